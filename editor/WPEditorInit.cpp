@@ -1,0 +1,5 @@
+#include "editor/WPEditorInit.h"
+
+#include "engine/WPEngineInit.h"
+
+void WPInitEditor() { WPRegisterEngineClasses(); }

@@ -1,0 +1,30 @@
+// Helpers shared by all tests: environment set-up and temporary directories.
+#pragma once
+
+#include <string>
+
+namespace wptest {
+
+// Gives the process a private XDG_RUNTIME_DIR when none is set.
+void prepareEnvironment();
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return FPath; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string FPath;
+};
+
+// Whole-file helpers for fixtures.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace wptest

@@ -1,0 +1,10 @@
+// Test main for the Qt-free layers.
+#include <gtest/gtest.h>
+
+#include "platform/testing/TestSupport.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    wptest::prepareEnvironment();
+    return RUN_ALL_TESTS();
+}
