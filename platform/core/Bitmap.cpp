@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/BitmapFile.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
 TPixel pixelFromColor(TColor c) noexcept {
@@ -11,7 +13,7 @@ TPixel pixelFromColor(TColor c) noexcept {
 }
 
 TBitmap::TBitmap(const TBitmap& other)
-    : FWidth(other.FWidth), FHeight(other.FHeight), FPixels(other.FPixels),
+    : TGraphic(other), FWidth(other.FWidth), FHeight(other.FHeight), FPixels(other.FPixels),
       FPixelBits(other.FPixelBits), FPalette(other.FPalette) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
@@ -20,7 +22,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 }
 
 TBitmap::TBitmap(TBitmap&& other) noexcept
-    : FWidth(other.FWidth), FHeight(other.FHeight), FPixels(std::move(other.FPixels)),
+    : TGraphic(other), FWidth(other.FWidth), FHeight(other.FHeight), FPixels(std::move(other.FPixels)),
       FPixelBits(other.FPixelBits), FPalette(std::move(other.FPalette)) {
     other.FWidth = other.FHeight = 0;
     other.FPixels.clear();
@@ -92,6 +94,32 @@ void TBitmap::Assign(const TBitmap& source) {
     FPixelBits = source.FPixelBits;
     FPalette = source.FPalette;
     Changed();
+}
+
+void TBitmap::Assign(const TGraphic& source) {
+    const auto* b = dynamic_cast<const TBitmap*>(&source);
+    if (b == nullptr) raiseCannotAssign(source, ClassName());
+    Assign(*b);
+}
+
+void TBitmap::LoadFromStream(TStream& stream) {
+    const std::vector<std::uint8_t> bytes = readStreamToEnd(stream);
+    if (bytes.empty()) {
+        // An empty bitmap saves as nothing, so nothing loads as an empty bitmap.
+        *this = TBitmap();
+        return;
+    }
+    *this = readBitmapFile(bytes.data(), bytes.size());
+}
+
+void TBitmap::SaveToStream(TStream& stream) const {
+    const std::vector<std::uint8_t> bytes = writeBitmapFile(*this);
+    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void TBitmap::Draw(TGraphicRenderer& renderer, const TRect& dest) const {
+    if (Empty()) return;
+    renderer.DrawPixels(dest, *this, Rect(0, 0, FWidth, FHeight), HasTransparency());
 }
 
 bool TBitmap::HasTransparency() const {

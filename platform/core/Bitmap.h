@@ -1,15 +1,17 @@
-// Bitmaps: 32-bit pixels in memory, top row first. Readers and writers of the bitmap-file
-// form live in Dib.h; the canvas that draws into a bitmap is attached through Canvas().
+// Bitmaps: 32-bit pixels in memory, top row first, loaded and saved in the bitmap-file
+// form by our own codec (BitmapFile.cpp); the canvas that draws into a bitmap is attached
+// through Canvas().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/core/Graphic.h"
 #include "platform/core/Types.h"
 
-class TBitmap;
 class TCanvas;
 
 // One pixel: 0xAARRGGBB, alpha in the top byte (0xFF opaque, 0 fully transparent). In
@@ -37,7 +39,7 @@ constexpr TPixel pixOpaqueWhite = 0xFFFFFFFFu;
 constexpr std::int32_t MaxBitmapSide = 32768;
 constexpr std::int64_t MaxBitmapPixels = 64LL * 1024 * 1024;
 
-class TBitmap {
+class TBitmap : public TGraphic {
 public:
     TBitmap() = default;
     TBitmap(std::int32_t width, std::int32_t height) { SetSize(width, height); }
@@ -45,17 +47,19 @@ public:
     TBitmap& operator=(const TBitmap& other);
     TBitmap(TBitmap&& other) noexcept;
     TBitmap& operator=(TBitmap&& other) noexcept;
-    ~TBitmap();
+    ~TBitmap() override;
 
-    std::int32_t Width() const { return FWidth; }
-    std::int32_t Height() const { return FHeight; }
+    const char* ClassName() const override { return "TBitmap"; }
+    std::int32_t Width() const override { return FWidth; }
+    std::int32_t Height() const override { return FHeight; }
     // Resizing keeps the pixels of the common top-left area; new pixels are opaque white.
     // Sizes below 0 count as 0; sizes above the caps raise EInvalidGraphic.
-    void SetWidth(std::int32_t w) { SetSize(w, FHeight); }
-    void SetHeight(std::int32_t h) { SetSize(FWidth, h); }
+    void SetWidth(std::int32_t w) override { SetSize(w, FHeight); }
+    void SetHeight(std::int32_t h) override { SetSize(FWidth, h); }
     void SetSize(std::int32_t w, std::int32_t h);
     // 0 x 0 (either side 0 leaves no pixels).
-    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    bool Empty() const override { return FWidth == 0 || FHeight == 0; }
+    bool Transparent() const override { return HasTransparency(); }
     // The system's "handle present" test: pixels exist.
     bool HandleAllocated() const { return !Empty(); }
 
@@ -69,6 +73,18 @@ public:
 
     // Deep copy of pixels, palette and bit depth; the source may be the bitmap itself.
     void Assign(const TBitmap& source);
+    void Assign(const TGraphic& source) override;
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
+
+    // The bitmap-file form: "BM" file header, information header, colour table, bits.
+    // Loading replaces everything; malformed input raises EInvalidGraphic and leaves the
+    // bitmap as it was.
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) const override;
+    using TGraphic::LoadFromFile;
+    using TGraphic::SaveToFile;
+
+    void Draw(TGraphicRenderer& renderer, const TRect& dest) const override;
 
     // The bit depth the bitmap came with (1, 4, 8, 16, 24 or 32) and its colour table;
     // the writer keeps them, so a 1-bpp picture is saved as 1 bpp again. 0 = not known,
@@ -86,10 +102,6 @@ public:
     // Not wired yet: the canvas unit creates it in Bitmap.cpp; until then nullptr.
     // Copies and moves never take the canvas along (it is bound to this object).
     TCanvas* Canvas();
-
-    // Raised after each change of size or content made through this interface.
-    std::function<void(TBitmap&)> OnChange;
-    void Changed() { if (OnChange) OnChange(*this); }
 
 private:
     std::int32_t FWidth = 0;
