@@ -1,0 +1,666 @@
+#include "engine/WPRtfTxt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/WPObj.h"
+#include "platform/core/SysUtils.h"
+
+namespace {
+const char* const kLineTooLong = "Len>10000";
+
+PTLine lastLineOf(PTParagraph par) {
+    if (!par) return nullptr;
+    PTLine l = par->FirstLine;
+    while (l && l->Next) l = l->Next;
+    return l;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+TWPRTFText::TWPRTFText(TObject* AOwner) : Owner(AOwner), Header(this) {
+    LayoutBaseRes = 1440;
+    InsertPointAttr.SetUseTextColor(true);
+    InsertPointAttr.SetTextColor(clRed);
+    HyperlinkTextAttr.SetUseUnderlineColor(true);
+    HyperlinkTextAttr.SetUnderlineColor(clBlue);
+    HyperlinkTextAttr.SetUnderline(tsTRUE);
+    BookmarkTextAttr.SetUseUnderlineColor(true);
+    BookmarkTextAttr.SetUnderlineColor(clGreen);
+    BookmarkTextAttr.SetUnderline(tsTRUE);
+    HeaderFooterEnabled = true;
+    Header.UsedUnit = UnitIn;
+    Header.RichText = true;
+    Header.OnTabTableFull = [this] { CompactTabs(); };
+    CurrentAttr.Size = 10;
+    SetMemoryFormat(fmRichText);
+    DefaultLineHeight = 16;
+    CharWidths.fill(16);
+    PlainLineHeight = 16;
+    PlainBaseLine = 14;
+    Inserting = true;
+    InsertParagraphAfter(FirstPar, 40);
+    CursorPar = FirstPar;
+    CursorLine = FirstPar->FirstLine;
+    CursorPos = 0;
+}
+
+TWPRTFText::~TWPRTFText() {
+    // Back to the body without the enabled check, so every chain sits in its own head.
+    if (TextPart != 0) {
+        if (TextPart == 1) HeaderPar = FirstPar;
+        else FooterPar = FirstPar;
+        FirstPar = BodyPar;
+        BodyPar = nullptr;
+        TextPart = 0;
+    }
+    FreeUndo();
+    FreeParagraphChain(FirstPar);
+    FreeParagraphChain(HeaderPar);
+    FreeParagraphChain(FooterPar);
+    FirstPar = HeaderPar = FooterPar = nullptr;
+    CursorPar = SelStartPar = SelEndPar = BodyCursorPar = nullptr;
+    // Every record goes, positioned ones too; an object shared by records is freed once.
+    while (FirstTextObj) {
+        PTTextObj rec = FirstTextObj;
+        FirstTextObj = rec->Next;
+        if (FirstTextObj) FirstTextObj->Prev = nullptr;
+        TWPObject* obj = rec->Obj;
+        delete rec;
+        if (!obj) continue;
+        bool shared = false;
+        for (PTTextObj r = FirstTextObj; r; r = r->Next) {
+            if (r->Obj == obj) shared = true;
+        }
+        if (!shared) delete obj;
+    }
+    FreeParProps();
+    FreeLinkRecords();
+    FreeProgressLevels();
+}
+
+// ---------------------------------------------------------------- virtual operations (base)
+
+bool TWPRTFText::CheckSwitch(const std::string&) { return false; }
+void TWPRTFText::SetCharAttr(PTLine, int, const TAttr&) {}
+bool TWPRTFText::PaintBackground(TCanvas*, const TRect&, int, int) { return false; }
+void TWPRTFText::ApplyAttrToSelection(const TAttr& attr) { CurrentAttr = attr; }
+void TWPRTFText::Reformat(int) {}
+void TWPRTFText::Repaint() {}
+bool TWPRTFText::DeleteSelection() { return false; }
+void TWPRTFText::UpdatePageMetrics() {}
+void TWPRTFText::SetupMapMode() {}
+void TWPRTFText::PaintObjectControls(TWPObject*) {}
+void TWPRTFText::SelectTextObject(PTTextObj) {}
+void TWPRTFText::SelectObjectById(int) {}
+bool TWPRTFText::ObjectScreenRect(TWPObject*) { return false; }
+bool TWPRTFText::ObjectRect(TWPObject*) { return false; }
+
+// ---------------------------------------------------------------- Clear
+
+void TWPRTFText::Clear() {
+    if (Busy) return;
+    try {
+        SetTextPart(0);
+        FreeUndo();
+        RowList.Clear();
+        NameList.Clear();
+        StyleList.Clear();
+        if (OnUNDOKindChanged) OnUNDOKindChanged(Owner, 0);
+        FreeParagraphChain(FirstPar);
+        FreeParagraphChain(HeaderPar);
+        FreeParagraphChain(FooterPar);
+        FirstPar = HeaderPar = FooterPar = nullptr;
+        if (CurrentAttr.FontIndex < WPFontCount) Header.FontNames[0] = Header.FontNames[CurrentAttr.FontIndex];
+        CurrentAttr.FontIndex = 0;
+        if (CurrentAttr.Size == 0) CurrentAttr.Size = 10;
+        if (Header.FontNames[0].empty()) Header.FontNames[0] = "Arial";
+        DefaultAttr = TAttr{};
+        DefaultAttr.Size = 10;
+    } catch (...) {
+        ResetAfterClear();
+        throw;
+    }
+    ResetAfterClear();
+}
+
+// The part of Clear that runs whatever happened before it: the text is left empty and valid.
+void TWPRTFText::ResetAfterClear() {
+    if (TextPart != 0) {  // an exception before the switch back: put the chains in their heads
+        if (TextPart == 1) HeaderPar = FirstPar;
+        else FooterPar = FirstPar;
+        FirstPar = BodyPar;
+        BodyPar = nullptr;
+        TextPart = 0;
+    }
+    FreeParagraphChain(FirstPar);
+    FreeParagraphChain(HeaderPar);
+    FreeParagraphChain(FooterPar);
+    FirstPar = HeaderPar = FooterPar = nullptr;
+    Header.Reset();
+    BookmarkNames.clear();
+    LayoutParObjects.clear();
+    ClearInTextMarks();
+    PurgeUnusedTextObjs();
+    FreeLinkRecords();
+    Header.RichText = !PlainMode;
+    InsertParagraphAfter(FirstPar, 100);
+    FirstPar->Flags |= parNeedsReformat;
+    // Nothing may point into the freed chains.
+    CursorPar = FirstPar;
+    CursorLine = FirstPar->FirstLine;
+    CursorPos = 0;
+    SelStartPar = SelEndPar = nullptr;
+    SelStartLine = SelEndLine = nullptr;
+    SelStartPos = SelEndPos = 0;
+    BodyCursorPar = nullptr;
+    BodyCursorLine = nullptr;
+    BodyCursorPos = 0;
+    MarkedCount = 0;
+    Reformat(1);
+}
+
+// ---------------------------------------------------------------- text parts
+
+void TWPRTFText::SetTextPart(std::uint8_t part) {
+    if (!HeaderFooterEnabled || part == TextPart || part > 2) return;
+    switch (TextPart) {
+        case 0:
+            BodyPar = FirstPar;
+            BodyCursorPar = CursorPar;
+            BodyCursorLine = CursorLine;
+            BodyCursorPos = CursorPos;
+            break;
+        case 1: HeaderPar = FirstPar; break;
+        default: FooterPar = FirstPar; break;
+    }
+    if (part == 0) {
+        FirstPar = BodyPar;
+        BodyPar = nullptr;
+        CursorPar = BodyCursorPar;
+        CursorLine = BodyCursorLine;
+        CursorPos = BodyCursorPos;
+        TextPart = 0;
+        return;
+    }
+    SelStartPar = SelEndPar = nullptr;
+    PTParagraph& head = part == 1 ? HeaderPar : FooterPar;
+    if (!head) InsertParagraphAfter(head, 40);
+    FirstPar = head;
+    CursorPar = FirstPar;
+    CursorLine = FirstPar->FirstLine;
+    CursorPos = 0;
+    TextPart = part;
+    for (PTParagraph p = FirstPar; p; p = p->Next) p->Flags |= parNeedsReformat;
+    Reformat(1);
+}
+
+// ---------------------------------------------------------------- memory format
+
+namespace {
+template <class F>
+void forEachChain(PTParagraph a, PTParagraph b, PTParagraph c, PTParagraph d, F f) {
+    PTParagraph heads[] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+        if (!heads[i]) continue;
+        bool seen = false;
+        for (int j = 0; j < i; ++j) seen = seen || heads[j] == heads[i];
+        if (!seen) f(heads[i]);
+    }
+}
+}  // namespace
+
+// Builds every attribute array first and commits only when all exist, so a failure
+// leaves the text plain and unchanged.
+bool TWPRTFText::ConvertToRich() {
+    std::vector<std::pair<PTLine, std::unique_ptr<TAttr[]>>> built;
+    try {
+        forEachChain(FirstPar, BodyPar, HeaderPar, FooterPar, [&](PTParagraph head) {
+            for (PTParagraph p = head; p; p = p->Next) {
+                for (PTLine l = p->FirstLine; l; l = l->Next) {
+                    auto attrs = std::make_unique<TAttr[]>(std::max<int>(l->Capacity, l->Length + 1));
+                    for (int i = 0; i <= l->Length; ++i) {
+                        attrs[i] = CurrentAttr;
+                        attrs[i].Width = saturate<std::uint16_t>(CharWidths[l->Text ? l->Text[i] : 0]);
+                    }
+                    built.emplace_back(l, std::move(attrs));
+                }
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (auto& [line, attrs] : built) {
+        line->Attrs = std::move(attrs);
+        line->Height = CurrentAttr.Height;
+        line->BaseLine = CurrentAttr.Ascent;
+    }
+    forEachChain(FirstPar, BodyPar, HeaderPar, FooterPar, [](PTParagraph head) {
+        for (PTParagraph p = head; p; p = p->Next) p->Flags |= parNeedsReformat;
+    });
+    return true;
+}
+
+// Every chain is converted, not only the active one, so a rich text never holds a line
+// without attributes.
+void TWPRTFText::SetMemoryFormat(TWPMemoryFormat format) {
+    if (format == fmRichText) {
+        if (PlainMode && FirstPar && !Busy) {
+            if (CurrentAttr.Size == 0) CurrentAttr.Size = 10;
+            if (!ConvertToRich()) return;  // stays plain
+            Header.RichText = true;
+            PlainMode = false;
+            Reformat(1);
+            return;
+        }
+        Header.RichText = true;
+        PlainMode = false;
+        return;
+    }
+    if (!PlainMode && FirstPar && !Busy) {
+        forEachChain(FirstPar, BodyPar, HeaderPar, FooterPar, [this](PTParagraph head) {
+            for (PTParagraph p = head; p; p = p->Next) {
+                for (PTLine l = p->FirstLine; l; l = l->Next) {
+                    l->Attrs.reset();
+                    l->Height = saturate<std::uint16_t>(PlainLineHeight);
+                    l->BaseLine = saturate<std::uint16_t>(PlainBaseLine);
+                }
+                p->Flags |= parNeedsReformat;
+            }
+        });
+        Header.RichText = false;
+        PlainMode = true;
+        Reformat(1);
+        return;
+    }
+    Header.RichText = false;
+    PlainMode = true;
+}
+
+// ---------------------------------------------------------------- paragraphs and lines
+
+PTParagraph TWPRTFText::NewParagraphRec() { return new TParagraph{}; }
+
+void TWPRTFText::InsertParagraphAfter(PTParagraph& par, int capacity) {
+    auto* p = new TParagraph{};
+    try {
+        PTLine line = nullptr;
+        NewLine(line, capacity);
+        p->FirstLine = line;
+    } catch (...) {
+        delete p;
+        throw;
+    }
+    if (par) {
+        p->IndentFirst = par->IndentFirst;
+        p->IndentLeft = par->IndentLeft;
+        p->IndentRight = par->IndentRight;
+        p->SpaceBefore = par->SpaceBefore;
+        p->SpaceAfter = par->SpaceAfter;
+        p->LineSpacing = par->LineSpacing;
+        p->Align = par->Align;
+        p->ShadingColors = par->ShadingColors;
+        p->Shading = par->Shading;
+        p->Flags = par->Flags;
+        p->StyleId = par->StyleId;
+        if ((par->Flags & parTableCell) == 0) p->TabSet = par->TabSet;
+        if ((par->BorderSides & brdGroupEnd) == 0) {
+            p->BorderSides = par->BorderSides;
+            p->BorderStyle = par->BorderStyle;
+            p->BorderWidth = par->BorderWidth;
+            p->CellBorderColors = par->CellBorderColors;
+            p->BorderColor = par->BorderColor;
+            p->BorderSpacing = par->BorderSpacing;
+        }
+        // An outline level belongs to its heading, not to the paragraph that follows it.
+        p->Numbering = (par->Flags & parOutline) ? 0 : par->Numbering;
+        p->Next = par->Next;
+        if (par->Next) par->Next->Prev = p;
+        par->Next = p;
+        p->Prev = par;
+    }
+    par = p;
+}
+
+void TWPRTFText::NewLine(PTLine& line, int count) {
+    if (count > WPMaxLineCapacity) throw Exception(kLineTooLong);
+    const int capacity = count < 8 ? 8 : std::min(count + 4, WPMaxLineCapacity);
+    auto l = std::make_unique<TLine>();
+    l->Text = std::make_unique<unsigned char[]>(capacity);
+    if (!PlainMode) {
+        l->Attrs = std::make_unique<TAttr[]>(capacity);
+        l->Attrs[0] = CurrentAttr;
+    }
+    l->Capacity = static_cast<std::uint16_t>(capacity);
+    l->Height = saturate<std::uint16_t>(DefaultLineHeight);
+    PTLine n = l.release();
+    if (line) {
+        n->Prev = line;
+        n->Next = line->Next;
+        if (line->Next) line->Next->Prev = n;
+        line->Next = n;
+    }
+    line = n;
+}
+
+bool TWPRTFText::GrowLine(PTLine line, int count) {
+    if (!line) return false;
+    if (count > WPMaxLineCapacity) throw Exception(kLineTooLong);
+    int capacity = count < 0 ? 0 : (count + 1) & ~1;
+    capacity = std::max(capacity, line->Length + 1);
+    const int keep = std::min<int>(capacity, line->Capacity);
+    auto text = std::make_unique<unsigned char[]>(capacity);
+    if (line->Text && keep > 0) std::memcpy(text.get(), line->Text.get(), keep);
+    std::unique_ptr<TAttr[]> attrs;
+    if (line->Attrs) {
+        attrs = std::make_unique<TAttr[]>(capacity);
+        std::copy(line->Attrs.get(), line->Attrs.get() + keep, attrs.get());
+    }
+    line->Text = std::move(text);
+    if (attrs) line->Attrs = std::move(attrs);
+    line->Capacity = static_cast<std::uint16_t>(capacity);
+    line->Text[line->Length] = 0;
+    return true;
+}
+
+void TWPRTFText::FreeLine(PTLine line) { delete line; }
+
+void TWPRTFText::DeleteLine(PTParagraph par, PTLine line) {
+    if (!par || !line) return;
+    if (line->Prev) {
+        line->Prev->Next = line->Next;
+        if (line->Next) line->Next->Prev = line->Prev;
+        FreeLine(line);
+        return;
+    }
+    if (par->Prev) {
+        if (line->Next) {
+            PTLine last = lastLineOf(par->Prev);
+            last->Next = line->Next;
+            line->Next->Prev = last;
+        }
+        par->Prev->Next = par->Next;
+        if (par->Next) par->Next->Prev = par->Prev;
+        par->FirstLine = nullptr;
+        FreeLine(line);
+        FreeParagraph(par);
+        return;
+    }
+    if (line->Next) {
+        par->FirstLine = line->Next;
+        line->Next->Prev = nullptr;
+        FreeLine(line);
+        return;
+    }
+    if (par->Next) {
+        PTParagraph next = par->Next;
+        next->Prev = nullptr;
+        for (PTParagraph* head : {&FirstPar, &BodyPar, &HeaderPar, &FooterPar}) {
+            if (*head == par) *head = next;
+        }
+        FreeParagraph(par);
+        return;
+    }
+    // The only line of the only paragraph stays, empty.
+    line->Length = 0;
+    if (line->Text) line->Text[0] = 0;
+}
+
+void TWPRTFText::DeleteParagraph(PTParagraph& par) {
+    if (!par) return;
+    PTParagraph p = par;
+    PTParagraph next = p->Next;
+    if (p->Prev) p->Prev->Next = next;
+    if (next) next->Prev = p->Prev;
+    for (PTParagraph* head : {&FirstPar, &BodyPar, &HeaderPar, &FooterPar}) {
+        if (*head == p) *head = next;
+    }
+    FreeParagraph(p);
+    par = next;
+}
+
+void TWPRTFText::FreeParagraph(PTParagraph& par) {
+    if (!par) return;
+    PTLine l = par->FirstLine;
+    while (l) {
+        PTLine n = l->Next;
+        FreeLine(l);
+        l = n;
+    }
+    par->FirstLine = nullptr;
+    FreeParObjects(par);
+    delete par;
+    par = nullptr;
+}
+
+void TWPRTFText::FreeParObjects(PTParagraph& par) {
+    if (!par) return;
+    TParObject* o = par->ParObjects;
+    while (o) {
+        TParObject* n = o->Next;
+        if (!LayoutParObjects.empty()) std::erase(LayoutParObjects, o);
+        delete o;
+        o = n;
+    }
+    par->ParObjects = nullptr;
+}
+
+void TWPRTFText::FreeParagraphChain(PTParagraph first) {
+    while (first) {
+        PTParagraph n = first->Next;
+        FreeParagraph(first);
+        first = n;
+    }
+}
+
+TParObjectTable* TWPRTFText::GetParObjectTable(PTParagraph par) {
+    if (!par) return nullptr;
+    for (TParObject* o = par->ParObjects; o; o = o->Next) {
+        if (auto* t = dynamic_cast<TParObjectTable*>(o)) return t;
+    }
+    auto* t = new TParObjectTable;
+    t->Next = par->ParObjects;
+    par->ParObjects = t;
+    return t;
+}
+
+void TWPRTFText::MoveAttrs(TAttr* dest, int destIndex, const TAttr* source, int sourceIndex, int count) {
+    if (!dest || !source || count < 1) return;
+    std::memmove(dest + destIndex, source + sourceIndex, sizeof(TAttr) * static_cast<std::size_t>(count));
+}
+
+void TWPRTFText::ReallocAttrs(std::unique_ptr<TAttr[]>& attrs, int oldCount, int newCount) {
+    if (newCount < 1) {
+        attrs.reset();
+        return;
+    }
+    auto n = std::make_unique<TAttr[]>(newCount);
+    if (attrs) std::copy(attrs.get(), attrs.get() + std::min(oldCount, newCount), n.get());
+    attrs = std::move(n);
+}
+
+// ---------------------------------------------------------------- tabs and display attributes
+
+void TWPRTFText::CompactTabs() {
+    TTabSet used = 0;
+    forEachChain(FirstPar, BodyPar, HeaderPar, FooterPar, [&](PTParagraph head) {
+        for (PTParagraph p = head; p; p = p->Next) used |= p->TabSet;
+    });
+    // Undo must be able to put back the stops it saved, and styles keep theirs.
+    for (PTUndoRec u = UndoStack; u; u = u->Older) {
+        used |= u->TabSet;
+        if (u->Copy) used |= u->Copy->TabSet;
+    }
+    for (auto* n = StyleList.First; n; n = n->Next) {
+        if (n->Rec) used |= n->Rec->Par.TabSet;
+    }
+    TTabSet defined = 0;
+    for (int i = 0; i < WPTabCount; ++i) {
+        if (Header.TabPos[i] != 0) defined |= TabBit(i);
+    }
+    if ((defined & ~used) == 0) return;
+    for (int i = 0; i < WPTabCount; ++i) {
+        if ((defined & ~used) & TabBit(i)) {
+            Header.TabPos[i] = 0;
+            Header.TabPx[i] = 0;
+            Header.TabKind[i] = 0;
+        }
+    }
+    Header.SortTabs();
+}
+
+TCharacterAttr* TWPRTFText::DisplayAttrOf(std::uint32_t style) {
+    if (style & afsIsInsertpoint) return &InsertPointAttr;
+    if (style & afsHyperLink) return &HyperlinkTextAttr;
+    if (style & afsAutomatic) return &AutomaticTextAttr;
+    if (style & afsProtected) return &ProtectedTextAttr;
+    if (style & afsBookmark) return &BookmarkTextAttr;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- side tables
+
+int TWPRTFText::AddListRecord(const std::string& Name, int Gap, int Left, int Right) {
+    TWPRowRec r;
+    r.Left = Left;
+    r.Right = Right;
+    r.Gap = Gap;
+    return RowList.Add(Name, &r);
+}
+
+void TWPRTFText::SetListRecord(int Id, const std::string& Name, int Gap, int Left, int Right) {
+    TWPRowRec r;
+    r.Left = Left;
+    r.Right = Right;
+    r.Gap = Gap;
+    const std::string name = Name.substr(0, 100);
+    RowList.SetRecord(name.c_str(), r, Id);
+}
+
+int TWPRTFText::AddParProps(const TParProps& Props, const std::string& Name) {
+    const std::string name = UpperCase(Name.substr(0, WPParPropsNameLength));
+    PTParPropsRec last = nullptr;
+    for (PTParPropsRec r = FirstParProps; r; r = r->Next) {
+        if (r->Name == name) return r->Id;
+        last = r;
+    }
+    const auto id = WPNextFreeId(
+        [this](auto&& f) { for (PTParPropsRec r = FirstParProps; r; r = r->Next) f(r->Id); }, 255);
+    if (id == 0) return 0;  // every id is taken
+    auto* rec = new TParPropsRec;
+    rec->Props = Props;
+    rec->Name = name;
+    rec->Id = static_cast<std::uint8_t>(id);
+    rec->Prev = last;
+    if (last) last->Next = rec;
+    else FirstParProps = rec;
+    return rec->Id;
+}
+
+PTParPropsRec TWPRTFText::FindParProps(std::string& Name, int& Id) {
+    const std::string name = UpperCase(Name.substr(0, WPParPropsNameLength));
+    for (PTParPropsRec r = FirstParProps; r; r = r->Next) {
+        if (Id != 0 ? r->Id == Id : r->Name == name) {
+            Id = r->Id;
+            Name = r->Name;
+            return r;
+        }
+    }
+    Id = 0;
+    return nullptr;
+}
+
+void TWPRTFText::FreeParProps() {
+    while (FirstParProps) {
+        PTParPropsRec n = FirstParProps->Next;
+        delete FirstParProps;
+        FirstParProps = n;
+    }
+}
+
+PTLinkRec TWPRTFText::AddLinkRecord(char Mark, int Number, const std::string& Text) {
+    PTLinkRec last = nullptr;
+    for (PTLinkRec r = FirstLinkRec; r; r = r->Next) last = r;
+    const auto id = WPNextFreeId(
+        [this](auto&& f) { for (PTLinkRec r = FirstLinkRec; r; r = r->Next) f(r->Id); }, 65535);
+    if (id == 0) return nullptr;  // every id is taken
+    auto* rec = new TLinkRec;
+    rec->Mark = Mark;
+    rec->Number = Number;
+    rec->Text = Text;
+    rec->Id = static_cast<std::uint16_t>(id);
+    rec->Prev = last;
+    if (last) last->Next = rec;
+    else FirstLinkRec = rec;
+    return rec;
+}
+
+PTLinkRec TWPRTFText::FindLinkRecord(std::uint16_t Id) {
+    if (Id == 0) return nullptr;
+    for (PTLinkRec r = FirstLinkRec; r; r = r->Next) {
+        if (r->Id == Id) return r;
+    }
+    return nullptr;
+}
+
+void TWPRTFText::FreeLinkRecords() {
+    while (FirstLinkRec) {
+        PTLinkRec n = FirstLinkRec->Next;
+        delete FirstLinkRec;
+        FirstLinkRec = n;
+    }
+}
+
+// ---------------------------------------------------------------- undo, objects, progress
+
+void TWPRTFText::FreeUndo() {
+    while (UndoStack) {
+        PTUndoRec u = UndoStack;
+        UndoStack = u->Older;
+        FreeParagraph(u->Copy);
+        delete u;
+    }
+    UndoGroup = 0;
+}
+
+void TWPRTFText::ReleaseObject(TWPObject* obj) {
+    if (!obj) return;
+    PTTextObj holder = nullptr;
+    for (PTTextObj r = FirstTextObj; r; r = r->Next) {
+        if (r->Obj != obj) continue;
+        if (holder) return;  // shared: freed with its last record
+        holder = r;
+    }
+    delete obj;
+    if (holder) holder->Obj = nullptr;
+}
+
+void TWPRTFText::ClearInTextMarks() {
+    for (PTTextObj r = FirstTextObj; r; r = r->Next) r->InText = false;
+}
+
+void TWPRTFText::PurgeUnusedTextObjs() {
+    PTTextObj r = FirstTextObj;
+    while (r) {
+        PTTextObj next = r->Next;
+        if (!r->InText && r->Anchor == 0) {
+            ReleaseObject(r->Obj);
+            if (r->Prev) r->Prev->Next = r->Next;
+            else FirstTextObj = r->Next;
+            if (r->Next) r->Next->Prev = r->Prev;
+            delete r;
+        }
+        r = next;
+    }
+}
+
+void TWPRTFText::FreeProgressLevels() {
+    while (ProgressStack) {
+        TProgressLevel* p = ProgressStack->Prev;
+        delete ProgressStack;
+        ProgressStack = p;
+    }
+}

@@ -1,0 +1,237 @@
+// The document model: TWPRTFText with its paragraph chains (body, header, footer), cursor,
+// selection, current attribute, page header, side tables, undo stack and text objects.
+// It is the first class of the engine's class line (TWPRTFTextIo, TWPRTFTextPaint,
+// TWPRTFTextInput); its virtual operations that need layout or painting are empty here.
+//
+// Create texts with TWPRTFText::Create<T>(owner): the constructor builds plain state, and
+// AfterConstruction then runs with the whole object built, so its virtual calls reach the
+// overrides of the layers.
+//
+// Invariant: the active chain is never empty; every paragraph has at least one line; a
+// line's Text is zero at Length and, in rich text, Attrs has Capacity entries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/WPDefs.h"
+#include "engine/WPRecLists.h"
+#include "engine/WPRtfRecords.h"
+#include "platform/core/Classes.h"
+#include "platform/core/Types.h"
+
+class TBitmap;
+class TCanvas;
+class TWPObject;
+
+// Events of the text. Sender is the text's Owner unless said otherwise.
+using TWPSetGaugeValueEvent = std::function<void(TObject* Sender, int Value)>;
+using TWPSetStatusStringEvent = std::function<void(TObject* Sender, const std::string& Text)>;
+using TWPNotifyUndoChange = std::function<void(TObject* Sender, int Kind)>;
+// Sender is the text itself.
+using TProtectedChangeEvent = std::function<void(TObject* Sender, const std::string& Text, int Tag)>;
+using TMeasurePageEvent =
+    std::function<void(TObject* Sender, int PageNr, int& PageH, int& MargT, int& MargB)>;
+using TGetTextToInsertEvent = std::function<void(TObject* Sender, std::string& Text, TAttr& Attr)>;
+using TWPGetFieldTextEvent =
+    std::function<void(TObject* Sender, TWPObject* Field, std::string& Text, bool& Done)>;
+using TWPGetFieldBoundsEvent =
+    std::function<void(TObject* Sender, TWPObject* Field, int& Width, int& Height, int& Base)>;
+// Sender is the object.
+using TTextObjectCheckPropertiesEvent = std::function<void(TWPObject* Sender, bool& CallAgain)>;
+
+class TWPRTFText : public TPersistent {
+public:
+    explicit TWPRTFText(TObject* AOwner = nullptr);
+    ~TWPRTFText() override;
+    TWPRTFText(const TWPRTFText&) = delete;
+    TWPRTFText& operator=(const TWPRTFText&) = delete;
+    std::string ClassName() const override { return "TWPRTFText"; }
+
+    // Constructs a text of class T and then runs its AfterConstruction.
+    template <class T = TWPRTFText, class... Args>
+    static std::unique_ptr<T> Create(Args&&... args) {
+        auto t = std::make_unique<T>(std::forward<Args>(args)...);
+        t->AfterConstruction();
+        return t;
+    }
+    // Runs once after construction; layers override it and call the base first.
+    virtual void AfterConstruction() {}
+
+    // ---------------------------------------------------------------- virtual operations
+    virtual bool CheckSwitch(const std::string& name);
+    virtual void SetCharAttr(PTLine line, int index, const TAttr& attr);
+    virtual void NotifyProtected(PTParagraph& par, PTLine& line, bool wholeParagraph, int& pos);
+    virtual bool PaintBackground(TCanvas* Canvas, const TRect& Rect, int OffsetX, int OffsetY);
+    virtual void ApplyAttrToSelection(const TAttr& attr);
+    virtual void Reformat(int mode);
+    virtual void Repaint();
+    virtual void Clear();
+    virtual bool DeleteSelection();
+    virtual void UpdatePageMetrics();
+    virtual void SetupMapMode();
+    virtual void SetParagraphText(int index, const unsigned char* text, int length, const TAttr* attr);
+    virtual int InsertText(PTParagraph par, PTLine line, int pos, int deleteCount, const std::string& s);
+    virtual void PaintObjectControls(TWPObject* obj);
+    virtual void SelectTextObject(PTTextObj rec);
+    virtual void SelectObjectById(int number);
+    virtual bool ObjectScreenRect(TWPObject* obj);
+    virtual bool ObjectRect(TWPObject* obj);
+
+    // ---------------------------------------------------------------- storage
+    void SetTextPart(std::uint8_t part);
+    void SetMemoryFormat(TWPMemoryFormat format);
+    PTParagraph NewParagraphRec();
+    // A paragraph after par (or, with par null, a paragraph of its own) with one line
+    // made by NewLine(capacity); par becomes the new paragraph.
+    void InsertParagraphAfter(PTParagraph& par, int capacity);
+    // A line after `line` (or one of its own); room for count characters plus slack.
+    // Raises "Len>10000" for a count above the line limit.
+    void NewLine(PTLine& line, int count);
+    // Makes the buffers `count` entries (rounded up to even, never below Length + 1).
+    // False for a null line; "Len>10000" for a count above the limit, line unchanged.
+    bool GrowLine(PTLine line, int count);
+    void DeleteLine(PTParagraph par, PTLine line);
+    void DeleteParagraph(PTParagraph& par);
+    void FreeParagraph(PTParagraph& par);
+    void FreeParObjects(PTParagraph& par);
+    void FreeParagraphChain(PTParagraph first);
+    TParObjectTable* GetParObjectTable(PTParagraph par);
+
+    static PTAttr AttrAt(TAttr* attrs, int n) { return attrs ? attrs + n : nullptr; }
+    static void MoveAttrs(TAttr* dest, int destIndex, const TAttr* source, int sourceIndex, int count);
+    // Resizes an attribute buffer from oldCount to newCount entries, keeping the contents
+    // that fit and zero-filling the rest.
+    static void ReallocAttrs(std::unique_ptr<TAttr[]>& attrs, int oldCount, int newCount);
+
+    // Frees the tab stops no paragraph of any chain, no undo record and no style uses.
+    void CompactTabs();
+
+    // The display attribute that applies to a character with this style set, or null.
+    TCharacterAttr* DisplayAttrOf(std::uint32_t style);
+
+    // ---------------------------------------------------------------- side tables
+    int AddListRecord(const std::string& Name, int Gap, int Left, int Right);
+    void SetListRecord(int Id, const std::string& Name, int Gap, int Left, int Right);
+    int AddParProps(const TParProps& Props, const std::string& Name);
+    PTParPropsRec FindParProps(std::string& Name, int& Id);
+    void FreeParProps();
+    PTLinkRec AddLinkRecord(char Mark, int Number, const std::string& Text);
+    PTLinkRec FindLinkRecord(std::uint16_t Id);
+    void FreeLinkRecords();
+
+    // ---------------------------------------------------------------- undo (its layer fills in the rest)
+    void FreeUndo();
+
+    // ---------------------------------------------------------------- text objects (their layer fills in the rest)
+    void ReleaseObject(TWPObject* obj);
+    void ClearInTextMarks();
+    void PurgeUnusedTextObjs();
+
+    // ---------------------------------------------------------------- progress
+    void FreeProgressLevels();
+
+    // ---------------------------------------------------------------- fields
+    bool PlainMode = false;            // kept equal to !Header.RichText
+    bool HeaderFooterEnabled = false;
+    std::uint8_t TextPart = 0;         // 0 body, 1 header, 2 footer
+    std::int32_t ScreenPPI = 96;
+    bool Busy = false;
+    std::int32_t VertScroll = 0;       // 0 or more
+    std::int32_t HorzScroll = 0;       // 0 or less
+    TObject* Owner = nullptr;          // the edit control; Sender of the text's events
+    TWPEditOptions EditOptions = 0;
+    std::uint32_t OptionFlags = 0;
+    TWPViewOptions ViewOptions = 0;
+    std::uint8_t HeaderFooterInLayout = 0;
+
+    PTParagraph FirstPar = nullptr;    // the active chain
+    PTParagraph BodyPar = nullptr;     // the body while a header or footer is active
+    PTParagraph BodyCursorPar = nullptr;
+    PTLine BodyCursorLine = nullptr;
+    std::int32_t BodyCursorPos = 0;
+    PTParagraph HeaderPar = nullptr;
+    PTParagraph FooterPar = nullptr;
+
+    TTextHeader Header;
+    TWPRowList RowList{56};
+    TWPNameList NameList{0};
+    TWPStyleList StyleList{157};
+    std::shared_ptr<TBitmap> BackgroundBitmap;   // made and drawn by the painting layer
+
+    // Selection: SelStartPar null = none; SelEndPar null = only the anchor is set.
+    PTParagraph SelStartPar = nullptr;
+    PTLine SelStartLine = nullptr;
+    std::int32_t SelStartPos = 0;
+    PTParagraph SelEndPar = nullptr;
+    PTLine SelEndLine = nullptr;
+    std::int32_t SelEndPos = 0;
+    bool SelReversed = false;
+    TWPObject* SelectedObject = nullptr;
+
+    TTextObjectCheckPropertiesEvent OnTextObjectCheckProperties;
+    TWPGetFieldTextEvent OnTextFieldGetText;
+    TWPGetFieldBoundsEvent OnTextFieldGetBounds;
+
+    std::int32_t MarkedCount = 0;      // paragraphs with parMarkedCell
+
+    PTParagraph CursorPar = nullptr;
+    PTLine CursorLine = nullptr;
+    std::int32_t CursorPos = 0;
+
+    TCharacterAttr InsertPointAttr{afsIsInsertpoint};
+    TCharacterAttr AutomaticTextAttr{afsAutomatic};
+    TCharacterAttr HyperlinkTextAttr{afsHyperLink};
+    TCharacterAttr ProtectedTextAttr{afsProtected};
+    TCharacterAttr BookmarkTextAttr{afsBookmark};
+
+    std::vector<std::string> BookmarkNames;   // indexed by the Tag of afsBookmark characters
+    PTTextObj FirstTextObj = nullptr;
+    PTParPropsRec FirstParProps = nullptr;
+    PTLinkRec FirstLinkRec = nullptr;
+    TWPRTFText* AppendSource = nullptr;
+
+    TAttr CurrentAttr{};
+    TAttr DefaultAttr{};
+    std::int32_t DefaultLineHeight = 16;
+    std::array<std::int32_t, 257> CharWidths{};   // index by unsigned character code
+    std::int32_t PlainLineHeight = 16;
+    std::int32_t PlainBaseLine = 14;
+    bool Inserting = true;
+
+    TGetTextToInsertEvent GetTextToInsert;
+    TMeasurePageEvent OnMeasurePage;
+    TNotifyEvent SaveForUNDO;
+    bool LayoutSuppressed = false;
+    TProtectedChangeEvent OnProtectedChange;
+    TProtectProps ProtectedProp = 0;
+    bool ProtectionSuspended = false;
+    bool ProtectionNotifyOff = false;
+
+    bool LayoutInTwips = false;
+    std::int32_t LayoutBaseRes = 1440;
+    std::int32_t LayoutPPI = 1440;
+    TWPScreenResMode ScreenResMode = rmNormal;
+    std::vector<TParObject*> LayoutParObjects;   // collected by layout; the paragraphs own them
+
+    PTUndoRec UndoStack = nullptr;
+    TWPNotifyUndoChange OnUNDOKindChanged;
+    std::uint8_t InsertUndoKind = 0;
+    bool UndoNoCursor = false;
+    std::int32_t UndoGroup = 0;
+    bool UndoInsertedCells = false;
+
+    TProgressLevel* ProgressStack = nullptr;
+    TWPSetGaugeValueEvent OnSetGaugeValue;
+    TWPSetStatusStringEvent OnSetStatusString;
+    bool ProgressOff = false;
+
+private:
+    void FreeLine(PTLine line);
+    void ResetAfterClear();
+    bool ConvertToRich();
+};
