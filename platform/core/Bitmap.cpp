@@ -98,7 +98,7 @@ void TBitmap::Assign(const TBitmap& source) {
 
 void TBitmap::Assign(const TGraphic& source) {
     const auto* b = dynamic_cast<const TBitmap*>(&source);
-    if (b == nullptr) raiseCannotAssign(source, ClassName());
+    if (b == nullptr) AssignError(&source);
     Assign(*b);
 }
 

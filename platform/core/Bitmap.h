@@ -49,7 +49,7 @@ public:
     TBitmap& operator=(TBitmap&& other) noexcept;
     ~TBitmap() override;
 
-    const char* ClassName() const override { return "TBitmap"; }
+    std::string ClassName() const override { return "TBitmap"; }
     std::int32_t Width() const override { return FWidth; }
     std::int32_t Height() const override { return FHeight; }
     // Resizing keeps the pixels of the common top-left area; new pixels are opaque white.
@@ -74,6 +74,7 @@ public:
     // Deep copy of pixels, palette and bit depth; the source may be the bitmap itself.
     void Assign(const TBitmap& source);
     void Assign(const TGraphic& source) override;
+    using TGraphic::Assign;
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
 
     // The bitmap-file form: "BM" file header, information header, colour table, bits.

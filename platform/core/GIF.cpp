@@ -308,7 +308,7 @@ void TGIFImage::SaveToStream(TStream& stream) const {
 
 void TGIFImage::Assign(const TGraphic& source) {
     const auto* g = dynamic_cast<const TGIFImage*>(&source);
-    if (g == nullptr) raiseCannotAssign(source, ClassName());
+    if (g == nullptr) AssignError(&source);
     if (g == this) return;
     FBytes = g->FBytes;
     FGif = g->FGif;

@@ -57,7 +57,7 @@ std::size_t gifFrameAt(const TGIFData& gif, std::int64_t elapsedMs);
 
 class TGIFImage : public TGraphic {
 public:
-    const char* ClassName() const override { return "TGIFImage"; }
+    std::string ClassName() const override { return "TGIFImage"; }
     std::int32_t Width() const override { return FGif.Width; }
     std::int32_t Height() const override { return FGif.Height; }
     void SetWidth(std::int32_t) override {}    // a GIF keeps its own size
@@ -87,6 +87,7 @@ public:
     void SaveToStream(TStream& stream) const override;
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TGIFImage>(*this); }
     void Assign(const TGraphic& source) override;
+    using TGraphic::Assign;
     void Draw(TGraphicRenderer& renderer, const TRect& dest) const override;
 
 private:

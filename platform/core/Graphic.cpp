@@ -14,8 +14,9 @@ void TGraphic::SaveToFile(const std::string& path) const {
     f.Flush();
 }
 
-void raiseCannotAssign(const TGraphic& source, const char* target) {
-    throw EConvertError(std::string("Cannot assign a ") + source.ClassName() + " to a " + target);
+void TGraphic::Assign(const TPersistent* Source) {
+    if (const auto* g = dynamic_cast<const TGraphic*>(Source)) Assign(*g);
+    else TPersistent::Assign(Source);
 }
 
 std::vector<std::uint8_t> readStreamToEnd(TStream& stream) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Classes.h"
 #include "platform/core/Types.h"
 
 class TBitmap;
@@ -24,11 +25,9 @@ public:
     virtual void DrawPixels(const TRect& dest, const TBitmap& bitmap, const TRect& source, bool blend) = 0;
 };
 
-class TGraphic {
+class TGraphic : public TPersistent {
 public:
-    virtual ~TGraphic() = default;
-
-    virtual const char* ClassName() const = 0;
+    std::string ClassName() const override { return "TGraphic"; }
     virtual std::int32_t Width() const = 0;
     virtual std::int32_t Height() const = 0;
     virtual void SetWidth(std::int32_t w) = 0;
@@ -48,24 +47,24 @@ public:
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
     // Takes over source's content; a source of another class raises EConvertError.
     virtual void Assign(const TGraphic& source) = 0;
+    // The persistent protocol: a graphic goes to the overload above, anything else is asked
+    // to assign itself (and refuses with EConvertError).
+    void Assign(const TPersistent* Source) override;
 
     // Draws the picture stretched into dest (device pixels). The canvas calls this from
     // Draw and StretchDraw.
     virtual void Draw(TGraphicRenderer& renderer, const TRect& dest) const = 0;
 
     // Raised after every change of content or size; the sender is the graphic.
-    std::function<void(TGraphic&)> OnChange;
-    void Changed() { if (OnChange) OnChange(*this); }
+    TNotifyEvent OnChange;
+    void Changed() { if (OnChange) OnChange(this); }
 
 protected:
     TGraphic() = default;
     // Copies never take the change handler along.
-    TGraphic(const TGraphic&) {}
+    TGraphic(const TGraphic& other) : TPersistent(other) {}
     TGraphic& operator=(const TGraphic&) { return *this; }
 };
 
 // The bytes from the stream's position to its end.
 std::vector<std::uint8_t> readStreamToEnd(TStream& stream);
-
-// Raises the platform's assignment error for a source of the wrong class.
-[[noreturn]] void raiseCannotAssign(const TGraphic& source, const char* target);

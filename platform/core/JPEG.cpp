@@ -184,7 +184,7 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
 
 void TJPEGImage::Assign(const TGraphic& source) {
     const auto* j = dynamic_cast<const TJPEGImage*>(&source);
-    if (j == nullptr) raiseCannotAssign(source, ClassName());
+    if (j == nullptr) AssignError(&source);
     if (j == this) return;
     FData = j->FData;
     FScale = j->FScale;

@@ -36,7 +36,7 @@ TJPEGResult decodeJPEG(const std::uint8_t* data, std::size_t size, TJPEGScale sc
 
 class TJPEGImage : public TGraphic {
 public:
-    const char* ClassName() const override { return "TJPEGImage"; }
+    std::string ClassName() const override { return "TJPEGImage"; }
     // The decoded size at the current scale.
     std::int32_t Width() const override { return FImage.Width(); }
     std::int32_t Height() const override { return FImage.Height(); }
@@ -64,6 +64,7 @@ public:
     void SaveToStream(TStream& stream) const override;
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TJPEGImage>(*this); }
     void Assign(const TGraphic& source) override;
+    using TGraphic::Assign;
     void Draw(TGraphicRenderer& renderer, const TRect& dest) const override;
 
 private:

@@ -129,7 +129,7 @@ void TMetafile::SaveToStream(TStream& stream) const {
 
 void TMetafile::Assign(const TGraphic& source) {
     const auto* m = dynamic_cast<const TMetafile*>(&source);
-    if (m == nullptr) raiseCannotAssign(source, ClassName());
+    if (m == nullptr) AssignError(&source);
     Assign(*m);
 }
 

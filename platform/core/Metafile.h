@@ -22,7 +22,7 @@ std::array<std::uint8_t, PlaceableHeaderSize> placeableMetafileHeader(std::int16
 
 class TMetafile : public TGraphic {
 public:
-    const char* ClassName() const override { return "TMetafile"; }
+    std::string ClassName() const override { return "TMetafile"; }
 
     // The size as the placeable header's box gives it (right - left, bottom - top) or, for
     // enhanced metafiles, the frame at 96 pixels per inch. Setting changes the size only.
@@ -49,6 +49,7 @@ public:
 
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TMetafile>(*this); }
     void Assign(const TGraphic& source) override;
+    using TGraphic::Assign;
     void Assign(const TMetafile& source);
 
     // Playback is not interpreted: a metafile draws nothing, and since it is transparent

@@ -116,7 +116,7 @@ TEST(BitmapFile, StreamFormAndEmptyBitmap) {
     s.SetPosition(0);
     TBitmap c;
     int changes = 0;
-    c.OnChange = [&](TGraphic&) { ++changes; };
+    c.OnChange = [&](TObject*) { ++changes; };
     c.LoadFromStream(s);
     EXPECT_EQ(c.Pixels(), b.Pixels());
     EXPECT_EQ(changes, 1);

@@ -38,7 +38,7 @@ TEST(Bitmap, AssignIsADeepCopyAndReportsTheChange) {
     a.SetPalette({pixelRGB(1, 2, 3), pixOpaqueWhite});
     TBitmap b;
     int changes = 0;
-    b.OnChange = [&](TGraphic&) { ++changes; };
+    b.OnChange = [&](TObject*) { ++changes; };
     b.Assign(a);
     EXPECT_EQ(changes, 1);
     a.SetPixel(1, 0, pixelRGB(9, 9, 9));

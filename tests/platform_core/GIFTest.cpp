@@ -150,7 +150,7 @@ TEST(GIF, AnimationSteppedByTimeAndByTimer) {
     TMemoryStream s(wptest::readFile(std::string(WP_TEST_DATA) + "/pictures/anim.gif"));
     img.LoadFromStream(s);
     int repaints = 0;
-    img.OnChange = [&](TGraphic&) { ++repaints; };
+    img.OnChange = [&](TObject*) { ++repaints; };
     const int delays[] = {250, 500, 100, 250};
     for (int d : delays) EXPECT_EQ(img.NextFrame(), d);
     EXPECT_EQ(img.CurrentFrame(), 1u);

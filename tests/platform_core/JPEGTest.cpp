@@ -119,7 +119,7 @@ TEST(JPEG, ImageKeepsItsBytesAndRescales) {
     j.SetScale(jsQuarter);
     TMemoryStream in(std::string(bytes.begin(), bytes.end()));
     int changes = 0;
-    j.OnChange = [&](TGraphic&) { ++changes; };
+    j.OnChange = [&](TObject*) { ++changes; };
     j.LoadFromStream(in);
     EXPECT_EQ(j.Width(), 26);
     EXPECT_EQ(j.Height(), 19);

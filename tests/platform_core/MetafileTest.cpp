@@ -80,7 +80,7 @@ TEST(Metafile, PlaceableFileRoundTripsAndTheSizeGoesIntoTheBox) {
     EXPECT_EQ(save(load(moved)), moved);
     // New sizes are written into the box; the data after byte 22 stays.
     int changes = 0;
-    m.OnChange = [&](TGraphic&) { ++changes; };
+    m.OnChange = [&](TObject*) { ++changes; };
     m.SetWidth(120);
     m.SetHeight(60);
     m.SetWidth(120);
