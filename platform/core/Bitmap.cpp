@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/core/BitmapFile.h"
+#include "platform/core/Canvas.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
@@ -127,7 +128,7 @@ bool TBitmap::HasTransparency() const {
 }
 
 TCanvas* TBitmap::Canvas() {
-    // The canvas unit creates FCanvas here on first use (a canvas over a device that draws
-    // into FPixels). Until it lands there is nothing to draw with.
+    // Created on first use over the device the installed factory makes for this bitmap.
+    if (!FCanvas) FCanvas = std::make_shared<TCanvas>(CreateBitmapDevice(*this));
     return FCanvas.get();
 }

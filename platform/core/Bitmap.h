@@ -99,8 +99,9 @@ public:
     // True when some pixel is not fully opaque (GIF frames with transparency).
     bool HasTransparency() const;
 
-    // Drawing surface over these pixels, created on first use and owned by the bitmap.
-    // Not wired yet: the canvas unit creates it in Bitmap.cpp; until then nullptr.
+    // Drawing surface over these pixels, created on first use and owned by the bitmap,
+    // through the device factory installed with SetBitmapDeviceFactory (Canvas.h); raises
+    // Exception when none is installed.
     // Copies and moves never take the canvas along (it is bound to this object).
     TCanvas* Canvas();
 

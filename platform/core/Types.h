@@ -82,6 +82,12 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+struct TSize {
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+    friend bool operator==(const TSize&, const TSize&) = default;
+};
+
 constexpr TPoint Point(std::int32_t x, std::int32_t y) { return {x, y}; }
 constexpr TRect Rect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) { return {l, t, r, b}; }
 TRect IntersectRect(const TRect& a, const TRect& b) noexcept;   // empty (all 0) when disjoint

@@ -1,0 +1,6 @@
+#include "platform/core/Screen.h"
+
+TScreen& Screen() {
+    static TScreen screen;
+    return screen;
+}
