@@ -366,6 +366,14 @@ bool TWPRTFText::GrowLine(PTLine line, int count) {
     return true;
 }
 
+bool TWPRTFText::GrowLineFor(PTLine line, int chars, int slack) {
+    if (!line) return false;
+    if (chars > WPMaxLineLength) throw Exception(kLineTooLong);
+    if (chars < line->Capacity) return true;
+    const std::int64_t wanted = std::int64_t{chars} + 1 + std::max(slack, 0);
+    return GrowLine(line, static_cast<int>(std::min<std::int64_t>(wanted, WPMaxLineCapacity)));
+}
+
 void TWPRTFText::FreeLine(PTLine line) { delete line; }
 
 void TWPRTFText::DeleteLine(PTParagraph par, PTLine line) {

@@ -95,6 +95,9 @@ public:
     // Makes the buffers `count` entries (rounded up to even, never below Length + 1).
     // False for a null line; "Len>10000" for a count above the limit, line unchanged.
     bool GrowLine(PTLine line, int count);
+    // Room for `chars` characters (and the terminator) plus up to `slack` more where the
+    // limit allows; "Len>10000" only when the characters themselves do not fit.
+    bool GrowLineFor(PTLine line, int chars, int slack);
     void DeleteLine(PTParagraph par, PTLine line);
     void DeleteParagraph(PTParagraph& par);
     void FreeParagraph(PTParagraph& par);

@@ -140,6 +140,22 @@ TEST(ModelStorage, GrowLineRefusesTheLimitAndNull) {
     EXPECT_EQ(line->Str(), "keep");
 }
 
+TEST(ModelStorage, GrowLineForAddsSlackUpToTheLimit) {
+    struct Case { int chars; int slack; int capacity; };
+    const Case cases[] = {{43, 6, 44} /* fits already */, {44, 6, 52}, {60, 0, 62},
+                          {9990, 20, 10000}, {9999, 6, 10000}};
+    for (const Case& c : cases) {
+        auto t = TWPRTFText::Create();
+        PTLine line = t->FirstPar->FirstLine;
+        EXPECT_TRUE(t->GrowLineFor(line, c.chars, c.slack));
+        EXPECT_EQ(line->Capacity, c.capacity) << c.chars;
+    }
+    auto t = TWPRTFText::Create();
+    EXPECT_FALSE(t->GrowLineFor(nullptr, 5, 5));
+    expectLineTooLong([&] { t->GrowLineFor(t->FirstPar->FirstLine, 10000, 0); });
+    EXPECT_EQ(t->FirstPar->FirstLine->Capacity, 44);
+}
+
 TEST(ModelStorage, DeleteLineCases) {
     struct Case { const char* what; int par; int line; Doc after; };
     const Doc start = {{"a1", "a2"}, {"b1", "b2"}};
