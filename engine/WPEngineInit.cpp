@@ -1,8 +1,13 @@
 #include "engine/WPEngineInit.h"
 
+#include "formats/Wpread2.h"
+#include "formats/Wpwrite2.h"
+
 void WPRegisterEngineClasses() {
     static bool done = false;
     if (done) return;
     done = true;
     // Each reader, writer and object unit adds its registration call here as it lands.
+    RegisterWpread2();
+    RegisterWpwrite2();
 }

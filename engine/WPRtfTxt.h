@@ -44,6 +44,10 @@ using TWPGetFieldBoundsEvent =
 // Sender is the object.
 using TTextObjectCheckPropertiesEvent = std::function<void(TWPObject* Sender, bool& CallAgain)>;
 
+// The bullet of numbered paragraphs: the character and the font that draws it.
+extern unsigned char WPBulletChar;
+extern std::string WPBulletFontName;
+
 class TWPRTFText : public TPersistent {
 public:
     explicit TWPRTFText(TObject* AOwner = nullptr);
@@ -135,8 +139,22 @@ public:
     void ClearInTextMarks();
     void PurgeUnusedTextObjs();
 
-    // ---------------------------------------------------------------- progress
+    // ---------------------------------------------------------------- number texts, progress, scaling
+    // The visible text of number `value` in a numbering style: "c)", "xiv.", "7.", the
+    // bullet character, or empty (wp_none, unknown styles, negative values).
+    static std::string NumberText(TWPNumberStyle style, int value);
+    // Nested progress: a level maps 0..max of the caller's unit onto its part of the
+    // parent's percent range. Answers the step: callers report only every step units.
+    int BeginProgress(int max);
+    void Progress(int pos);
+    // The share of this level's span (percent) that the next level begun gets.
+    void SetProgressRange(int percent);
+    void EndProgress();
+    void ResetProgress();
     void FreeProgressLevels();
+    // Screen pixels to layout units and back (unchanged unless LayoutInTwips).
+    int ScaleToLayout(int v) const;
+    int ScaleToScreen(int v) const;
 
     // ---------------------------------------------------------------- fields
     bool PlainMode = false;            // kept equal to !Header.RichText

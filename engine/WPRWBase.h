@@ -1,0 +1,156 @@
+// The bases of every reader and writer, and the registries through which the engine finds
+// them by class name. The engine drives formats only through these two classes; the
+// formats themselves live in formats/ and register their classes at start-up.
+//
+// A reader or writer never owns the stream, the document or the header it is given.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/WPRtfRecords.h"
+#include "platform/core/Classes.h"
+#include "platform/core/Streams.h"
+
+class TWPRTFText;
+class TTextHeader;
+
+// What the HTML reader does with comments.
+enum TStoreHTMLComment : std::uint8_t { shcFootnote, shcHiddenFootnote, shcOFF };
+
+// Reading and writing result bytes.
+constexpr std::uint8_t wprOK = 0;
+constexpr std::uint8_t wprParStartFailed = 3;   // starting a paragraph failed (or memory)
+constexpr std::uint8_t wprCharFailed = 5;       // storing a character failed, or a short write
+constexpr std::uint8_t wprNothingToWrite = 6;
+
+// ---------------------------------------------------------------- readers
+
+class TWPCustomTextReader : public TPersistent {
+public:
+    static constexpr int InBufferSize = 1024;
+
+    TWPCustomTextReader();
+    // Frees the header and footer chains the reader built and nobody took.
+    ~TWPCustomTextReader() override;
+    TWPCustomTextReader(const TWPCustomTextReader&) = delete;
+    TWPCustomTextReader& operator=(const TWPCustomTextReader&) = delete;
+    std::string ClassName() const override { return "TWPCustomTextReader"; }
+
+    virtual void ParseEscapeChar(int c) = 0;
+    // True stops reading.
+    virtual bool ParseChar(int c) = 0;
+    virtual void PrintChar(int c) = 0;
+    virtual void SetStream(TStream* stream) = 0;
+    // Reads the stream into the current paragraph, or into a new chain returned through
+    // firstParagraph; the outcome is in Result.
+    virtual int ReadText(TStream* stream, PTParagraph& firstParagraph) = 0;
+    // The value of a named attribute of the tag being read; only tag-based readers answer.
+    virtual std::optional<std::string> GetAttribute(std::string_view name);
+
+    // The next input byte (0..255), or -1 at the end of the stream.
+    int ReadChar();
+    // Gives back the byte ReadChar returned last; nothing after the end of the stream.
+    void UnreadChar();
+    // Leaves the stream at the logical reading position and forgets the buffer.
+    void SyncStream();
+    // Finishes the current paragraph and starts the next one after it.
+    void NewParagraph();
+    // Trims every line of the current paragraph to its length + 2, made even.
+    void PackLines();
+    // Two hexadecimal digits, high first; any other character counts as 0.
+    static std::uint8_t HexToByte(unsigned char high, unsigned char low);
+    static std::uint8_t HexToByte(std::string_view p);
+    TWPRTFText* GetRTFText() const { return Document; }
+
+    // Starts filling the current paragraph's first line from its beginning.
+    void StartParagraphFill();
+
+    // ---------------------------------------------------------------- state
+    TParagraph ParTemplate{};          // properties for the first paragraph of a new chain
+    std::uint8_t Inserting = 0;        // 1: read into a non-empty document at the cursor
+    TStream* Stream = nullptr;
+    PTLine CurLine = nullptr;          // receives characters
+    std::int32_t LineLength = 0;       // characters in CurLine; the next one goes there
+    std::int32_t ParLength = 0;        // characters appended to the current paragraph
+    std::uint8_t Result = wprOK;
+    unsigned char InBuffer[InBufferSize] = {};
+    std::int32_t BufCount = 0;
+    std::int32_t BufIndex = 0;
+    std::int64_t BufStart = 0;
+    bool LastReadAtEnd = false;        // the last ReadChar met the end of the input
+    TAttr CurrentAttr{};
+    TTextHeader* Header = nullptr;
+    TWPRTFText* Document = nullptr;
+    PTParagraph CurPar = nullptr;
+    std::int32_t ParCounter = 0;
+    unsigned char EscapeChar = '\\';
+    PTParagraph HeaderChain = nullptr; // built for the page header; the frame takes it
+    PTParagraph FooterChain = nullptr;
+    TStoreHTMLComment StoreComments = shcFootnote;
+    std::string HTMLFilePath;          // base directory for file names found in the text
+};
+
+// ---------------------------------------------------------------- writers
+
+class TWPCustomTextWriter : public TPersistent {
+public:
+    TWPCustomTextWriter() = default;
+    ~TWPCustomTextWriter() override = default;
+    TWPCustomTextWriter(const TWPCustomTextWriter&) = delete;
+    TWPCustomTextWriter& operator=(const TWPCustomTextWriter&) = delete;
+    std::string ClassName() const override { return "TWPCustomTextWriter"; }
+
+    // Appends the decimal digits of value (no sign, no leading zeros).
+    virtual void PutInteger(std::string& out, std::uint32_t value) = 0;
+    // Appends two lowercase hexadecimal digits, high nibble first.
+    virtual void PutHexByte(std::string& out, std::uint8_t value) = 0;
+    // Writes count bytes as 2 x count lowercase hexadecimal digits in one stream write.
+    virtual std::uint8_t WriteHexData(const void* data, std::int64_t count) = 0;
+    virtual void Reset() = 0;
+    virtual std::uint8_t WriteHeader(TStream* stream) = 0;
+    virtual std::uint8_t WriteText(TStream* stream) = 0;
+    virtual std::uint8_t WriteFooter(TStream* stream) = 0;
+
+    static void PutString(std::string& out, std::string_view s) { out.append(s); }
+    TWPRTFText* GetRTFText() const { return Document; }
+    // Writes all of s to the stream; 5 when it came short.
+    std::uint8_t WriteBytes(std::string_view s);
+
+    // ---------------------------------------------------------------- state
+    TStream* Stream = nullptr;
+    PTParagraph PrevPar = nullptr;
+    PTLine PrevLine = nullptr;
+    const TAttr* RunAttr = nullptr;    // attribute of the run written last
+    PTParagraph CurPar = nullptr;
+    PTLine CurLine = nullptr;
+    std::int32_t CharsWritten = 0;
+    std::int32_t CharsTotal = 0;
+    const unsigned char* TextPtr = nullptr;   // next character of CurLine
+    const TAttr* AttrPtr = nullptr;           // its attribute; null without attributes
+    std::uint8_t Result = wprOK;
+    TWPRTFText* Document = nullptr;
+    PTParagraph FirstPar = nullptr;    // the range; LastPar null runs to the end of the chain
+    PTParagraph LastPar = nullptr;
+    PTLine FirstLine = nullptr;        // null: FirstPar's first line from char 0
+    PTLine LastLine = nullptr;
+    std::int32_t FirstChar = 0;
+    std::int32_t LastChar = 0;
+    bool NoNUL = false;                // WriteFooter writes no terminating NUL
+};
+
+// ---------------------------------------------------------------- registries
+
+// One registry per kind, keyed by the class name without regard to ASCII case, filled by
+// explicit calls at start-up. A name of one kind never yields a class of another.
+using TWPTextReaderFactory = std::function<std::unique_ptr<TWPCustomTextReader>()>;
+using TWPTextWriterFactory = std::function<std::unique_ptr<TWPCustomTextWriter>()>;
+void RegisterTextReaderClass(const std::string& className, TWPTextReaderFactory factory);
+void RegisterTextWriterClass(const std::string& className, TWPTextWriterFactory factory);
+// A new instance of the class registered under that name; null when there is none.
+std::unique_ptr<TWPCustomTextReader> CreateTextReader(std::string_view className);
+std::unique_ptr<TWPCustomTextWriter> CreateTextWriter(std::string_view className);
