@@ -1,0 +1,199 @@
+// Layout layer of the text engine: resolution and zoom, font selection and character
+// metrics, measuring and line breaking, page layout and hit testing. Painting joins this
+// class in its own files. Everything is measured through the platform canvas only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/WPRtfTxt.h"
+
+class TCanvas;
+
+// Where the printer engine prints header and footer; page layout leaves room for them.
+constexpr std::uint8_t wprNever = 0;
+constexpr std::uint8_t wprOnAllPages = 1;
+constexpr std::uint8_t wprNotOnFirstPage = 2;
+
+// Option bits of OptionFlags that this layer reads (one table for every effect of a bit).
+constexpr std::uint32_t wpoRenderingPage = 0x02;        // a page is rendered for print or preview
+constexpr std::uint32_t wpoNoRewrapOnWidth = 0x04;      // keep the horizontal scroll on reformat
+constexpr std::uint32_t wpoLayoutAtZoom100 = 0x08;      // rm1440: lay out at zoom 100
+constexpr std::uint32_t wpoNoScrollBarUpdate = 0x20;    // no scroll-bar updates after layout
+constexpr std::uint32_t wpoHidePageBreaks = 0x80;       // initial value
+constexpr std::uint32_t wpoHiddenTextCounts = 0x200;    // hidden text takes room
+constexpr std::uint32_t wpoNoCanvas = 0x400;            // nothing is measured or painted
+constexpr std::uint32_t wpoWhiteBackground = 0x8000;    // background index 0 paints white
+constexpr std::uint32_t wpoTabAtX = 0x100000;           // a non-fitting right tab ends at x;
+                                                        // one-line texts never count too high
+constexpr std::uint32_t wpoLimitLineWidth = 0x200000;   // with 0x100000: a too wide line is too high
+
+// Device technology values as the canvas reports them.
+constexpr std::int32_t wpDtRasDisplay = 1;
+constexpr std::int32_t wpDtRasPrinter = 2;
+constexpr std::int32_t wpDtMetafile = 5;
+
+// Spell-check handler: res bit 0 set on entry; clearing it accepts the answer, bit 1 marks
+// the word misspelled, bit 2 makes hypen[0..7] (1-based positions) hyphenation points.
+using TSpellCheckWordEvent =
+    std::function<void(TObject* Sender, const std::string& Word, std::uint8_t& Res, std::uint8_t (&Hypen)[8])>;
+
+class TWPRTFTextPaint : public TWPRTFText {
+public:
+    explicit TWPRTFTextPaint(TObject* AOwner = nullptr);
+    ~TWPRTFTextPaint() override;
+    std::string ClassName() const override { return "TWPRTFTextPaint"; }
+    void AfterConstruction() override;
+
+    static TParObjectTable* FindParObjectTable(PTParagraph par);
+
+    // ---- canvas and resolution
+    TCanvas* Canvas = nullptr;
+    std::int32_t DeviceTechnology = 0;
+    std::int32_t Zooming = 100;
+    std::int32_t Resizing = 100;
+    std::int32_t ZoomedScreenPPI = 96;
+    std::int32_t LayoutWidth = 0, LayoutHeight = 0, ScreenWidth = 0, ScreenHeight = 0;
+    bool WordWrap = false;
+    std::int32_t WrapWidth = 0, WrapWidthTw = 0, WrapWidthScreen = 0;
+    std::int32_t TextHeight = 0, TextHeightScreen = 0;
+    std::int32_t OriginX = 0, OriginY = 0;
+    std::int32_t XOffset = 0;
+    TColor Color = clWindow;
+    bool ResizingTextArea = false;   // the edit control is resizing its text area
+    bool PaintSuppressed = false;
+    bool MapModeSuppressed = false;  // the paint handler keeps the mapping as it is
+    std::int32_t FullReformatWidth = 0;   // WrapWidth at the last full reformat
+    bool UseMapDevice = false;
+    TCanvas* MapDevice = nullptr;
+
+    TNotifyEvent OnCaretPosChanged, OnUpdateHorzScrollBar, OnUpdateVertScrollBar, OnCharAttrChanged,
+        OnParAttrChanged;
+
+    void SetCanvas(TCanvas* canvas);
+    void InitCanvasMetrics();
+    void UpdateResolution();
+    void SetResolution(std::int32_t xppi, std::int32_t yppi);
+    void PrepareDC(TCanvas* dc);
+    void SetupMapMode(bool force);
+    void SetupMapMode() override;
+    void UpdatePageMetrics() override;
+    void Reformat(int mode) override;
+    void ReformatMarked(bool remeasure);
+    void ReformatAll();
+    void FormatChain(PTParagraph first);
+    virtual int CalcLayout(int arg);
+    // While set, layout, caret updates and painting are skipped (a text being loaded).
+    bool UpdateLock = false;
+    void Clear() override;
+
+
+    // ---- fonts and metrics
+    bool UnderlineOn = false, SubscriptOn = false, SuperscriptOn = false, MisspelledOn = false;
+    std::int32_t FontPixelSize = 0;
+    std::int32_t FontHeight = 16, FontAscent = 13;
+    TColor FontColor = clBlack, BrushColor = clWhite, PenColor = clBlack;
+    void SelectAttrFont(const TAttr* attr);
+    void UpdateCharMetrics(const TAttr* attr);
+
+    // ---- measuring and line breaking
+    bool FreezeLines = false;
+    bool FreezePageBreaks = false;
+    TSpellCheckWordEvent OnSpellCheckWord;
+    int MeasureParagraph(PTParagraph par);
+    bool CalcLineHeight(PTParagraph par, PTLine line);
+    void WrapParagraph(PTParagraph par, bool compare, std::uint8_t& result);
+    std::uint8_t WrapParagraph(PTParagraph par, bool compare = false) {
+        std::uint8_t r = 0;
+        WrapParagraph(par, compare, r);
+        return r;
+    }
+    void SpellCheckParagraph(PTParagraph par);
+    bool NextCharInParagraph(TAttr*& attr, unsigned char*& text, std::int32_t& index, PTLine& line);
+    std::int32_t LeftIndentPx(PTParagraph par, PTLine line);
+    std::int32_t ParagraphLeftPx(PTParagraph par);
+    std::int32_t RightIndentPx(PTParagraph par);
+    std::int32_t ParLeftBound(PTParagraph par, bool outer);
+    std::int32_t ParRightBound(PTParagraph par, bool outer);
+    void LineTextWidth(PTLine line, std::int32_t& used, std::int32_t& trailing);
+    std::int32_t NextTabStop(PTParagraph par, PTLine line, std::int32_t x, std::int32_t index);
+    int InsertText(PTParagraph par, PTLine line, int pos, int deleteCount, const std::string& s) override;
+
+    // ---- page layout queries
+    std::int32_t FindPageStart(std::int32_t page, PTParagraph& par, PTLine& line);
+    std::int32_t CursorPage();
+    std::int32_t CursorLineInPage();
+    // Lays out one chain; the body's paged layout is CalcLayout's. Unpaged chains keep no
+    // page marks. Returns the bottom of the last line.
+    std::int32_t LayoutChain(PTParagraph first, bool paged);
+    // For changes that reach the layout without measuring or wrapping a paragraph.
+    void InvalidateLayout() { FLayoutValid = false; }
+
+    // ---- hit testing and x positions
+    std::int32_t CaretHeight = 16, CaretWidth = 1, CaretY = 0;
+    bool FindLineAtY(PTParagraph& par, PTLine& line, std::int32_t x, std::int32_t y);
+    void UpdateCaretMetrics();
+    std::int32_t FreeSpaceInLine(PTParagraph par, PTLine line);
+    std::int32_t CharX(PTParagraph par, PTLine line, std::int32_t index);
+    std::int32_t CharXOnScreen(PTParagraph par, PTLine line, std::int32_t index);
+    std::int32_t CharIndexAtX(PTParagraph par, PTLine line, std::int32_t x);
+    std::int32_t CharIndexAtXRounded(PTParagraph par, PTLine line, std::int32_t x);
+
+    // Layout statistics for tests and benchmarks: paragraphs visited by the last layout.
+    std::int32_t LastLayoutVisited() const { return FLastLayoutVisited; }
+
+protected:
+    bool CanMeasure() const { return Canvas != nullptr && (OptionFlags & wpoNoCanvas) == 0; }
+    bool HiddenCounts() const;
+    bool CharIsInvisible(const TAttr& a) const;
+    std::int32_t LineX0(PTParagraph par, PTLine line, bool forCharX);
+    std::int32_t Advance(PTParagraph par, PTLine line, std::int32_t i, std::int32_t pos,
+                         std::int32_t& widened);
+    std::int32_t TabAlign(PTParagraph par, PTLine line, std::int32_t x, std::int32_t index,
+                          std::int32_t stop, std::uint8_t kind);
+    std::int32_t BodyForPage(std::int32_t pageNo, std::int32_t& pageH, std::int32_t& margT,
+                             std::int32_t& margB, bool paged);
+    std::int32_t HeaderFooterReduction(std::int32_t margT, std::int32_t margB);
+    void MarkLayoutDirty(PTParagraph par);
+    std::int32_t PageLayout(bool paged);
+    bool CellBounds(PTParagraph par, std::int32_t& left, std::int32_t& right);
+    PTTextObj FindTextObjByNumber(std::uint16_t number) const;
+    static bool ParHasTab(PTParagraph par, int slot) { return (par->TabSet & TabBit(slot)) != 0; }
+    void FreeLineRec(PTLine line);
+    void RunPendingReformatAll();
+
+private:
+    bool FMeasuring = false, FMeasuringNext = false;
+    bool FReformatRunning = false;
+    bool FInLayout = false;
+    bool FFormattingChain = false;
+    bool FPendingReformatAll = false;
+    // The font the canvas was last set to: set only when it differs.
+    std::string FCurFontName;
+    std::int32_t FCurFontHeight = 0;
+    std::uint8_t FCurFontStyle = 0xFF;
+    // Last successful text metrics (height, ascent, external leading).
+    std::int32_t FTmHeight = 16, FTmAscent = 13, FTmExtLeading = 0;
+
+    // Incremental page layout: the paragraphs measured or wrapped since the last paged
+    // layout, and what that layout was computed with.
+    std::vector<PTParagraph> FDirty;
+    bool FDirtyOverflow = false;
+    bool FLayoutValid = false;
+    PTParagraph FLayoutChain = nullptr;
+    std::int32_t FLayoutYRes = 0, FLayoutBody0 = 0, FLayoutBody1 = 0;
+    PTParagraph FConvergedAt = nullptr;
+    std::uint8_t FLayoutPrintHF = 0;
+    std::int32_t FLayoutResult = 0;
+    std::int32_t FLastLayoutVisited = 0;
+
+    struct LayoutState;
+    std::int32_t RunLayout(PTParagraph start, LayoutState& st, bool paged, bool incremental);
+    bool FindIncrementalStart(PTParagraph& p0);
+    void InitStateBefore(PTParagraph p0, LayoutState& st);
+    void NumberRange(PTParagraph from, PTParagraph to, std::int32_t counter, std::int32_t index);
+    void ObjectsToLine(PTParagraph par, PTLine line, bool first);
+};

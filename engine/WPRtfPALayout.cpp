@@ -1,0 +1,434 @@
+// Page layout: lines one below the other, page starts, table rows of equal cell height,
+// object positions, paragraph and page numbers; and the page queries.
+//
+// A local change does not walk the document: the paragraphs measured or wrapped since the
+// last paged layout are remembered; the walk starts just before the first of them with the
+// state the last layout left there, and stops once it meets a paragraph that the old layout
+// placed at the same y on an identical page (nothing after it can change).
+#include "engine/WPRtfPA.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int32_t kUnpagedBody = 16777215;
+// How far around the cursor the dirty paragraphs are looked for.
+constexpr int kDirtyWindow = 64;
+constexpr std::size_t kDirtyMax = 32;
+
+PTLine LastLineOf(PTParagraph p) {
+    PTLine l = p->FirstLine;
+    while (l && l->Next) l = l->Next;
+    return l;
+}
+
+struct InGuard {
+    bool& f;
+    explicit InGuard(bool& b) : f(b) { f = true; }
+    ~InGuard() { f = false; }
+};
+
+// Pixels to twips, rounded to nearest, clamped to what a stored length can hold.
+std::int32_t TwipsOf(std::int64_t px, std::int32_t res) {
+    const std::int64_t q = (px * 1440 * 2 + res) / (2 * static_cast<std::int64_t>(res));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(q, 0, 32767));
+}
+
+}  // namespace
+
+struct TWPRTFTextPaint::LayoutState {
+    std::int32_t y = 0;
+    std::int32_t pageStart = 0;
+    std::int32_t pageNo = 0;
+    std::int32_t body = 0;
+    PTParagraph rowStart = nullptr;
+    std::int32_t rowHeight = 0;
+};
+
+void TWPRTFTextPaint::MarkLayoutDirty(PTParagraph par) {
+    if (!par || FInLayout || FFormattingChain) return;
+    if (std::find(FDirty.begin(), FDirty.end(), par) != FDirty.end()) return;
+    if (FDirty.size() >= kDirtyMax) {
+        FDirtyOverflow = true;
+        return;
+    }
+    FDirty.push_back(par);
+}
+
+std::int32_t TWPRTFTextPaint::HeaderFooterReduction(std::int32_t margT, std::int32_t margB) {
+    auto chainHeight = [&](PTParagraph first, std::int32_t marginText, std::int32_t marg) -> std::int32_t {
+        if (!first || !first->FirstLine) return 0;
+        const bool empty = !first->Next && !first->FirstLine->Next && first->FirstLine->Length == 0;
+        if (empty) return 0;
+        PTParagraph last = first;
+        while (last->Next) last = last->Next;
+        PTLine ll = LastLineOf(last);
+        std::int64_t h = static_cast<std::int64_t>(MulDiv(marginText, Header.YRes, 1440)) + ll->Y + ll->Height;
+        if (Header.PrintHeaderFooterInPageMargins) {
+            h -= MulDiv(marg, Header.YRes, 1440);
+            if (h < 0) h = 0;
+        }
+        return saturate<std::int32_t>(h);
+    };
+    PTParagraph hdr = TextPart == 1 ? FirstPar : HeaderPar;
+    PTParagraph ftr = TextPart == 2 ? FirstPar : FooterPar;
+    return addSat32(chainHeight(hdr, Header.MarginHeaderText, margT),
+                    chainHeight(ftr, Header.MarginFooterText, margB));
+}
+
+// Body height of a page. Header and footer room is taken off on every page where they
+// print, whether or not OnMeasurePage changed the page values.
+std::int32_t TWPRTFTextPaint::BodyForPage(std::int32_t pageNo, std::int32_t& pageH, std::int32_t& margT,
+                                          std::int32_t& margB, bool paged) {
+    pageH = Header.PageHeight();
+    margT = Header.TopMargin();
+    margB = Header.BottomMargin();
+    if (OnMeasurePage) OnMeasurePage(Owner, pageNo, pageH, margT, margB);
+    if (!paged) return kUnpagedBody;
+    std::int64_t body = (static_cast<std::int64_t>(pageH) - margT - margB) * Header.YRes / 1440;
+    if (HeaderFooterInLayout == wprOnAllPages || (HeaderFooterInLayout == wprNotOnFirstPage && pageNo > 0))
+        body -= HeaderFooterReduction(margT, margB);
+    return saturate<std::int32_t>(body);
+}
+
+void TWPRTFTextPaint::ObjectsToLine(PTParagraph par, PTLine line, bool first) {
+    if (!line->Attrs) return;
+    std::int32_t y = line->Y;
+    if (first && par->SpaceBefore > 0) y += MulDiv(par->SpaceBefore, Header.YRes, 1440);
+    for (std::int32_t i = 0; i < line->Length; ++i) {
+        const TAttr& a = line->Attrs[i];
+        if ((a.Style & afsIsObject) && line->Text[i] == WPObjectChar) {
+            if (PTTextObj rec = FindTextObjByNumber(a.Tag)) {
+                rec->Y = y;
+                rec->InText = true;
+            }
+        }
+    }
+}
+
+PTTextObj TWPRTFTextPaint::FindTextObjByNumber(std::uint16_t number) const {
+    if (number == 0) return nullptr;
+    for (PTTextObj r = FirstTextObj; r; r = r->Next)
+        if (r->Number == number) return r;
+    return nullptr;
+}
+
+TParObjectTable* TWPRTFTextPaint::FindParObjectTable(PTParagraph par) {
+    for (TParObject* o = par->ParObjects; o; o = o->Next)
+        if (auto* t = dynamic_cast<TParObjectTable*>(o)) return t;
+    return nullptr;
+}
+
+static void SetParRects(PTParagraph p, std::int32_t top, std::int32_t bottom) {
+    for (TParObject* o = p->ParObjects; o; o = o->Next)
+        if (auto* r = dynamic_cast<TParRectObject*>(o)) {
+            r->Top = top;
+            r->Bottom = bottom;
+        }
+}
+
+// The walk of the layout from `start` with the state before it. In incremental mode it
+// answers the paragraph where the old layout takes over unchanged (nullptr: walked to the
+// end).
+std::int32_t TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool paged, bool incremental) {
+    const std::int32_t yres = Header.YRes > 0 ? Header.YRes : 96;
+    std::size_t dirtyLeft = incremental ? FDirty.size() : 0;
+    bool matched = true;   // the current page starts where the old layout started it
+    std::int32_t pageH = 0, margT = 0, margB = 0;
+    std::int32_t visited = 0;
+    FConvergedAt = nullptr;
+
+    auto newPage = [&]() { st.body = BodyForPage(st.pageNo, pageH, margT, margB, paged); };
+
+    for (PTParagraph p = start; p; p = p->Next) {
+        if (!p->FirstLine) continue;
+        bool dirty = false;
+        if (dirtyLeft) {
+            dirty = std::find(FDirty.begin(), FDirty.end(), p) != FDirty.end();
+            if (dirty) --dirtyLeft;
+        }
+        if (incremental && !dirty && dirtyLeft == 0 && p != start && matched && !st.rowStart &&
+            !(p->Flags & (0x2 | 0x4 | 0x8)) && p->FirstLine->Y == st.y && p->Prev &&
+            LastLineOf(p->Prev)->PageNumber == st.pageNo) {
+            FConvergedAt = p;
+            break;
+        }
+        ++visited;
+        if (dirty) matched = false;
+
+        if (p->Flags & 0x1) {
+            if (!dirty && p->FirstLine->Y == st.y) matched = true; else matched = false;
+            st.pageStart = st.y;
+            ++st.pageNo;
+            newPage();
+        }
+
+        // Row flags are repaired against the neighbours.
+        std::uint16_t f = p->Flags;
+        if ((f & 0x4) && !(p->Next && (p->Next->Flags & 0x2))) { f &= ~0x000C; p->SpaceAfter = 0; }
+        if ((f & 0x2) && !(p->Prev && (p->Prev->Flags & 0x4))) { f &= ~0x0002; p->SpaceAfter = 0; }
+        if ((f & 0x6) && !(f & 0x8)) { f &= ~0x0006; p->SpaceAfter = 0; }
+        if ((f & 0x8) && !(f & 0x6)) { f &= ~0x0008; p->SpaceAfter = 0; }
+        p->Flags = f;
+        const bool cell = (f & 0x8) != 0;
+        if ((f & 0x4) && !(f & 0x2)) {
+            st.rowStart = p;
+            st.rowHeight = 0;
+        }
+        if (cell) p->SpaceAfter = 0;
+
+        std::int32_t h = 0;
+        for (PTLine line = p->FirstLine; line; line = line->Next) {
+            const std::int32_t oldY = line->Y;
+            const bool oldBreak = (line->Flags & 0x2) != 0;
+            line->Y = addSat32(st.y, h);
+            if (line->Flags & 0x8) ObjectsToLine(p, line, line == p->FirstLine);
+            if (!FreezePageBreaks) line->Flags &= ~0x2;
+            if (cell) {
+                if (!line->Next) CalcLineHeight(p, line);
+            } else if (paged && static_cast<std::int64_t>(line->Y) + line->Height - st.pageStart > st.body &&
+                       line->Y > st.pageStart) {
+                PTLine brk = line;
+                PTLine first = p->FirstLine;
+                if ((f & 0x200) && first != line && !(first->Flags & 0x2) && first->Y > st.pageStart) {
+                    brk = first;
+                    matched = false;   // an earlier line changed after it was compared
+                }
+                st.pageStart = brk->Y;
+                if (!FreezePageBreaks) brk->Flags |= 0x2;
+                ++st.pageNo;
+                newPage();
+                if (brk == line) matched = !dirty && oldBreak && oldY == line->Y;
+            }
+            if (!dirty && (oldY != line->Y || oldBreak != ((line->Flags & 0x2) != 0))) matched = false;
+            h = addSat32(h, line->Height);
+        }
+
+        if (f & 0x4) {
+            st.rowHeight = std::max(st.rowHeight, h);
+            if (st.rowStart) p->SpaceAfter = h;
+        } else if (!(f & 0x2)) {
+            st.y = addSat32(st.y, h);
+        } else {
+            if (p->SpaceBefore > 0) st.rowHeight = addSat32(st.rowHeight, MulDiv(p->SpaceBefore, yres, 1440));
+            st.rowHeight = std::max(st.rowHeight, h);
+            p->SpaceAfter = h;
+            st.y = addSat32(st.y, st.rowHeight);
+            if (st.rowStart) {
+                PTLine first = st.rowStart->FirstLine;
+                if (paged && static_cast<std::int64_t>(first->Y) + st.rowHeight - st.pageStart > st.body &&
+                    first->Y > st.pageStart) {
+                    if (!FreezePageBreaks) first->Flags |= 0x2;
+                    st.pageStart = first->Y;
+                    ++st.pageNo;
+                    newPage();
+                    matched = false;
+                }
+                for (PTParagraph c = st.rowStart;; c = c->Next) {
+                    const std::int32_t content = c->SpaceAfter;
+                    c->SpaceAfter = TwipsOf(std::max(st.rowHeight - content, 0), yres);
+                    if (PTLine ll = LastLineOf(c)) CalcLineHeight(c, ll);
+                    SetParRects(c, c->FirstLine->Y, st.y);
+                    if (c == p) break;
+                }
+            }
+            st.rowStart = nullptr;
+            st.rowHeight = 0;
+        }
+        if (!(f & 0x6) || !cell) SetParRects(p, p->FirstLine->Y, st.y);
+    }
+    FLastLayoutVisited = visited;
+    return visited;
+}
+
+void TWPRTFTextPaint::NumberRange(PTParagraph from, PTParagraph to, std::int32_t counter, std::int32_t index) {
+    for (PTParagraph p = from; p && p != to; p = p->Next) {
+        if (p->Flags & 0x1) ++counter;
+        for (PTLine l = p->FirstLine; l; l = l->Next) {
+            if (l->Flags & 0x2) ++counter;
+            l->PageNumber = saturate<std::uint16_t>(counter);
+        }
+        p->Number = static_cast<std::uint32_t>(index++);
+    }
+    // Paragraphs inserted or deleted before `to` move the numbers of all that follow.
+    for (PTParagraph p = to; p && p->Number != static_cast<std::uint32_t>(index); p = p->Next)
+        p->Number = static_cast<std::uint32_t>(index++);
+}
+
+bool TWPRTFTextPaint::FindIncrementalStart(PTParagraph& p0) {
+    if (!FLayoutValid || FLayoutChain != FirstPar || FDirtyOverflow || FDirty.empty() || !CursorPar ||
+        FreezePageBreaks || OnMeasurePage || FLayoutYRes != Header.YRes || FLayoutPrintHF != HeaderFooterInLayout)
+        return false;
+    std::int32_t ph, mt, mb;
+    if (BodyForPage(0, ph, mt, mb, true) != FLayoutBody0 || BodyForPage(1, ph, mt, mb, true) != FLayoutBody1)
+        return false;
+    // The dirty paragraphs must all lie near the cursor; pointers are only compared.
+    PTParagraph back[kDirtyWindow];
+    int nb = 0;
+    for (PTParagraph p = CursorPar; p && nb < kDirtyWindow; p = p->Prev) back[nb++] = p;
+    PTParagraph earliest = nullptr;
+    std::size_t found = 0;
+    for (int i = nb - 1; i >= 0; --i)
+        if (std::find(FDirty.begin(), FDirty.end(), back[i]) != FDirty.end()) {
+            if (!earliest) earliest = back[i];
+            ++found;
+        }
+    int nf = 0;
+    for (PTParagraph p = CursorPar->Next; p && nf < kDirtyWindow; p = p->Next, ++nf)
+        if (std::find(FDirty.begin(), FDirty.end(), p) != FDirty.end()) {
+            if (!earliest) earliest = p;
+            ++found;
+        }
+    if (found != FDirty.size() || !earliest) return false;
+    // Start before it at an ordinary paragraph that the last layout placed.
+    PTParagraph p = earliest;
+    for (int guard = 0; p != FirstPar; ++guard) {
+        if (guard > 4 * kDirtyWindow) return false;
+        const bool usable = p != earliest && std::find(FDirty.begin(), FDirty.end(), p) == FDirty.end() &&
+                            !(p->Flags & 0xE) && p->Prev && p->Prev->Number + 1 == p->Number;
+        if (usable) break;
+        p = p->Prev;
+        if (!p) return false;
+    }
+    p0 = p;
+    return true;
+}
+
+void TWPRTFTextPaint::InitStateBefore(PTParagraph p0, LayoutState& st) {
+    st = LayoutState{};
+    if (p0 == FirstPar) return;
+    st.y = p0->FirstLine->Y;
+    st.pageNo = LastLineOf(p0->Prev)->PageNumber;
+    st.pageStart = 0;
+    for (PTParagraph p = p0->Prev; p; p = p->Prev) {
+        bool found = false;
+        PTLine l = LastLineOf(p);
+        for (; l; l = l->Prev)
+            if (l->Flags & 0x2) {
+                st.pageStart = l->Y;
+                found = true;
+                break;
+            }
+        if (!found && (p->Flags & 0x1)) {
+            st.pageStart = p->FirstLine->Y;
+            found = true;
+        }
+        if (found) break;
+    }
+}
+
+std::int32_t TWPRTFTextPaint::LayoutChain(PTParagraph first, bool paged) {
+    if (!first) return 0;
+    InGuard guard(FInLayout);
+    LayoutState st;
+    std::int32_t ph, mt, mb;
+    st.body = BodyForPage(0, ph, mt, mb, paged);
+    RunLayout(first, st, paged, false);
+    NumberRange(first, nullptr, 0, 0);
+    PTParagraph last = first;
+    while (last->Next) last = last->Next;
+    PTLine ll = LastLineOf(last);
+    const std::int32_t result = ll ? addSat32(ll->Y, ll->Height) : 0;
+    if (first == FirstPar && paged) {
+        FLayoutValid = true;
+        FLayoutChain = first;
+        FLayoutYRes = Header.YRes;
+        FLayoutPrintHF = HeaderFooterInLayout;
+        FLayoutBody0 = BodyForPage(0, ph, mt, mb, true);
+        FLayoutBody1 = BodyForPage(1, ph, mt, mb, true);
+        FLayoutResult = result;
+    } else if (first == FirstPar || first == FLayoutChain) {
+        FLayoutValid = false;
+    }
+    return result;
+}
+
+// Page layout of the active chain: incremental when only known paragraphs changed.
+std::int32_t TWPRTFTextPaint::PageLayout(bool paged) {
+    if (!FirstPar) return 0;
+    std::int32_t result;
+    PTParagraph p0 = nullptr;
+    if (paged && FindIncrementalStart(p0)) {
+        InGuard guard(FInLayout);
+        LayoutState st;
+        InitStateBefore(p0, st);
+        std::int32_t ph, mt, mb;
+        st.body = BodyForPage(st.pageNo, ph, mt, mb, true);
+        const std::int32_t counter = st.pageNo;
+        const std::int32_t index = p0 == FirstPar ? 0 : static_cast<std::int32_t>(p0->Number);
+        RunLayout(p0, st, true, true);
+        NumberRange(p0, FConvergedAt, counter, index);
+        if (!FConvergedAt) {
+            PTParagraph last = p0;
+            while (last->Next) last = last->Next;
+            PTLine ll = LastLineOf(last);
+            FLayoutResult = ll ? addSat32(ll->Y, ll->Height) : 0;
+        }
+        result = FLayoutResult;
+    } else {
+        result = LayoutChain(FirstPar, paged);
+    }
+    FDirty.clear();
+    FDirtyOverflow = false;
+    return result;
+}
+
+// ---------------------------------------------------------------- page queries
+
+std::int32_t TWPRTFTextPaint::FindPageStart(std::int32_t page, PTParagraph& par, PTLine& line) {
+    std::int32_t count = 0, passed = 0;
+    for (PTParagraph p = FirstPar; p; p = p->Next) {
+        // The first paragraph opens page 0; its own forced break counts once more, so
+        // that the page of the cursor always finds the cursor's page.
+        if (p == FirstPar) ++count;
+        if (p->Flags & 0x1) ++count;
+        if (count > page) {
+            par = p;
+            line = p->FirstLine;
+            return passed;
+        }
+        for (PTLine l = p->FirstLine; l; l = l->Next) {
+            if (l->Flags & 0x2) ++count;
+            if (count > page) {
+                par = p;
+                line = l;
+                return passed;
+            }
+            ++passed;
+        }
+    }
+    par = nullptr;
+    line = nullptr;
+    return passed;
+}
+
+std::int32_t TWPRTFTextPaint::CursorPage() {
+    std::int32_t count = 0;
+    for (PTParagraph p = FirstPar; p; p = p->Next) {
+        if (p->Flags & 0x1) ++count;
+        for (PTLine l = p->FirstLine; l; l = l->Next) {
+            if (l->Flags & 0x2) ++count;
+            if (l == CursorLine) return count;
+        }
+    }
+    return count;
+}
+
+std::int32_t TWPRTFTextPaint::CursorLineInPage() {
+    if (!CursorPar) return -1;
+    std::int32_t count = 0;
+    PTParagraph p = CursorPar;
+    PTLine l = CursorLine ? CursorLine : CursorPar->FirstLine;
+    while (l) {
+        ++count;
+        if (l->Flags & 0x2) break;
+        if (l == p->FirstLine) {
+            if ((p->Flags & 0x1) || !p->Prev) break;
+            p = p->Prev;
+            l = LastLineOf(p);
+        } else {
+            l = l->Prev;
+        }
+    }
+    return count - 1;
+}

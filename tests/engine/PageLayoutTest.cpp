@@ -1,0 +1,305 @@
+// Page layout: 16-px lines, page 15840 twips high with margins of 1440: a body of 864 px,
+// 54 lines a page.
+#include <random>
+
+#include "LayoutFixture.h"
+
+namespace {
+
+class PageLayout : public LayoutFixture {
+protected:
+    std::vector<PTParagraph> Lines60() {
+        return Build(std::vector<std::string>(60, "x"));
+    }
+    static bool Breaks(PTLine l) { return (l->Flags & lnPageStart) != 0; }
+};
+
+TEST_F(PageLayout, ComputedBreakAndQueries) {
+    auto pars = Lines60();
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Breaks(pars[i]->FirstLine), i == 54);
+        EXPECT_EQ(pars[i]->FirstLine->PageNumber, i < 54 ? 0 : 1);
+        EXPECT_EQ(pars[i]->FirstLine->Y, 16 * i);
+        EXPECT_EQ(pars[i]->Number, static_cast<std::uint32_t>(i));
+    }
+    EXPECT_EQ(T->TextHeight, 60 * 16);
+    PTParagraph par = nullptr;
+    PTLine line = nullptr;
+    EXPECT_EQ(T->FindPageStart(1, par, line), 54);
+    EXPECT_EQ(par, pars[54]);
+    EXPECT_EQ(line, pars[54]->FirstLine);
+    EXPECT_EQ(T->FindPageStart(0, par, line), 0);
+    EXPECT_EQ(par, pars[0]);
+    T->FindPageStart(2, par, line);
+    EXPECT_EQ(par, nullptr);
+    struct Cursor {
+        int par, page, lineInPage;
+    };
+    for (Cursor c : {Cursor{0, 0, 0}, Cursor{53, 0, 53}, Cursor{54, 1, 0}, Cursor{55, 1, 1}, Cursor{59, 1, 5}}) {
+        T->CursorPar = pars[c.par];
+        T->CursorLine = pars[c.par]->FirstLine;
+        EXPECT_EQ(T->CursorPage(), c.page) << c.par;
+        EXPECT_EQ(T->CursorLineInPage(), c.lineInPage) << c.par;
+    }
+}
+
+TEST_F(PageLayout, ForcedBreaks) {
+    auto pars = Build(std::vector<std::string>(80, "x"), false);
+    pars[10]->Flags |= parPageBreak;
+    T->ReformatMarked(true);
+    EXPECT_FALSE(Breaks(pars[10]->FirstLine));
+    EXPECT_EQ(pars[9]->FirstLine->PageNumber, 0);
+    EXPECT_EQ(pars[10]->FirstLine->PageNumber, 1);
+    // The forced page holds 54 lines from paragraph 10.
+    EXPECT_TRUE(Breaks(pars[64]->FirstLine));
+    EXPECT_EQ(pars[64]->FirstLine->PageNumber, 2);
+    PTParagraph par;
+    PTLine line;
+    EXPECT_EQ(T->FindPageStart(1, par, line), 10);
+    EXPECT_EQ(par, pars[10]);
+    // A first paragraph with a forced break numbers its lines as page 1, and the page of
+    // the cursor always finds the cursor's page.
+    pars[0]->Flags |= parPageBreak;
+    T->InvalidateLayout();
+    T->CalcLayout(0);
+    EXPECT_EQ(pars[0]->FirstLine->PageNumber, 1);
+    T->CursorPar = pars[0];
+    T->CursorLine = pars[0]->FirstLine;
+    EXPECT_EQ(T->CursorPage(), 1);
+    T->FindPageStart(T->CursorPage(), par, line);
+    EXPECT_EQ(par, pars[0]);
+}
+
+TEST_F(PageLayout, UnpagedLayoutMarksNoPages) {
+    auto pars = Build(std::vector<std::string>(80, "x"), false);
+    pars[70]->Flags |= parPageBreak;
+    T->ReformatMarked(true);
+    T->CalcLayout(1);
+    for (int i = 0; i < 80; ++i) {
+        EXPECT_FALSE(Breaks(pars[i]->FirstLine)) << i;
+        EXPECT_EQ(pars[i]->FirstLine->PageNumber, i < 70 ? 0 : 1) << i;
+    }
+    // Paged again afterwards: the break is back.
+    T->CalcLayout(0);
+    EXPECT_TRUE(Breaks(pars[54]->FirstLine));
+}
+
+TEST_F(PageLayout, KeepTogetherMovesWholeParagraph) {
+    std::vector<std::string> texts(52, "x");
+    texts.push_back("aaaa bbbb cccc dddd");   // four lines at 52..55
+    auto pars = Build(texts, false);
+    pars[52]->Flags |= parKeepTogether;
+    T->ReformatMarked(true);
+    ASSERT_EQ(LineCount(pars[52]), 4);
+    EXPECT_TRUE(Breaks(pars[52]->FirstLine));
+    EXPECT_FALSE(Breaks(LineAt(pars[52], 2)));
+    // Without the flag the break falls inside at the third line.
+    pars[52]->Flags &= ~parKeepTogether;
+    T->InvalidateLayout();
+    T->CalcLayout(0);
+    EXPECT_FALSE(Breaks(pars[52]->FirstLine));
+    EXPECT_TRUE(Breaks(LineAt(pars[52], 2)));
+}
+
+TEST_F(PageLayout, KeepTogetherTallerThanAPageMovesOnce) {
+    // 60 lines in one paragraph after 10 lines: it moves to page 1, then breaks at 54 lines.
+    std::vector<std::string> texts(10, "x");
+    std::string big;
+    for (int i = 0; i < 60; ++i) big += "abc ";
+    texts.push_back(big);
+    auto pars = Build(texts, false);
+    pars[10]->Flags |= parKeepTogether;
+    T->ReformatMarked(true);
+    ASSERT_EQ(LineCount(pars[10]), 60);
+    EXPECT_TRUE(Breaks(LineAt(pars[10], 0)));
+    for (int k = 1; k < 60; ++k) EXPECT_EQ(Breaks(LineAt(pars[10], k)), k == 54) << k;
+}
+
+TEST_F(PageLayout, LineTallerThanTheBodyStandsAlone) {
+    // No empty page before a line taller than the body at the top of a page.
+    auto pars = Build({"x", "y"}, false);
+    pars[0]->SpaceBefore = 20000;
+    T->ReformatMarked(true);
+    EXPECT_FALSE(Breaks(pars[0]->FirstLine));
+    EXPECT_EQ(pars[0]->FirstLine->PageNumber, 0);
+    EXPECT_TRUE(Breaks(pars[1]->FirstLine));
+    EXPECT_EQ(pars[1]->FirstLine->PageNumber, 1);
+}
+
+// ---------------------------------------------------------------- tables
+
+class TableLayout : public PageLayout {
+protected:
+    // Cells a and b of one row after `before` one-line paragraphs.
+    std::pair<PTParagraph, PTParagraph> Row(int before, const std::string& a, const std::string& b) {
+        std::vector<std::string> texts(before, "x");
+        texts.push_back(a);
+        texts.push_back(b);
+        texts.push_back("after");
+        auto pars = Build(texts, false);
+        PTParagraph ca = pars[before], cb = pars[before + 1];
+        ca->Flags |= parTableCell | parCellHasNext;
+        cb->Flags |= parTableCell | parCellHasPrev;
+        T->GetParObjectTable(ca)->CellWidth = 127;
+        TParObjectTable* tb = T->GetParObjectTable(cb);
+        tb->CellLeft = 127;
+        tb->CellWidth = 128;
+        return {ca, cb};
+    }
+};
+
+TEST_F(TableLayout, CellsGetTheRowHeight) {
+    SetWrapWidth(100);
+    auto [a, b] = Row(0, "x", "aaaa bbbb cccc");   // b: 50 px wide cell, three lines
+    T->ReformatMarked(true);
+    ASSERT_EQ(LineCount(b), 3);
+    EXPECT_EQ(a->SpaceAfter, 480);   // 32 px of filler
+    EXPECT_EQ(a->FirstLine->Height, 48);
+    EXPECT_EQ(b->SpaceAfter, 0);
+    EXPECT_EQ(a->FirstLine->Y, 0);
+    EXPECT_EQ(b->FirstLine->Y, 0);
+    EXPECT_EQ(b->Next->FirstLine->Y, 48);
+    EXPECT_EQ(T->GetParObjectTable(a)->Top, 0);
+    EXPECT_EQ(T->GetParObjectTable(a)->Bottom, 48);
+    // Laid out again, the filler is not counted twice.
+    T->InvalidateLayout();
+    T->CalcLayout(0);
+    EXPECT_EQ(a->SpaceAfter, 480);
+    EXPECT_EQ(b->Next->FirstLine->Y, 48);
+}
+
+TEST_F(TableLayout, RowMovesWholeToTheNextPage) {
+    SetWrapWidth(100);
+    auto [a, b] = Row(52, "x", "aaaa bbbb cccc");   // 52 lines, then a row of 48 px
+    T->ReformatMarked(true);
+    EXPECT_TRUE(Breaks(a->FirstLine));
+    for (PTLine l = b->FirstLine; l; l = l->Next) EXPECT_FALSE(Breaks(l));
+    EXPECT_EQ(a->FirstLine->PageNumber, 1);
+    EXPECT_EQ(LineAt(b, 2)->PageNumber, 1);
+}
+
+TEST_F(TableLayout, LoneCellBecomesOrdinaryParagraph) {
+    auto pars = Build({"x", "y"}, false);
+    pars[1]->Flags |= parTableCell;
+    pars[0]->Flags |= parCellHasNext;   // no 0x8: both row flags go
+    T->ReformatMarked(true);
+    EXPECT_EQ(pars[1]->Flags & (parTableCell | parCellHasPrev | parCellHasNext), 0);
+    EXPECT_EQ(pars[0]->Flags & (parTableCell | parCellHasPrev | parCellHasNext), 0);
+}
+
+TEST_F(PageLayout, HeaderRoomNotOnFirstPage) {
+    auto pars = Build(std::vector<std::string>(120, "x"));
+    EXPECT_TRUE(Breaks(pars[54]->FirstLine));
+    // A header of one line 1440 twips from the edge: 96 + 16 px, 16 beyond the top margin.
+    T->HeaderPar = nullptr;
+    T->InsertParagraphAfter(T->HeaderPar, 8);
+    FillLine(*T, T->HeaderPar->FirstLine, "h", Plain());
+    T->Header.MarginHeaderText = 1440;
+    T->FormatChain(T->HeaderPar);
+    T->HeaderFooterInLayout = wprNotOnFirstPage;
+    T->CalcLayout(0);
+    EXPECT_TRUE(Breaks(pars[54]->FirstLine));    // page 0: 54 lines
+    EXPECT_TRUE(Breaks(pars[107]->FirstLine));   // page 1: 53 lines
+    T->HeaderFooterInLayout = wprOnAllPages;
+    T->CalcLayout(0);
+    EXPECT_TRUE(Breaks(pars[53]->FirstLine));
+    EXPECT_TRUE(Breaks(pars[106]->FirstLine));
+}
+
+// ---------------------------------------------------------------- incremental layout
+
+struct LayoutSnapshot {
+    std::vector<std::int32_t> y;
+    std::vector<int> flags, page, number, spaceAfter;
+    friend bool operator==(const LayoutSnapshot&, const LayoutSnapshot&) = default;
+};
+
+LayoutSnapshot Snap(TWPRTFTextPaint& t) {
+    LayoutSnapshot s;
+    for (PTParagraph p = t.FirstPar; p; p = p->Next) {
+        s.number.push_back(static_cast<int>(p->Number));
+        s.spaceAfter.push_back(p->SpaceAfter);
+        for (PTLine l = p->FirstLine; l; l = l->Next) {
+            s.y.push_back(l->Y);
+            s.flags.push_back(l->Flags & lnPageStart);
+            s.page.push_back(l->PageNumber);
+        }
+    }
+    return s;
+}
+
+TEST_F(PageLayout, LocalEditsLayOutAsAFullLayoutDoes) {
+    // A document of short and long paragraphs, forced breaks, kept paragraphs and rows;
+    // random edits at the cursor each followed by a layout must match a full layout.
+    std::mt19937 rng(12345);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i) texts.push_back(std::string(1 + rng() % 30, 'a' + i % 26));
+    auto pars = Build(texts, false);
+    for (int i = 5; i < 400; i += 37) pars[i]->Flags |= parPageBreak;
+    for (int i = 9; i < 400; i += 23) pars[i]->Flags |= parKeepTogether;
+    for (int i = 100; i < 400; i += 61) {
+        pars[i]->Flags |= parTableCell | parCellHasNext;
+        pars[i + 1]->Flags |= parTableCell | parCellHasPrev;
+    }
+    T->ReformatMarked(true);
+    int localLayouts = 0;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        PTParagraph p = ParAt(static_cast<int>(rng() % 400));
+        T->CursorPar = p;
+        T->CursorLine = p->FirstLine;
+        T->CursorPos = 0;
+        PTLine l = p->FirstLine;
+        const int op = static_cast<int>(rng() % 3);
+        std::string s(l->Str());
+        if (op == 0) s.insert(s.begin() + rng() % (s.size() + 1), 'q');
+        else if (op == 1 && !s.empty()) s.erase(s.begin() + rng() % s.size());
+        else s += "  zz";
+        FillLine(*T, l, s, Plain());
+        T->MeasureParagraph(p);
+        T->WrapParagraph(p, true);
+        T->CalcLayout(0);
+        if (T->LastLayoutVisited() < 200) ++localLayouts;
+        const LayoutSnapshot incremental = Snap(*T);
+        T->InvalidateLayout();
+        T->CalcLayout(0);
+        ASSERT_EQ(incremental, Snap(*T));
+    }
+    // Most edits end within a page or two of the change.
+    EXPECT_GT(localLayouts, 200);
+}
+
+TEST_F(PageLayout, NewAndRemovedParagraphsRenumber) {
+    auto pars = Build(std::vector<std::string>(100, "x"));
+    // Split paragraph 40: the new paragraph is wrapped, as the input engine does.
+    PTParagraph p = pars[40];
+    T->InsertParagraphAfter(p, 8);
+    FillLine(*T, p->FirstLine, "new", Plain());
+    T->CursorPar = p;
+    T->CursorLine = p->FirstLine;
+    T->MeasureParagraph(pars[40]);
+    T->WrapParagraph(pars[40]);
+    T->MeasureParagraph(p);
+    T->WrapParagraph(p);
+    T->CalcLayout(0);
+    const LayoutSnapshot after = Snap(*T);
+    T->InvalidateLayout();
+    T->CalcLayout(0);
+    EXPECT_EQ(after, Snap(*T));
+    EXPECT_EQ(ParAt(100)->Number, 100u);
+    // Join it again.
+    PTParagraph q = p;
+    T->DeleteParagraph(q);
+    T->CursorPar = pars[40];
+    T->CursorLine = pars[40]->FirstLine;
+    T->WrapParagraph(pars[40]);
+    T->CalcLayout(0);
+    const LayoutSnapshot joined = Snap(*T);
+    T->InvalidateLayout();
+    T->CalcLayout(0);
+    EXPECT_EQ(joined, Snap(*T));
+    EXPECT_EQ(ParAt(99)->Number, 99u);
+}
+
+}  // namespace
