@@ -63,20 +63,7 @@ TWPRTFText::~TWPRTFText() {
     FreeParagraphChain(FooterPar);
     FirstPar = HeaderPar = FooterPar = nullptr;
     CursorPar = SelStartPar = SelEndPar = BodyCursorPar = nullptr;
-    // Every record goes, positioned ones too; an object shared by records is freed once.
-    while (FirstTextObj) {
-        PTTextObj rec = FirstTextObj;
-        FirstTextObj = rec->Next;
-        if (FirstTextObj) FirstTextObj->Prev = nullptr;
-        TWPObject* obj = rec->Obj;
-        delete rec;
-        if (!obj) continue;
-        bool shared = false;
-        for (PTTextObj r = FirstTextObj; r; r = r->Next) {
-            if (r->Obj == obj) shared = true;
-        }
-        if (!shared) delete obj;
-    }
+    FreeAllTextObjs();
     FreeParProps();
     FreeLinkRecords();
     FreeProgressLevels();
@@ -632,37 +619,6 @@ void TWPRTFText::FreeUndo() {
         delete u;
     }
     UndoGroup = 0;
-}
-
-void TWPRTFText::ReleaseObject(TWPObject* obj) {
-    if (!obj) return;
-    PTTextObj holder = nullptr;
-    for (PTTextObj r = FirstTextObj; r; r = r->Next) {
-        if (r->Obj != obj) continue;
-        if (holder) return;  // shared: freed with its last record
-        holder = r;
-    }
-    delete obj;
-    if (holder) holder->Obj = nullptr;
-}
-
-void TWPRTFText::ClearInTextMarks() {
-    for (PTTextObj r = FirstTextObj; r; r = r->Next) r->InText = false;
-}
-
-void TWPRTFText::PurgeUnusedTextObjs() {
-    PTTextObj r = FirstTextObj;
-    while (r) {
-        PTTextObj next = r->Next;
-        if (!r->InText && r->Anchor == 0) {
-            ReleaseObject(r->Obj);
-            if (r->Prev) r->Prev->Next = r->Next;
-            else FirstTextObj = r->Next;
-            if (r->Next) r->Next->Prev = r->Prev;
-            delete r;
-        }
-        r = next;
-    }
 }
 
 void TWPRTFText::FreeProgressLevels() {

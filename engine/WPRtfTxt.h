@@ -134,10 +134,32 @@ public:
     // ---------------------------------------------------------------- undo (its layer fills in the rest)
     void FreeUndo();
 
-    // ---------------------------------------------------------------- text objects (their layer fills in the rest)
+    // ---------------------------------------------------------------- text objects (WPRtfTxtObj.cpp)
+    // A new record numbered one above the largest in use (the smallest free number once
+    // 65535 is taken; null when none is left), appended to the list.
+    PTTextObj AddTextObj(TWPObject* obj);
+    PTTextObj FindTextObj(std::uint16_t number) const;   // null for 0 and unknown numbers
+    // The first record whose object's ObjName equals name ignoring case; null for "".
+    PTTextObj FindTextObjByName(const std::string& name) const;
+    TWPObject* FindObjectByName(const std::string& name) const;
+    bool DeleteTextObj(std::uint16_t number);
+    // Frees obj unless another record still refers to it.
     void ReleaseObject(TWPObject* obj);
     void ClearInTextMarks();
+    // Sets InText for every record whose character stands in any chain.
+    void MarkTextObjsInChains();
+    // Frees the in-line records (Anchor 0) whose characters are gone from every chain.
     void PurgeUnusedTextObjs();
+    // Every record and every object once, positioned ones too.
+    void FreeAllTextObjs();
+    void CalcTextObjSize(PTTextObj rec);
+    // A paragraph came (inserted) or went at paragraph number `number`: anchors from it on move.
+    void ShiftTextObjAnchors(std::int32_t number, bool inserted);
+    // Paragraphs first .. first + count - 1 went: their objects anchor to the paragraph
+    // before (or 0), later anchors move back by count.
+    void RemoveTextObjAnchors(std::int32_t first, std::int32_t count);
+    // Offers every object not yet checked to OnTextObjectCheckProperties.
+    void CheckObjectProperties();
 
     // ---------------------------------------------------------------- number texts, progress, scaling
     // The visible text of number `value` in a numbering style: "c)", "xiv.", "7.", the
