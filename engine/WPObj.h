@@ -14,6 +14,8 @@ class TWPRTFText;
 class TWPObjectBase : public TPersistent {
 public:
     std::string ClassName() const override { return "TWPObjectBase"; }
+    // Hides the object's window control (objects that have one).
+    virtual void HideControl() {}
 
     TWPRTFText* Text = nullptr;        // the text the object lives in
     bool PropertiesChecked = false;    // offered to OnTextObjectCheckProperties

@@ -136,9 +136,11 @@ struct TUndoRec {
     std::uint8_t Kind = 0;             // undo kind, named by message 56040 + Kind
     std::int32_t Group = 0;
     std::int32_t ParNumber = 0;
-    PTParagraph Copy = nullptr;        // ops 1, 2, 9: detached copy, owned
-    std::uint16_t CellWidth = 0;
-    std::uint16_t CellLeft = 0;
+    PTParagraph Copy = nullptr;        // ops 1, 2, 9: detached copy (one line per line), owned
+    bool HasCell = false;              // the copied paragraph had cell data (next four)
+    std::uint8_t CellWidth = 0;
+    std::uint8_t CellLeft = 0;
+    std::uint8_t Spans = 0;
     std::int32_t RowId = 0;
     std::int32_t IndentFirst = 0;      // widened with the paragraph's fields
     std::int32_t IndentLeft = 0;
@@ -154,6 +156,10 @@ struct TUndoRec {
     std::uint8_t BorderSpacing = 0;
     std::uint8_t Align = 0;
     TTabSet TabSet = 0;                // ops 7 and 10
+    std::uint16_t Flags = 0;           // ops 4 and 10: the paragraph's flags (only some come back)
+    std::uint8_t Numbering = 0;        // op 10
+    std::uint8_t Shading = 0;          // ops 6 and 10
+    std::uint8_t ShadingColors = 0;    // ops 6 and 10
     std::int32_t CursorParNumber = 0;
     std::int32_t CursorOffset = 0;
     std::int32_t VertScroll = 0;

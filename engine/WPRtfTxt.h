@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/WPDefs.h"
@@ -131,8 +132,83 @@ public:
     PTLinkRec FindLinkRecord(std::uint16_t Id);
     void FreeLinkRecords();
 
-    // ---------------------------------------------------------------- undo (its layer fills in the rest)
+    // ================================================================ editing (engine/WPRtfTxtEdit.cpp)
+    // Characters, lines and paragraphs are changed only through these. They set the
+    // paragraph's needs-reformat flag (or the line's changed flag) and never lay out; undo
+    // is the caller's business except for the two table operations.
+
+    // Replaces deleteCount characters at pos by insertCount characters with *attr (or the
+    // attribute found at pos). Answers the change of the line's length (a cut to the line
+    // end answers 0). Raises "Len>10000" when the line would outgrow its limit.
+    int ReplaceText(PTParagraph par, PTLine line, int pos, int deleteCount, const unsigned char* chars,
+                    int insertCount, const TAttr* attr);
+    // Types c at pos with CurrentAttr (overwriting when not Inserting). False for a protected
+    // position and for a cell covered by a span (which beeps).
+    bool InsertChar(PTParagraph par, PTLine line, int pos, unsigned char c);
+    // A run of characters as lines of their own at the cursor (at most WPMaxLineLength a
+    // line; line breaking joins them); the cursor ends after the run.
+    void InsertTextAtCursor(std::string_view text, const TAttr& attr);
+    // The same at a character position of any paragraph.
+    void InsertTextInParagraph(PTParagraph par, int pos, std::string_view text, const TAttr& attr);
+    // Deletes count characters from paragraph position pos, across line ends.
+    void DeleteChars(PTParagraph par, int pos, int count);
+    // The Delete key: one character, or the line end (joining the next line or paragraph).
+    // Always True.
+    bool DeleteCharAt(PTParagraph par, PTLine line, int pos);
+    // The Enter key: the text after pos and the lines after `line` go to a new paragraph.
+    bool SplitParagraph(PTParagraph par, PTLine line, int pos);
+    // Splices the chain from `first` into the text at (par, line, pos) and takes ownership of
+    // it: a refused chain is freed. On success par, line and pos name the end of the inserted
+    // text.
+    bool InsertParagraphsAtCursor(PTParagraph& par, PTLine& line, PTParagraph first, int& pos);
+
+    bool IsProtected(PTParagraph par, PTLine line, int pos);
+
+    // Queries on the active chain. Indexes are 0-based except ParagraphIndex's answer.
+    int ParagraphIndex(PTParagraph par, PTParagraph first) const;
+    static PTLine LastLine(PTParagraph par);
+    int ParagraphCount() const;
+    int PageCount() const;
+    int ParagraphLength(int index) const;
+    std::string GetParagraphText(int index) const;
+    void InsertParagraphText(int index, const unsigned char* text, int length, const TAttr* attr);
+    void DeleteParagraphAt(int index);
+
+    bool MarkStyleParagraphs(std::uint32_t mask);
+
+    // Paragraph `index` (0-based) of the active chain, null when there is none.
+    PTParagraph ParagraphAt(int index) const;
+    // Clears the Painted mark of the record of object `number` and hides its control: the
+    // object's character left the text (it may come back by Undo).
+    void HideTextObject(std::uint16_t number);
+    // Moves cursor and selection off a paragraph about to be freed.
+    void ForgetParagraph(PTParagraph gone, PTParagraph replacement);
+
+    // Border bytes a table command wants the cells of a new grid to carry; they are put on
+    // par after its undo record is taken, so that Undo gives the old ones back.
+    struct TTableGridBorder {
+        std::uint8_t Sides = 0;
+        std::uint8_t Style = 0;
+    };
+    // One row of count cells after par (or its row); par ends at the last new cell.
+    void InsertTable(PTParagraph& par, int count, const TParProps* cells);
+    // par becomes the first cell of a rows x cols grid followed by one ordinary paragraph,
+    // recorded as one undo step; par ends at that paragraph.
+    void InsertTableGrid(PTParagraph& par, int cols, int rows, const int* widths,
+                         const TTableGridBorder* border = nullptr);
+
+    // ================================================================ undo (engine/WPUndo.cpp)
+    // Records par before a change (op 1..10, see WPUndo.h) under an undo kind.
+    void SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind);
+    // Takes back the newest group.
+    void Undo();
+    void NewUndoGroup();
+    std::uint8_t LastUndoKind() const;
     void FreeUndo();
+    // Whether a saved text holds the character of object `number`, so that the purge of
+    // unused text objects keeps its record for a later Undo.
+    bool UndoReferencesTextObj(std::uint16_t number) const;
+    // ================================================================ end of editing and undo
 
     // ---------------------------------------------------------------- text objects (WPRtfTxtObj.cpp)
     // A new record numbered one above the largest in use (the smallest free number once
@@ -274,6 +350,7 @@ public:
     bool ProgressOff = false;
 
 private:
+    void TakeBackUndo(TUndoRec& rec);   // engine/WPUndo.cpp
     void FreeLine(PTLine line);
     void ResetAfterClear();
     bool ConvertToRich();

@@ -126,7 +126,8 @@ void TWPRTFText::PurgeUnusedTextObjs() {
     PTTextObj r = FirstTextObj;
     while (r) {
         PTTextObj next = r->Next;
-        if (!r->InText && r->Anchor == 0) {
+        // A record whose character a saved undo text holds stays for that Undo.
+        if (!r->InText && r->Anchor == 0 && !UndoReferencesTextObj(r->Number)) {
             ReleaseObject(r->Obj);
             unlinkRecord(FirstTextObj, r);
             delete r;

@@ -1,0 +1,387 @@
+// Undo: records of whole paragraphs on a stack, taken back a group at a time.
+//
+// A record names its paragraph by the index in the body chain, counted when the record is
+// made (not by the layout's Number, which may be stale while layout is suppressed or
+// before the first layout of new paragraphs). Saved texts keep one line per line, so no
+// copy outgrows the line limit and a restore gives back exactly the lines there were.
+#include "engine/WPUndo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "engine/WPMessages.h"
+#include "engine/WPRtfTxt.h"
+
+std::string UndoKindName(TWPUndoKind kind) {
+    if (kind < wpuChanges || kind > wpuPaste) return "";
+    return WPLoadStr(WPMsgUndoKindBase + kind);
+}
+
+namespace {
+
+// Index of par in the chain from first (0-based); the chain length when it is not there.
+std::int32_t chainIndex(PTParagraph first, PTParagraph par) {
+    std::int32_t n = 0;
+    for (PTParagraph p = first; p; p = p->Next, ++n) {
+        if (p == par) return n;
+    }
+    return n;
+}
+
+PTParagraph parAtIndex(PTParagraph first, std::int32_t index) {
+    PTParagraph p = first;
+    while (p && index-- > 0) p = p->Next;
+    return p;
+}
+
+TParObjectTable* findCellData(PTParagraph par) {
+    for (TParObject* o = par ? par->ParObjects : nullptr; o; o = o->Next) {
+        if (auto* t = dynamic_cast<TParObjectTable*>(o)) return t;
+    }
+    return nullptr;
+}
+
+struct UndoRecDeleter {
+    TWPRTFText* Text;
+    void operator()(TUndoRec* r) const {
+        Text->FreeParagraph(r->Copy);
+        delete r;
+    }
+};
+using UndoRecPtr = std::unique_ptr<TUndoRec, UndoRecDeleter>;
+
+}  // namespace
+
+// ---------------------------------------------------------------- copies
+
+namespace {
+
+// A detached copy of par: every field, and its lines one for one with their attributes.
+PTParagraph copyParagraph(TWPRTFText& t, PTParagraph par) {
+    PTParagraph copy = t.NewParagraphRec();
+    *copy = *par;
+    copy->FirstLine = nullptr;
+    copy->Next = copy->Prev = nullptr;
+    copy->ParObjects = nullptr;
+    try {
+        PTLine last = nullptr;
+        for (PTLine l = par->FirstLine; l; l = l->Next) {
+            t.NewLine(last, l->Length);
+            if (!copy->FirstLine) copy->FirstLine = last;
+            std::memcpy(last->Text.get(), l->Text.get(), l->Length + 1);
+            last->Length = l->Length;
+            if (!l->Attrs) {
+                last->Attrs.reset();
+            } else {
+                if (!last->Attrs) last->Attrs = std::make_unique<TAttr[]>(last->Capacity);
+                std::copy(l->Attrs.get(), l->Attrs.get() + l->Length + 1, last->Attrs.get());
+            }
+            last->Flags = l->Flags;
+            last->Height = l->Height;
+            last->BaseLine = l->BaseLine;
+        }
+    } catch (...) {
+        t.FreeParagraph(copy);
+        throw;
+    }
+    return copy;
+}
+
+// Calls f(tag) for every object character of the lines from `first` on.
+template <class F>
+void forEachObjectChar(PTLine first, F f) {
+    for (PTLine l = first; l; l = l->Next) {
+        if (!l->Attrs) continue;
+        for (int i = 0; i < l->Length; ++i) {
+            if (l->Text[i] == WPObjectChar && (l->Attrs[i].Style & afsIsObject)) f(l->Attrs[i].Tag);
+        }
+    }
+}
+
+// Gives the saved lines the text's current memory format, which may have been switched
+// since they were saved.
+void fitLinesToFormat(TWPRTFText& t, PTLine first) {
+    for (PTLine l = first; l; l = l->Next) {
+        if (t.PlainMode) {
+            l->Attrs.reset();
+        } else if (!l->Attrs) {
+            l->Attrs = std::make_unique<TAttr[]>(l->Capacity);
+            std::fill(l->Attrs.get(), l->Attrs.get() + l->Capacity, t.CurrentAttr);
+        }
+    }
+}
+
+void freeLines(TWPRTFText& t, PTParagraph par) {
+    forEachObjectChar(par->FirstLine, [&](std::uint16_t tag) { t.HideTextObject(tag); });
+    PTLine l = par->FirstLine;
+    par->FirstLine = nullptr;
+    while (l) {
+        PTLine n = l->Next;
+        delete l;
+        l = n;
+    }
+}
+
+// The paragraph takes over the saved lines; the record no longer owns them.
+void takeLines(TWPRTFText& t, PTParagraph par, PTParagraph copy) {
+    freeLines(t, par);
+    fitLinesToFormat(t, copy->FirstLine);
+    par->FirstLine = copy->FirstLine;
+    copy->FirstLine = nullptr;
+    if (!par->FirstLine) {
+        PTLine l = nullptr;
+        t.NewLine(l, 0);
+        par->FirstLine = l;
+    }
+}
+
+// Every field from the copy except the links, and the cell data as it was.
+void takeAll(TWPRTFText& t, PTParagraph par, const TUndoRec& rec) {
+    const PTParagraph copy = rec.Copy;
+    PTParagraph next = par->Next, prev = par->Prev;
+    TParObject* objects = par->ParObjects;
+    PTLine lines = par->FirstLine;
+    *par = *copy;
+    par->Next = next;
+    par->Prev = prev;
+    par->ParObjects = objects;
+    par->FirstLine = lines;
+    if (rec.HasCell) {
+        TParObjectTable* cell = t.GetParObjectTable(par);
+        cell->CellWidth = rec.CellWidth;
+        cell->CellLeft = rec.CellLeft;
+        cell->Spans = rec.Spans;
+        cell->RowId = rec.RowId;
+    } else if (TParObjectTable* cell = findCellData(par)) {
+        // The paragraph was no cell when it was saved: its cell data goes.
+        TParObject** link = &par->ParObjects;
+        while (*link != cell) link = &(*link)->Next;
+        *link = cell->Next;
+        std::erase(t.LayoutParObjects, static_cast<TParObject*>(cell));
+        delete cell;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- recording
+
+void TWPRTFText::SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind) {
+    if (TextPart != 0) return;
+    const std::uint8_t old = UndoStack ? UndoStack->Kind : 0;
+    if (par && (EditOptions & wpActivateUndo) && op >= undoParAndText && op <= undoParProps) {
+        const std::int32_t index = chainIndex(FirstPar, par);
+        PTUndoRec top = UndoStack;
+        const bool merge = top && top->Op == op && top->Group == UndoGroup && top->ParNumber == index &&
+                           op != undoInserted && op != undoDeleted;
+        if (merge) {
+            top->Kind = kind;
+        } else {
+            UndoRecPtr rec(new TUndoRec{}, UndoRecDeleter{this});
+            rec->Group = UndoGroup;
+            rec->Op = op;
+            rec->Kind = kind;
+            rec->ParNumber = index;
+            if (!UndoNoCursor) {
+                rec->CursorParNumber = CursorPar ? chainIndex(FirstPar, CursorPar) : 0;
+                std::int32_t offset = 0;
+                for (PTLine l = CursorPar ? CursorPar->FirstLine : nullptr; l && l != CursorLine; l = l->Next)
+                    offset += l->Length;
+                rec->CursorOffset = offset + CursorPos;
+                rec->VertScroll = VertScroll;
+            }
+            switch (op) {
+                case undoDeleted:
+                    rec->ParNumber = index - 1;
+                    [[fallthrough]];
+                case undoParAndText:
+                case undoText: {
+                    rec->Copy = copyParagraph(*this, par);
+                    if (TParObjectTable* cell = findCellData(par)) {
+                        rec->HasCell = true;
+                        rec->CellWidth = cell->CellWidth;
+                        rec->CellLeft = cell->CellLeft;
+                        rec->Spans = cell->Spans;
+                        rec->RowId = cell->RowId;
+                    }
+                    forEachObjectChar(par->FirstLine, [&](std::uint16_t tag) { HideTextObject(tag); });
+                    break;
+                }
+                case undoInserted:
+                    break;
+                default:
+                    rec->IndentFirst = par->IndentFirst;
+                    rec->IndentLeft = par->IndentLeft;
+                    rec->IndentRight = par->IndentRight;
+                    rec->SpaceBefore = par->SpaceBefore;
+                    rec->SpaceAfter = par->SpaceAfter;
+                    rec->LineSpacing = par->LineSpacing;
+                    rec->BorderSides = par->BorderSides;
+                    rec->BorderStyle = par->BorderStyle;
+                    rec->BorderWidth = par->BorderWidth;
+                    rec->CellBorderColors = par->CellBorderColors;
+                    rec->BorderColor = par->BorderColor;
+                    rec->BorderSpacing = par->BorderSpacing;
+                    rec->Align = par->Align;
+                    rec->TabSet = par->TabSet;
+                    rec->Flags = par->Flags;
+                    rec->Numbering = par->Numbering;
+                    rec->Shading = par->Shading;
+                    rec->ShadingColors = par->ShadingColors;
+                    break;
+            }
+            rec->Older = UndoStack;
+            UndoStack = rec.release();
+        }
+    }
+    if (OnUNDOKindChanged) {
+        if (UndoStack && UndoStack->Kind != old) OnUNDOKindChanged(Owner, UndoStack->Kind);
+        else if (!UndoStack && old != 0) OnUNDOKindChanged(Owner, 0);
+    }
+}
+
+void TWPRTFText::NewUndoGroup() {
+    if (UndoStack && UndoStack->Group >= UndoGroup) ++UndoGroup;
+}
+
+std::uint8_t TWPRTFText::LastUndoKind() const { return UndoStack ? UndoStack->Kind : 0; }
+
+bool TWPRTFText::UndoReferencesTextObj(std::uint16_t number) const {
+    if (number == 0) return false;
+    for (PTUndoRec r = UndoStack; r; r = r->Older) {
+        if (!r->Copy) continue;
+        bool found = false;
+        forEachObjectChar(r->Copy->FirstLine, [&](std::uint16_t tag) { found = found || tag == number; });
+        if (found) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- taking back
+
+void TWPRTFText::Undo() {
+    if (TextPart != 0 || !UndoStack) return;
+    const std::uint8_t old = UndoStack->Kind;
+    SelStartPar = SelEndPar = nullptr;
+    SelStartLine = SelEndLine = nullptr;
+    const std::int32_t group = UndoStack->Group;
+    while (UndoStack && UndoStack->Group == group) {
+        UndoRecPtr rec(UndoStack, UndoRecDeleter{this});
+        UndoStack = rec->Older;
+        TakeBackUndo(*rec);
+    }
+    Reformat(1);
+    if (OnUNDOKindChanged) {
+        if (UndoStack && UndoStack->Kind != old) OnUNDOKindChanged(Owner, UndoStack->Kind);
+        else if (!UndoStack && old != 0) OnUNDOKindChanged(Owner, 0);
+    }
+}
+
+void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
+    PTParagraph par = rec.ParNumber >= 0 ? parAtIndex(FirstPar, rec.ParNumber) : nullptr;
+    switch (rec.Op) {
+        case undoParAndText:
+            if (par && rec.Copy) {
+                takeLines(*this, par, rec.Copy);
+                takeAll(*this, par, rec);
+            }
+            break;
+        case undoText:
+            if (par && rec.Copy) takeLines(*this, par, rec.Copy);
+            break;
+        case undoInserted:
+            if (!par) break;
+            if (!par->Prev && !par->Next) {
+                // The chain is never left empty: its only paragraph is emptied instead.
+                while (par->FirstLine->Next) DeleteLine(par, LastLine(par));
+                DeleteLine(par, par->FirstLine);
+                par->Flags |= parNeedsReformat;
+            } else {
+                ForgetParagraph(par, par->Next ? par->Next : par->Prev);
+                DeleteParagraph(par);
+                par = nullptr;
+            }
+            break;
+        case undoDeleted: {
+            if (!rec.Copy || (rec.ParNumber >= 0 && !par)) break;
+            PTParagraph created = nullptr;
+            InsertParagraphAfter(created, 0);
+            if (par) {
+                created->Prev = par;
+                created->Next = par->Next;
+                if (par->Next) par->Next->Prev = created;
+                par->Next = created;
+            } else {
+                created->Next = FirstPar;
+                if (FirstPar) FirstPar->Prev = created;
+                FirstPar = created;
+            }
+            par = created;
+            takeLines(*this, par, rec.Copy);
+            takeAll(*this, par, rec);
+            break;
+        }
+        default:
+            if (!par) break;
+            switch (rec.Op) {
+                case undoIndents:
+                    par->IndentFirst = rec.IndentFirst;
+                    par->IndentLeft = rec.IndentLeft;
+                    par->IndentRight = rec.IndentRight;
+                    break;
+                case undoSpacing:
+                    par->SpaceBefore = rec.SpaceBefore;
+                    par->SpaceAfter = rec.SpaceAfter;
+                    par->LineSpacing = rec.LineSpacing;
+                    par->Flags = (par->Flags & ~parLineSpacingMultiple) | (rec.Flags & parLineSpacingMultiple);
+                    break;
+                case undoAlign:
+                    par->Align = rec.Align;
+                    break;
+                case undoBorders:
+                case undoTabs:
+                case undoParProps:
+                    if (rec.Op != undoTabs) {
+                        par->BorderSides = rec.BorderSides;
+                        par->BorderStyle = rec.BorderStyle;
+                        par->BorderWidth = rec.BorderWidth;
+                        par->CellBorderColors = rec.CellBorderColors;
+                        par->BorderColor = rec.BorderColor;
+                        par->BorderSpacing = rec.BorderSpacing;
+                        par->Shading = rec.Shading;
+                        par->ShadingColors = rec.ShadingColors;
+                    }
+                    if (rec.Op != undoBorders) par->TabSet = rec.TabSet;
+                    if (rec.Op == undoParProps) {
+                        par->IndentFirst = rec.IndentFirst;
+                        par->IndentLeft = rec.IndentLeft;
+                        par->IndentRight = rec.IndentRight;
+                        par->SpaceBefore = rec.SpaceBefore;
+                        par->SpaceAfter = rec.SpaceAfter;
+                        par->LineSpacing = rec.LineSpacing;
+                        par->Align = rec.Align;
+                        par->Numbering = rec.Numbering;
+                        constexpr std::uint16_t kept = parLineSpacingMultiple | parOutline;
+                        par->Flags = (par->Flags & ~kept) | (rec.Flags & kept);
+                    }
+                    break;
+            }
+            break;
+    }
+    if (par) par->Flags |= parNeedsReformat;
+
+    // The cursor: paragraph by index (the last one at most), then the offset over its lines.
+    PTParagraph cp = FirstPar;
+    for (std::int32_t i = 0; i < rec.CursorParNumber && cp && cp->Next; ++i) cp = cp->Next;
+    CursorPar = cp;
+    PTLine cl = cp ? cp->FirstLine : nullptr;
+    std::int32_t offset = std::max(rec.CursorOffset, 0);
+    while (cl && offset > cl->Length && cl->Next) {
+        offset -= cl->Length;
+        cl = cl->Next;
+    }
+    CursorLine = cl;
+    CursorPos = cl ? std::min<std::int32_t>(offset, cl->Length) : 0;
+    VertScroll = rec.VertScroll;
+}
