@@ -910,12 +910,9 @@ void TWPRTFText::InsertTableGrid(PTParagraph& par, int cols, int rows, const int
 // ---------------------------------------------------------------- object characters and stale pointers
 
 void TWPRTFText::HideTextObject(std::uint16_t number) {
-    if (number == 0) return;
-    for (PTTextObj r = FirstTextObj; r; r = r->Next) {
-        if (r->Number != number) continue;
+    if (PTTextObj r = FindTextObj(number)) {
         r->Painted = false;
         if (r->Obj) r->Obj->HideControl();
-        return;
     }
 }
 
