@@ -1,5 +1,6 @@
 #include "engine/WPEngineInit.h"
 
+#include "engine/WPRtfIO.h"
 #include "formats/Wpread2.h"
 #include "formats/Wpwrite2.h"
 
@@ -7,6 +8,7 @@ void WPRegisterEngineClasses() {
     static bool done = false;
     if (done) return;
     done = true;
+    WPSetEngineDefaults();
     // Each reader, writer and object unit adds its registration call here as it lands.
     RegisterWpread2();
     RegisterWpwrite2();

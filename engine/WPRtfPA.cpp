@@ -18,7 +18,7 @@ struct FlagGuard {
 
 }  // namespace
 
-TWPRTFTextPaint::TWPRTFTextPaint(TObject* AOwner) : TWPRTFText(AOwner) {
+TWPRTFTextPaint::TWPRTFTextPaint(TObject* AOwner) : TWPRTFTextIo(AOwner) {
     VertScroll = 0;
     HorzScroll = 0;
     OriginX = OriginY = 0;
@@ -32,7 +32,7 @@ TWPRTFTextPaint::~TWPRTFTextPaint() {
 }
 
 void TWPRTFTextPaint::AfterConstruction() {
-    TWPRTFText::AfterConstruction();
+    TWPRTFTextIo::AfterConstruction();
     Header.Text = this;
     // Every change of page size or margins recomputes the page metrics.
     Header.OnChange = [this] { UpdatePageMetrics(); };
@@ -41,7 +41,7 @@ void TWPRTFTextPaint::AfterConstruction() {
 void TWPRTFTextPaint::Clear() {
     InvalidateLayout();
     FDirty.clear();
-    TWPRTFText::Clear();
+    TWPRTFTextIo::Clear();
 }
 
 // ---------------------------------------------------------------- canvas and resolution

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WPRtfTxt.h"
+#include "engine/WPRtfIO.h"
 
 class TCanvas;
 
@@ -41,7 +41,7 @@ constexpr std::int32_t wpDtMetafile = 5;
 using TSpellCheckWordEvent =
     std::function<void(TObject* Sender, const std::string& Word, std::uint8_t& Res, std::uint8_t (&Hypen)[8])>;
 
-class TWPRTFTextPaint : public TWPRTFText {
+class TWPRTFTextPaint : public TWPRTFTextIo {
 public:
     explicit TWPRTFTextPaint(TObject* AOwner = nullptr);
     ~TWPRTFTextPaint() override;
@@ -85,9 +85,7 @@ public:
     void ReformatMarked(bool remeasure);
     void ReformatAll();
     void FormatChain(PTParagraph first);
-    virtual int CalcLayout(int arg);
-    // While set, layout, caret updates and painting are skipped (a text being loaded).
-    bool UpdateLock = false;
+    int CalcLayout(int arg) override;
     void Clear() override;
 
 
