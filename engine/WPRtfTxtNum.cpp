@@ -57,7 +57,10 @@ std::string TWPRTFText::NumberText(TWPNumberStyle style, int value) {
 namespace {
 
 // Whether the owner is being built from its stored definition; no gauge moves then.
-bool ownerLoading(TObject*) { return false; }
+bool ownerLoading(TObject* owner) {
+    const auto* c = dynamic_cast<const TComponent*>(owner);
+    return c && (c->ComponentState() & csLoading);
+}
 
 }  // namespace
 

@@ -116,6 +116,29 @@ TEST(Progress, NestedLevelsShareTheirParentsRange) {
     }
 }
 
+TEST(Progress, NothingMovesWhileTheOwnerLoads) {
+    auto owner = std::make_unique<TComponent>();
+    Gauge g;
+    g.t->Owner = owner.get();
+    std::vector<TObject*> senders;
+    g.t->OnSetGaugeValue = [&](TObject* sender, int v) {
+        senders.push_back(sender);
+        g.values.push_back(v);
+    };
+    owner->SetLoading(true);
+    g.t->BeginProgress(10);
+    g.t->Progress(5);
+    g.t->EndProgress();
+    g.t->ResetProgress();
+    EXPECT_TRUE(g.values.empty());
+    owner->SetLoading(false);
+    g.t->BeginProgress(10);
+    g.t->Progress(5);
+    g.t->EndProgress();
+    EXPECT_EQ(g.values, (std::vector<int>{50, 100, 0}));
+    EXPECT_EQ(senders, std::vector<TObject*>(3, owner.get()));
+}
+
 TEST(Progress, ResetDropsEveryLevel) {
     Gauge g;
     g.t->BeginProgress(100);
