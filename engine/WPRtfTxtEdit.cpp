@@ -16,15 +16,6 @@ namespace {
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Makes room for `need` buffer entries (characters plus the terminator), asking for
-// `want` so that typing does not reallocate on every key. The slack is dropped at the line
-// limit; only a `need` beyond it raises "Len>10000".
-void growFor(TWPRTFText& t, PTLine line, int need, int want) {
-    if (line->Capacity >= need) return;
-    if (want > WPMaxLineCapacity) want = need > WPMaxLineCapacity ? need : WPMaxLineCapacity;
-    t.GrowLine(line, std::max(need, want));
-}
-
 // Removes n characters at pos, the terminator and the line-end attribute moving with the rest.
 void removeChars(PTLine line, int pos, int n) {
     n = std::min(n, line->Length - pos);
@@ -183,7 +174,7 @@ int TWPRTFText::ReplaceText(PTParagraph par, PTLine line, int pos, int deleteCou
         return -d;
     }
     const int d = insertCount - deleteCount;
-    growFor(*this, line, line->Length + d + 1, line->Length + d + 6);
+    GrowLineFor(line, line->Length + d, 5);
     const int tail = line->Length - pos + 1;
     std::memmove(line->Text.get() + pos + d, line->Text.get() + pos, tail);
     MoveAttrs(line->Attrs.get(), pos + d, line->Attrs.get(), pos, tail);
@@ -210,7 +201,7 @@ bool TWPRTFText::InsertChar(PTParagraph par, PTLine line, int pos, unsigned char
     pos = clampInt(pos, 0, line->Length);
     const bool appends = pos == line->Length;
     const bool grows = Inserting || appends;
-    if (line->Capacity < line->Length + 4) growFor(*this, line, line->Length + (grows ? 2 : 1), line->Length + 10);
+    if (line->Capacity < line->Length + 4) GrowLineFor(line, line->Length + (grows ? 1 : 0), 8);
     if (grows) {
         const int tail = line->Length - pos + 1;
         std::memmove(line->Text.get() + pos + 1, line->Text.get() + pos, tail);
@@ -305,7 +296,7 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
         const int from = keepFirst ? 0 : 1;
         const int need = line->Length + next->Length - from + 1;
         if (need > WPMaxLineCapacity) return true;
-        if (line->Capacity < line->Length + next->Length + 6) growFor(*this, line, need, line->Length + next->Length + 30);
+        if (line->Capacity < line->Length + next->Length + 6) GrowLineFor(line, need - 1, 29);
         const int n = next->Length - from;
         std::memcpy(line->Text.get() + line->Length, next->Text.get() + from, n + 1);
         MoveAttrs(line->Attrs.get(), line->Length, next->Attrs.get(), from, n + 1);
@@ -470,8 +461,11 @@ bool TWPRTFText::InsertParagraphsAtCursor(PTParagraph& par, PTLine& line, PTPara
     }
     first->Next = nullptr;
     FreeParagraph(first);
-    par->Flags |= parNeedsReformat;
-    end->Flags |= parNeedsReformat;
+    // Every paragraph the text now holds from par to end is new to layout.
+    for (PTParagraph q = par; q; q = q->Next) {
+        q->Flags |= parNeedsReformat;
+        if (q == end) break;
+    }
     par = end;
     line = rest;
     pos = 0;
@@ -731,7 +725,12 @@ void TWPRTFText::DeleteParagraphAt(int index) {
     if (!par) return;
     while (par->FirstLine->Next) DeleteLine(par, LastLine(par));
     const bool onlyOne = !par->Prev && !par->Next;
-    if (!onlyOne) ForgetParagraph(par, par->Next ? par->Next : par->Prev);
+    if (!onlyOne) {
+        // Layout learns of a removed paragraph through the one that takes its place.
+        PTParagraph neighbour = par->Next ? par->Next : par->Prev;
+        neighbour->Flags |= parNeedsReformat;
+        ForgetParagraph(par, neighbour);
+    }
     DeleteLine(par, par->FirstLine);
     if (onlyOne && CursorPar == par) {
         CursorLine = par->FirstLine;
@@ -792,7 +791,7 @@ void TWPRTFText::InsertTable(PTParagraph& par, int count, const TParProps* cells
                 text = blank;
                 n = 1;
             }
-            growFor(*this, par->FirstLine, n + 1, n + 4);
+            GrowLineFor(par->FirstLine, n, 3);
         } else {
             const std::uint32_t number = par->Number;
             InsertParagraphAfter(par, n + 4 > WPMaxLineCapacity ? WPMaxLineCapacity : n + 4);

@@ -298,9 +298,11 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
                 DeleteLine(par, par->FirstLine);
                 par->Flags |= parNeedsReformat;
             } else {
-                ForgetParagraph(par, par->Next ? par->Next : par->Prev);
+                // Layout learns of the removal through the paragraph that takes its place.
+                PTParagraph neighbour = par->Next ? par->Next : par->Prev;
+                ForgetParagraph(par, neighbour);
                 DeleteParagraph(par);
-                par = nullptr;
+                par = neighbour;
             }
             break;
         case undoDeleted: {
