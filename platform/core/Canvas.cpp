@@ -595,6 +595,7 @@ public:
     void DrawPixels(const TRect& dest, const TBitmap& bitmap, const TRect& source, bool blend) override {
         FCanvas.StretchCopy(normalised(dest), bitmap, source, SRCCOPY, blend);
     }
+    TCanvas* PlaybackCanvas() override { return &FCanvas; }
 
 private:
     TCanvas& FCanvas;

@@ -12,6 +12,7 @@
 #include "platform/core/Types.h"
 
 class TBitmap;
+class TCanvas;
 class TStream;
 
 // What a graphic needs from whatever draws it; the canvas implements it over its device.
@@ -23,6 +24,9 @@ public:
     // are mixed by their alpha (transparent GIF pixels leave the target alone); without,
     // they are copied as opaque.
     virtual void DrawPixels(const TRect& dest, const TBitmap& bitmap, const TRect& source, bool blend) = 0;
+    // The canvas that vector pictures (metafiles) play their records on, or nullptr when
+    // the target has none.
+    virtual TCanvas* PlaybackCanvas() { return nullptr; }
 };
 
 class TGraphic : public TPersistent {

@@ -145,4 +145,6 @@ void TMetafile::Assign(const TMetafile& source) {
     Changed();
 }
 
-void TMetafile::Draw(TGraphicRenderer&, const TRect&) const {}
+void TMetafile::Draw(TGraphicRenderer& renderer, const TRect& dest) const {
+    if (TCanvas* canvas = renderer.PlaybackCanvas()) Play(*canvas, dest);
+}

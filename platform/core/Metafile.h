@@ -52,9 +52,16 @@ public:
     using TGraphic::Assign;
     void Assign(const TMetafile& source);
 
-    // Playback is not interpreted: a metafile draws nothing, and since it is transparent
-    // what lies behind it shows through.
+    // Plays the records on the renderer's canvas, stretched into dest (device pixels).
     void Draw(TGraphicRenderer& renderer, const TRect& dest) const override;
+    // Plays a Windows metafile's records on canvas, the metafile's window (from its
+    // records, else the placeable box) stretched into deviceDest. Understood: window origin
+    // and extent, pens, solid and hollow brushes, fonts, text and background colours and
+    // modes, text alignment, lines, rectangles, round rectangles, ellipses, polygons,
+    // polylines, poly-polygons, text output and stretched device-independent bitmaps;
+    // other records are passed over. The canvas's pen, brush, font, colours, modes,
+    // alignment and pen position are as before afterwards. Enhanced metafiles draw nothing.
+    void Play(TCanvas& canvas, const TRect& deviceDest) const;
 
 private:
     std::vector<std::uint8_t> FData;

@@ -70,7 +70,7 @@ TEST(GraphicDraw, EachGraphicHandsItsPixelsToTheRenderer) {
     EXPECT_EQ(gif.FrameBitmap().Pixel(3, 2), 0u);
     EXPECT_NE(composeGIFFrame(gif.Data(), 0).Pixel(3, 2), 0u);
 
-    // Metafiles are not played back: nothing is drawn and what lies behind shows.
+    // A metafile plays on the target's canvas; a target without one gets nothing.
     TMetafile m;
     RecordingRenderer mr;
     m.Draw(mr, dest);

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include "platform/core/Canvas.h"
 #include "platform/core/JPEG.h"
 #include "platform/core/Metafile.h"
 #include "platform/core/Streams.h"
+#include "platform/testing/RecordingDevice.h"
 #include "platform/testing/TestSupport.h"
 
 namespace {
@@ -107,6 +109,11 @@ TEST(PictureCorpus, JPEGAndMetafilesFromOtherProgramsDecode) {
             TMemoryStream out;
             m.SaveToStream(out);
             EXPECT_EQ(out.AsString(), bytes);
+            // Played on a recording canvas, the picture draws something and ends cleanly.
+            TRecordingDevice device;
+            TCanvas canvas(device);
+            canvas.StretchDraw(Rect(0, 0, 400, 300), m);
+            EXPECT_FALSE(device.Calls().empty());
             // Without the header the records load too.
             TMemoryStream bare(std::string(p.data.begin(), p.data.end()));
             TMetafile plain;
