@@ -28,6 +28,10 @@ constexpr std::uint8_t wprParStartFailed = 3;   // starting a paragraph failed (
 constexpr std::uint8_t wprCharFailed = 5;       // storing a character failed, or a short write
 constexpr std::uint8_t wprNothingToWrite = 6;
 
+// Hexadecimal output is built on the heap, so freeing it cannot fail; the text stays for
+// callers that name it.
+constexpr const char* WPMsgFreeGlobalMemory = "Unable to free global memory.";
+
 // ---------------------------------------------------------------- readers
 
 class TWPCustomTextReader : public TPersistent {

@@ -304,6 +304,7 @@ void TWPRTFTextIo::ReadData(TStream& stream) {
     try {
         TRestore<bool> lock(UpdateLock, true);
         ReadFromStream(&stream, reader.get());
+        IOResult = reader->Result;
     } catch (...) {
         reader.reset();
         Clear();
@@ -321,6 +322,11 @@ void TWPRTFTextIo::ReadFromStream(TStream* stream, TWPCustomTextReader* reader) 
         ResetProgress();
         return;
     }
+    if (!CursorPar || !CursorLine) {
+        CursorPar = FirstPar;
+        CursorLine = FirstPar->FirstLine;
+        CursorPos = 0;
+    }
     reader->HTMLFilePath = HTMLFilePath;
     reader->StoreComments = HTMLStoreComment;
     reader->Header = &Header;
@@ -335,6 +341,7 @@ void TWPRTFTextIo::ReadFromStream(TStream* stream, TWPCustomTextReader* reader) 
         AfterRead();
     } catch (...) {
         if (wasEmpty) Clear();
+        ResetProgress();
         IOResult = wprNothingToWrite;
         throw;
     }

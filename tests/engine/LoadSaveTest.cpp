@@ -356,9 +356,12 @@ TEST_F(LoadSave, AFailingReaderNeverRaisesOutOfALoad) {
     WPFormatClasses.RTFReader = "TTestRtfReader";
     duringRead = [](TWPTextReader&, TWPRTFTextIo&) { throw Exception("broken"); };
     TMemoryStream s3("abc");
+    gauge.clear();
     EXPECT_THROW(t->ReadData(s3), Exception);
     EXPECT_TRUE(t->IsEmpty());
     EXPECT_FALSE(t->UpdateLock);
+    EXPECT_EQ(t->ProgressStack, nullptr) << "no gauge is left half way";
+    EXPECT_EQ(gauge.back(), 0);
 }
 
 TEST_F(LoadSave, ReadFromStreamWithoutStreamOrReaderLeavesTheText) {
@@ -558,6 +561,7 @@ TEST_F(LoadSave, DataIsTheRtfFollowedByFourZeros) {
     back->ReadData(in);
     EXPECT_EQ(ran.back(), "TTestRtfReader");
     EXPECT_EQ(chainText(back->FirstPar), (Doc{{"x"}, {"y"}}));
+    EXPECT_EQ(back->IOResult, 0);
 }
 
 TEST_F(LoadSave, WholeTextSavesWriteTheBodyWhileAHeaderIsEdited) {
