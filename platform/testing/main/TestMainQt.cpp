@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/qt/QtCanvasDevice.h"
 #include "platform/testing/TestSupport.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("FONTCONFIG_FILE", WP_TEST_FONTCONFIG, 0);
     QApplication app(argc, argv);
+    InstallQtGraphics();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,77 @@
+#include "platform/qt/QtPrinter.h"
+
+#include <QPageLayout>
+#include <QPrinterInfo>
+
+#include "platform/core/SysUtils.h"
+
+// Draws through the printer's painter while a document is open; measures at any time.
+class TQtPrinter::TDevice : public TQtPainterDevice {
+public:
+    explicit TDevice(TQtPrinter& owner) : FOwner(owner) {}
+    std::int32_t GetDeviceCaps(int index) const override { return FOwner.DeviceCaps(index); }
+
+protected:
+    QPainter* BeginPaint() override { return FOwner.FPainter.isActive() ? &FOwner.FPainter : nullptr; }
+    void EndPaint(QPainter*) override {}
+    bool CanInvert() const override { return false; }
+
+private:
+    TQtPrinter& FOwner;
+};
+
+TQtPrinter::TQtPrinter(const std::string& pdfPath, bool alwaysPdf) {
+    FPdf = alwaysPdf || QPrinterInfo::defaultPrinter().isNull();
+    if (FPdf) {
+        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        FPrinter->setOutputFormat(QPrinter::PdfFormat);
+        FPrinter->setOutputFileName(QString::fromStdString(pdfPath));
+    } else {
+        FPrinter = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    }
+    FDevice = std::make_unique<TDevice>(*this);
+    FCanvas = std::make_unique<TCanvas>(*FDevice);
+}
+
+TQtPrinter::~TQtPrinter() {
+    if (FPainter.isActive()) FPainter.end();
+}
+
+std::int32_t TQtPrinter::DeviceCaps(int index) const {
+    const int res = FPrinter->resolution();
+    const QPageLayout layout = FPrinter->pageLayout();
+    const QRect paper = layout.fullRectPixels(res);
+    const QRect page = layout.paintRectPixels(res);
+    switch (index) {
+        case TECHNOLOGY: return DT_RASPRINTER;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return res;
+        case HORZRES: return page.width();
+        case VERTRES: return page.height();
+        case PHYSICALWIDTH: return paper.width();
+        case PHYSICALHEIGHT: return paper.height();
+        case PHYSICALOFFSETX: return page.x() - paper.x();
+        case PHYSICALOFFSETY: return page.y() - paper.y();
+        default: return 0;
+    }
+}
+
+void TQtPrinter::DoBeginDoc() {
+    FPrinter->setDocName(QString::fromStdString(Title()));
+    FPrinter->setCopyCount(Copies());
+    FCanvas->Font().SetPixelsPerInch(FPrinter->resolution());
+    if (!FPainter.begin(FPrinter.get())) throw EPrinter("The printer could not start the document");
+}
+
+void TQtPrinter::DoNewPage() {
+    if (!FPrinter->newPage()) throw EPrinter("The printer could not start a new page");
+}
+
+void TQtPrinter::DoEndDoc() {
+    if (!FPainter.end()) throw EPrinter("The printer could not finish the document");
+}
+
+void TQtPrinter::DoAbort() {
+    FPrinter->abort();
+    if (FPainter.isActive()) FPainter.end();
+}

@@ -1,0 +1,39 @@
+// The printer through QPrinter: the system's default printer, or a PDF file when no printer
+// is set up (or when asked for). BeginDoc starts painting, NewPage starts a sheet, EndDoc
+// finishes the file or the job.
+#pragma once
+
+#include <QPainter>
+#include <QPrinter>
+#include <memory>
+#include <string>
+
+#include "platform/core/Printer.h"
+#include "platform/qt/QtCanvasDevice.h"
+
+class TQtPrinter : public TPrinter {
+public:
+    // pdfPath: where the document goes when it is printed to PDF.
+    TQtPrinter(const std::string& pdfPath, bool alwaysPdf = false);
+    ~TQtPrinter() override;
+
+    bool PrintsToPdf() const { return FPdf; }
+    QPrinter& QtPrinter() { return *FPrinter; }
+    TCanvas& Canvas() override { return *FCanvas; }
+
+protected:
+    bool DeviceAvailable() const override { return true; }
+    std::int32_t DeviceCaps(int index) const override;
+    void DoBeginDoc() override;
+    void DoNewPage() override;
+    void DoEndDoc() override;
+    void DoAbort() override;
+
+private:
+    class TDevice;
+    bool FPdf = false;
+    std::unique_ptr<QPrinter> FPrinter;
+    QPainter FPainter;
+    std::unique_ptr<TDevice> FDevice;
+    std::unique_ptr<TCanvas> FCanvas;
+};
