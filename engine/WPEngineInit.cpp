@@ -1,6 +1,7 @@
 #include "engine/WPEngineInit.h"
 
 #include "engine/WPRtfIO.h"
+#include "formats/WPWrtHT.h"
 #include "formats/Wpread2.h"
 #include "formats/Wpwrite2.h"
 
@@ -12,4 +13,5 @@ void WPRegisterEngineClasses() {
     // Each reader, writer and object unit adds its registration call here as it lands.
     RegisterWpread2();
     RegisterWpwrite2();
+    RegisterWPWrtHT();
 }

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/WPEngineInit.h"
+#include "tests/formats/HTMLTestPages.h"
+
+namespace {
+
+using namespace htmlpages;
+
+TEST(HTMLWriter, GoldenPages) {
+    for (const PageCase& c : allCases()) {
+        auto doc = makeDocument(c);
+        EXPECT_EQ(pageOf(*doc), joinLines(c.lines)) << c.name;
+    }
+}
+
+TEST(HTMLWriter, FontSizesFromPoints) {
+    const struct {
+        std::uint8_t points;
+        int size;
+    } cases[] = {{1, 1},  {8, 1},  {9, 2},  {10, 2}, {11, 3}, {12, 3},  {13, 4},
+                 {14, 4}, {15, 5}, {18, 5}, {19, 6}, {24, 6}, {25, 7}, {255, 7}};
+    for (const auto& c : cases) {
+        auto doc = makeDocument({"size", {P({{"a", 0, c.points}})}, {}});
+        EXPECT_EQ(pageOf(*doc), joinLines(head({"<p><FONT SIZE=" + std::to_string(c.size) + ">a</FONT></p>", "",
+                                                "</html>"})))
+            << int(c.points);
+    }
+}
+
+// Every write is checked: a stream that takes fewer bytes than the page ends the save with
+// 5 wherever it runs out, and the bytes it took are the page's own.
+TEST(HTMLWriter, ShortWritesGiveResultFive) {
+    for (const PageCase& c : allCases()) {
+        auto doc = makeDocument(c);
+        const std::string page = pageOf(*doc);
+        for (std::size_t limit = 0; limit <= page.size(); ++limit) {
+            TLimitedStream out(static_cast<std::int64_t>(limit));
+            const std::uint8_t expected = limit < page.size() ? 5 : 0;
+            ASSERT_EQ(writePage(*doc, out), expected) << c.name << " limit " << limit;
+            ASSERT_EQ(out.AsString(), page.substr(0, limit)) << c.name << " limit " << limit;
+        }
+    }
+}
+
+// A stream whose n-th write fails and whose other writes succeed: a write left unchecked
+// anywhere would let the save end as a success.
+class OneFailingWrite : public TMemoryStream {
+public:
+    explicit OneFailingWrite(int failing) : FFailing(failing) {}
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        if (++Writes == FFailing) return count - 1;
+        return TMemoryStream::Write(buffer, count);
+    }
+    int Writes = 0;
+
+private:
+    int FFailing;
+};
+
+TEST(HTMLWriter, EveryWriteIsChecked) {
+    for (const PageCase& c : allCases()) {
+        auto doc = makeDocument(c);
+        OneFailingWrite all(0);
+        ASSERT_EQ(writePage(*doc, all), 0);
+        for (int n = 1; n <= all.Writes; ++n) {
+            OneFailingWrite out(n);
+            EXPECT_EQ(writePage(*doc, out), 5) << c.name << " write " << n;
+        }
+    }
+}
+
+TEST(HTMLWriter, RegisteredByNameWithoutRegardToCase) {
+    WPRegisterEngineClasses();
+    auto w = CreateTextWriter("twphtmlwriter");
+    ASSERT_NE(dynamic_cast<TWPHTMLWriter*>(w.get()), nullptr);
+    EXPECT_EQ(w->ClassName(), "TWPHTMLWriter");
+}
+
+}  // namespace
