@@ -121,8 +121,9 @@ inline void buildPage(TWPRTFText& t, const std::vector<P>& pars) {
 }
 
 // A document of the case, with the fonts every case shares.
-inline std::unique_ptr<TWPRTFText> makeDocument(const PageCase& c) {
-    auto doc = TWPRTFText::Create<>();
+template <class T = TWPRTFText>
+std::unique_ptr<T> makeDocument(const PageCase& c) {
+    auto doc = TWPRTFText::Create<T>();
     doc->Header.FontNames[0] = "Base";
     doc->Header.FontNames[1] = "WingDings";
     buildPage(*doc, c.pars);

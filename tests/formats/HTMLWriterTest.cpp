@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/WPEngineInit.h"
+#include "engine/WPRtfIO.h"
+#include "platform/testing/TestSupport.h"
 #include "tests/formats/HTMLTestPages.h"
 
 namespace {
@@ -70,6 +72,33 @@ TEST(HTMLWriter, EveryWriteIsChecked) {
             EXPECT_EQ(writePage(*doc, out), 5) << c.name << " write " << n;
         }
     }
+}
+
+// The saving frame finds the writer by the extension or the format name; a selection ends
+// inside its paragraphs and is closed by the footer.
+TEST(HTMLWriter, SavedThroughTheFrame) {
+    WPRegisterEngineClasses();
+    const PageCase c{"frame", {"ab", "cd", "ef"}, {}};
+    for (const char* name : {"page.htm", "PAGE.HTML"}) {
+        auto doc = makeDocument<TWPRTFTextIo>(c);
+        doc->TextSaveFormat = "AUTO";
+        wptest::TempDir dir;
+        doc->SaveToFile(dir.file(name));
+        EXPECT_EQ(doc->IOResult, 0);
+        EXPECT_EQ(wptest::readFile(dir.file(name)), pageOf(*doc)) << name;
+    }
+    auto doc = makeDocument<TWPRTFTextIo>(c);
+    doc->TextSaveFormat = "HTML";
+    doc->SelStartPar = doc->FirstPar;
+    doc->SelStartLine = doc->FirstPar->FirstLine;
+    doc->SelStartPos = 1;
+    doc->SelEndPar = doc->FirstPar->Next->Next;
+    doc->SelEndLine = doc->SelEndPar->FirstLine;
+    doc->SelEndPos = 1;
+    TMemoryStream out;
+    doc->SaveSelectionToStream(out);
+    EXPECT_EQ(doc->IOResult, 0);
+    EXPECT_EQ(out.AsString(), joinLines(head({"<p>b</p>", "<p>cd</p>", "<p>e</p>", "", "</html>"})));
 }
 
 TEST(HTMLWriter, RegisteredByNameWithoutRegardToCase) {
