@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/SysUtils.h"
+
 TColor ColorToRGB(TColor c) noexcept {
     if ((c & clSystemColor) == 0) return c;
     // Fixed values for the system colours, the classic desktop scheme.
@@ -54,4 +56,47 @@ void OffsetRect(TRect& r, std::int32_t dx, std::int32_t dy) noexcept {
     r.Right += dx;
     r.Top += dy;
     r.Bottom += dy;
+}
+
+namespace {
+struct TColorName {
+    TColor Color;
+    const char* Name;
+};
+constexpr TColorName ColorNames[] = {
+    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
+    {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
+    {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
+    {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
+    {clNone, "clNone"}, {clDefault, "clDefault"},
+    {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"}, {clActiveCaption, "clActiveCaption"},
+    {clInactiveCaption, "clInactiveCaption"}, {clMenu, "clMenu"}, {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"}, {clMenuText, "clMenuText"}, {clWindowText, "clWindowText"},
+    {clCaptionText, "clCaptionText"}, {clActiveBorder, "clActiveBorder"}, {clInactiveBorder, "clInactiveBorder"},
+    {clAppWorkSpace, "clAppWorkSpace"}, {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"}, {clBtnShadow, "clBtnShadow"}, {clGrayText, "clGrayText"},
+    {clBtnText, "clBtnText"}, {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clBtnHighlight, "clBtnHighlight"}, {cl3DDkShadow, "cl3DDkShadow"}, {cl3DLight, "cl3DLight"},
+    {clInfoText, "clInfoText"}, {clInfoBk, "clInfoBk"},
+};
+}  // namespace
+
+bool ColorToIdent(TColor c, std::string& ident) {
+    for (const TColorName& n : ColorNames) {
+        if (n.Color == c) {
+            ident = n.Name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IdentToColor(std::string_view ident, TColor& c) {
+    for (const TColorName& n : ColorNames) {
+        if (SameText(ident, n.Name)) {
+            c = n.Color;
+            return true;
+        }
+    }
+    return false;
 }

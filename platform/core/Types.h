@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // 0x00BBGGRR: red in the low byte. System colours carry the top bit and an index and are
 // resolved through a fixed table, so output never depends on the desktop's palette.
@@ -62,6 +64,11 @@ constexpr TColor clDefault = 0x20000000;
 
 // Resolves a system colour through the fixed table; plain RGB values pass unchanged.
 TColor ColorToRGB(TColor c) noexcept;
+
+// The colour's name ("clWindow", "clRed") when it has one, as the component filer stores it.
+bool ColorToIdent(TColor c, std::string& ident);
+// A name without regard to ASCII case; false for an unknown name.
+bool IdentToColor(std::string_view ident, TColor& c);
 
 struct TPoint {
     std::int32_t X = 0;
