@@ -92,6 +92,9 @@ constexpr TProtectProps ppDontUseAttrOfProtected = 0x100;
 using TWPEditOptions = std::uint16_t;
 constexpr TWPEditOptions wpActivateUndo = 0x1;
 constexpr TWPEditOptions wpObjectDeletion = 0x2;
+constexpr TWPEditOptions wpObjectResizingWidth = 0x4;
+constexpr TWPEditOptions wpObjectResizingHeight = 0x8;
+constexpr TWPEditOptions wpObjectResizingKeepRatio = 0x10;
 
 // TWPViewOptions
 using TWPViewOptions = std::uint8_t;

@@ -1,5 +1,6 @@
 #include "engine/WPEngineInit.h"
 
+#include "engine/WPObj.h"
 #include "engine/WPRtfIO.h"
 #include "formats/WPWrtHT.h"
 #include "formats/Wpread2.h"
@@ -14,4 +15,5 @@ void WPRegisterEngineClasses() {
     RegisterWpread2();
     RegisterWpwrite2();
     RegisterWPWrtHT();
+    WPRegisterObjectClasses();
 }

@@ -224,7 +224,8 @@ public:
     void ClearInTextMarks();
     // Sets InText for every record whose character stands in any chain.
     void MarkTextObjsInChains();
-    // Frees the in-line records (Anchor 0) whose characters are gone from every chain.
+    // Frees the in-line records (Anchor 0) whose characters are gone from every chain and
+    // that no undo copy can bring back.
     void PurgeUnusedTextObjs();
     // Every record and every object once, positioned ones too.
     void FreeAllTextObjs();
@@ -295,6 +296,9 @@ public:
     TTextObjectCheckPropertiesEvent OnTextObjectCheckProperties;
     TWPGetFieldTextEvent OnTextFieldGetText;
     TWPGetFieldBoundsEvent OnTextFieldGetBounds;
+    // The page a page field shows, and the page count, set while pages are rendered.
+    std::int32_t FieldPageNumber = 0;
+    std::int32_t FieldPageCount = 0;
 
     std::int32_t MarkedCount = 0;      // paragraphs with parMarkedCell
 

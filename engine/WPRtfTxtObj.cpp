@@ -93,7 +93,7 @@ void TWPRTFText::ReleaseObject(TWPObject* obj) {
     }
     if (holder) holder->Obj = nullptr;
     if (SelectedObject == obj) SelectedObject = nullptr;
-    delete obj;
+    FreeObject(obj);
 }
 
 void TWPRTFText::ClearInTextMarks() {
@@ -148,7 +148,7 @@ void TWPRTFText::FreeAllTextObjs() {
         delete rec;
     }
     SelectedObject = nullptr;
-    for (TWPObject* o : objects) delete o;
+    for (TWPObject* o : objects) FreeObject(o);
 }
 
 void TWPRTFText::CalcTextObjSize(PTTextObj rec) {
