@@ -184,6 +184,7 @@ private:
     PTParagraph FLayoutChain = nullptr;
     std::int32_t FLayoutYRes = 0, FLayoutBody0 = 0, FLayoutBody1 = 0;
     PTParagraph FConvergedAt = nullptr;
+    std::int32_t FWalkBottom = 0;         // bottom of the last line of a walk to the end
     std::uint8_t FLayoutPrintHF = 0;
     std::int32_t FLayoutResult = 0;
     std::int32_t FLastLayoutVisited = 0;
@@ -192,6 +193,5 @@ private:
     std::int32_t RunLayout(PTParagraph start, LayoutState& st, bool paged, bool incremental);
     bool FindIncrementalStart(PTParagraph& p0);
     void InitStateBefore(PTParagraph p0, LayoutState& st);
-    void NumberRange(PTParagraph from, PTParagraph to, std::int32_t counter, std::int32_t index);
     void ObjectsToLine(PTParagraph par, PTLine line, bool first);
 };

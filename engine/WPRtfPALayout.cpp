@@ -43,6 +43,9 @@ struct TWPRTFTextPaint::LayoutState {
     std::int32_t body = 0;
     PTParagraph rowStart = nullptr;
     std::int32_t rowHeight = 0;
+    // Numbering: page starts counted so far and the index of the next paragraph.
+    std::int32_t counter = 0;
+    std::uint32_t index = 0;
 };
 
 void TWPRTFTextPaint::MarkLayoutDirty(PTParagraph par) {
@@ -127,9 +130,11 @@ static void SetParRects(PTParagraph p, std::int32_t top, std::int32_t bottom) {
         }
 }
 
-// The walk of the layout from `start` with the state before it. In incremental mode it
-// answers the paragraph where the old layout takes over unchanged (nullptr: walked to the
-// end).
+// The walk of the layout from `start` with the state before it, in one pass: lines are
+// placed, pages broken and every paragraph numbered as soon as its page marks are final
+// (a row's cells at the row's end). In incremental mode it stops at the paragraph where the
+// old layout takes over unchanged (FConvergedAt; nullptr: walked to the end, and
+// FWalkBottom holds the bottom of the last line).
 std::int32_t TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool paged, bool incremental) {
     const std::int32_t yres = Header.YRes > 0 ? Header.YRes : 96;
     std::size_t dirtyLeft = incremental ? FDirty.size() : 0;
@@ -137,27 +142,47 @@ std::int32_t TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool
     std::int32_t pageH = 0, margT = 0, margB = 0;
     std::int32_t visited = 0;
     FConvergedAt = nullptr;
+    PTParagraph pending = start;   // the first paragraph not numbered yet
+    PTParagraph last = nullptr;
 
     auto newPage = [&]() { st.body = BodyForPage(st.pageNo, pageH, margT, margB, paged); };
+    auto numberThrough = [&](PTParagraph upTo) {
+        for (PTParagraph q = pending;; q = q->Next) {
+            if (q->Flags & parPageBreak) ++st.counter;
+            for (PTLine l = q->FirstLine; l; l = l->Next) {
+                if (l->Flags & lnPageStart) ++st.counter;
+                l->PageNumber = saturate<std::uint16_t>(st.counter);
+            }
+            q->Number = st.index++;
+            if (q == upTo) break;
+        }
+        pending = upTo->Next;
+    };
 
     for (PTParagraph p = start; p; p = p->Next) {
-        if (!p->FirstLine) continue;
         bool dirty = false;
         if (dirtyLeft) {
             dirty = std::find(FDirty.begin(), FDirty.end(), p) != FDirty.end();
             if (dirty) --dirtyLeft;
         }
-        if (incremental && !dirty && dirtyLeft == 0 && p != start && matched && !st.rowStart &&
-            !(p->Flags & (0x2 | 0x4 | 0x8)) && p->FirstLine->Y == st.y && p->Prev &&
-            LastLineOf(p->Prev)->PageNumber == st.pageNo) {
+        if (incremental && !dirty && dirtyLeft == 0 && p != start && matched && !st.rowStart && pending == p &&
+            p->FirstLine && !(p->Flags & (parCellHasPrev | parCellHasNext | parTableCell)) &&
+            p->FirstLine->Y == st.y &&
+            p->FirstLine->PageNumber == st.counter + ((p->Flags & parPageBreak) ? 1 : 0) +
+                                            ((p->FirstLine->Flags & lnPageStart) ? 1 : 0)) {
             FConvergedAt = p;
             break;
         }
         ++visited;
+        last = p;
+        if (!p->FirstLine) {
+            if (!st.rowStart) numberThrough(p);
+            continue;
+        }
         if (dirty) matched = false;
 
-        if (p->Flags & 0x1) {
-            if (!dirty && p->FirstLine->Y == st.y) matched = true; else matched = false;
+        if (p->Flags & parPageBreak) {
+            matched = !dirty && p->FirstLine->Y == st.y;
             st.pageStart = st.y;
             ++st.pageNo;
             newPage();
@@ -236,23 +261,19 @@ std::int32_t TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool
             st.rowHeight = 0;
         }
         if (!(f & 0x6) || !cell) SetParRects(p, p->FirstLine->Y, st.y);
+        // Page marks are final once no row is open.
+        if (!st.rowStart) numberThrough(p);
+    }
+    if (FConvergedAt) {
+        // Paragraphs inserted or deleted before it move the numbers of all that follow.
+        for (PTParagraph p = FConvergedAt; p && p->Number != st.index; p = p->Next) p->Number = st.index++;
+    } else {
+        if (pending && last) numberThrough(last);
+        PTLine ll = last ? LastLineOf(last) : nullptr;
+        FWalkBottom = ll ? addSat32(ll->Y, ll->Height) : 0;
     }
     FLastLayoutVisited = visited;
     return visited;
-}
-
-void TWPRTFTextPaint::NumberRange(PTParagraph from, PTParagraph to, std::int32_t counter, std::int32_t index) {
-    for (PTParagraph p = from; p && p != to; p = p->Next) {
-        if (p->Flags & 0x1) ++counter;
-        for (PTLine l = p->FirstLine; l; l = l->Next) {
-            if (l->Flags & 0x2) ++counter;
-            l->PageNumber = saturate<std::uint16_t>(counter);
-        }
-        p->Number = static_cast<std::uint32_t>(index++);
-    }
-    // Paragraphs inserted or deleted before `to` move the numbers of all that follow.
-    for (PTParagraph p = to; p && p->Number != static_cast<std::uint32_t>(index); p = p->Next)
-        p->Number = static_cast<std::uint32_t>(index++);
 }
 
 bool TWPRTFTextPaint::FindIncrementalStart(PTParagraph& p0) {
@@ -299,6 +320,8 @@ void TWPRTFTextPaint::InitStateBefore(PTParagraph p0, LayoutState& st) {
     if (p0 == FirstPar) return;
     st.y = p0->FirstLine->Y;
     st.pageNo = LastLineOf(p0->Prev)->PageNumber;
+    st.counter = st.pageNo;
+    st.index = p0->Number;
     st.pageStart = 0;
     for (PTParagraph p = p0->Prev; p; p = p->Prev) {
         bool found = false;
@@ -324,11 +347,7 @@ std::int32_t TWPRTFTextPaint::LayoutChain(PTParagraph first, bool paged) {
     std::int32_t ph, mt, mb;
     st.body = BodyForPage(0, ph, mt, mb, paged);
     RunLayout(first, st, paged, false);
-    NumberRange(first, nullptr, 0, 0);
-    PTParagraph last = first;
-    while (last->Next) last = last->Next;
-    PTLine ll = LastLineOf(last);
-    const std::int32_t result = ll ? addSat32(ll->Y, ll->Height) : 0;
+    const std::int32_t result = FWalkBottom;
     if (first == FirstPar && paged) {
         FLayoutValid = true;
         FLayoutChain = first;
@@ -354,16 +373,8 @@ std::int32_t TWPRTFTextPaint::PageLayout(bool paged) {
         InitStateBefore(p0, st);
         std::int32_t ph, mt, mb;
         st.body = BodyForPage(st.pageNo, ph, mt, mb, true);
-        const std::int32_t counter = st.pageNo;
-        const std::int32_t index = p0 == FirstPar ? 0 : static_cast<std::int32_t>(p0->Number);
         RunLayout(p0, st, true, true);
-        NumberRange(p0, FConvergedAt, counter, index);
-        if (!FConvergedAt) {
-            PTParagraph last = p0;
-            while (last->Next) last = last->Next;
-            PTLine ll = LastLineOf(last);
-            FLayoutResult = ll ? addSat32(ll->Y, ll->Height) : 0;
-        }
+        if (!FConvergedAt) FLayoutResult = FWalkBottom;
         result = FLayoutResult;
     } else {
         result = LayoutChain(FirstPar, paged);
