@@ -1,0 +1,63 @@
+// libFuzzer target for the picture decoders: every input goes to the bitmap-file and bare
+// DIB readers, the GIF reader (with its frames composed), the JPEG reader and the metafile
+// reader with playback. Each must answer or raise EInvalidGraphic; nothing may crash, hang
+// or leak. tests/data/pictures holds seeds.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/BitmapFile.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/GIF.h"
+#include "platform/core/JPEG.h"
+#include "platform/core/Metafile.h"
+#include "platform/core/Streams.h"
+
+namespace {
+
+// Measures nothing and draws nowhere; playback only has to run through the records.
+class NullDevice : public TCanvasDevice {
+public:
+    std::int32_t GetDeviceCaps(int index) const override { return index == TECHNOLOGY ? DT_RASDISPLAY : 96; }
+    bool GetTextMetrics(const TDeviceFont&, TTextMetric&) override { return false; }
+    bool GetCharWidths(const TDeviceFont&, int, int, std::int32_t*) override { return false; }
+    bool GetTextExtent(const TDeviceFont&, std::string_view, bool, TSize&) override { return false; }
+    void FillRect(const TDrawState&, const TRect&, TColor) override {}
+    void InvertRect(const TDrawState&, const TRect&) override {}
+    void Polyline(const TDrawState&, const TPoint*, int) override {}
+    void Polygon(const TDrawState&, const TPoint*, int) override {}
+    void Rectangle(const TDrawState&, const TRect&) override {}
+    void RoundRect(const TDrawState&, const TRect&, std::int32_t, std::int32_t) override {}
+    void Ellipse(const TDrawState&, const TRect&) override {}
+    void TextOut(const TDrawState&, const TTextRun&) override {}
+    void DrawBitmap(const TDrawState&, const TRect&, const TBitmap&, const TRect&, bool) override {}
+};
+
+template <typename F>
+void attempt(F&& f) {
+    try {
+        f();
+    } catch (const EInvalidGraphic&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    attempt([&] { readBitmapFile(data, size); });
+    attempt([&] { readDib(data, size); });
+    attempt([&] {
+        const TGIFData gif = decodeGIF(data, size);
+        for (std::size_t i = 0; i < gif.Frames.size() && i < 8; ++i) composeGIFFrame(gif, i);
+    });
+    attempt([&] { decodeJPEG(data, size, static_cast<TJPEGScale>(size % 4)); });
+    attempt([&] {
+        TMemoryStream s(std::string(reinterpret_cast<const char*>(data), size));
+        TMetafile m;
+        m.LoadFromStream(s);
+        NullDevice device;
+        TCanvas canvas(device);
+        canvas.StretchDraw(Rect(0, 0, 300, 200), m);
+    });
+    return 0;
+}
