@@ -86,7 +86,6 @@ bool TWPObject::ReadProperties(TStream& Stream) {
         reader.ReadRootComponent(*this);
     } catch (const std::exception&) {
         // A damaged property block leaves what was read so far.
-        SetLoading(false);
     }
     if (TextObj) TextObj->Name = Extra.substr(0, 60);
     return true;

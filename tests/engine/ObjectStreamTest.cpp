@@ -2,6 +2,7 @@
 // read nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/WPRtfTxt.h"
 #include "formats/Wpread2.h"
 #include "platform/core/Streams.h"
+#include "platform/testing/TestSupport.h"
 
 namespace {
 
@@ -272,6 +274,15 @@ TEST_F(ObjectStream, CloneCopiesThroughTheStream) {
     EXPECT_EQ(copy->Payload, "BYTES");
     EXPECT_EQ(copy->Name(), "");   // the owner already has a Pic1
 
+    TWPObjectField field;
+    field.FieldName = "PAGE";
+    field.FieldMask = "roman";
+    TComponentPtr<TWPObject> fieldCopy(field.Clone());
+    auto* f = dynamic_cast<TWPObjectField*>(fieldCopy.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FieldName, "PAGE");
+    EXPECT_EQ(f->FieldMask, "roman");
+
     // A class that is not registered cannot be cloned.
     class Unregistered : public TWPObject {
     public:
@@ -320,4 +331,39 @@ TEST_F(ObjectStream, LateDataIsAskedForUntilItIsLoaded) {
     target.LoadFromStream(&pm);
     EXPECT_TRUE(target.DataLoaded);
     EXPECT_EQ(target.Reads, 0);
+}
+
+TEST_F(ObjectStream, FilesCarryTheDataAndNameItsType) {
+    wptest::TempDir dir;
+    std::filesystem::create_directories(dir.file("pics.old"));
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    const Case cases[] = {{"a.bmp", "BMP"}, {"b.JPEG", "JPE"}, {"pics.old/plain", ""}, {"c.x", "X"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataObject out;
+        out.Payload = std::string("bytes of ") + c.name;
+        out.SaveToFile(dir.file(c.name));
+        EXPECT_EQ(out.DataType(), c.type);
+
+        DataObject in;
+        TTextObj rec;
+        in.TextObj = &rec;
+        in.WidthTW = 0;
+        in.HeightTW = 0;
+        in.LoadFromFile(dir.file(c.name));
+        EXPECT_EQ(in.DataType(), c.type);
+        EXPECT_EQ(in.Payload, out.Payload);
+        // A size of 0 x 0 becomes the natural size, in the record too.
+        EXPECT_EQ(in.WidthTW, 1001);
+        EXPECT_EQ(in.HeightTW, 721);
+        EXPECT_EQ(rec.WidthTW, 1001);
+        EXPECT_EQ(rec.HeightTW, 721);
+    }
+    DataObject sized;
+    sized.LoadFromFile(dir.file("a.bmp"));
+    EXPECT_EQ(sized.WidthTW, 1440);   // a size of its own stays
+    EXPECT_THROW(sized.LoadFromFile(dir.file("missing.bmp")), EStreamError);
 }
