@@ -1,7 +1,5 @@
 #include "engine/WPRWBase.h"
 
-#include <map>
-
 #include "engine/WPRtfTxt.h"
 
 // ---------------------------------------------------------------- readers
@@ -99,36 +97,30 @@ std::uint8_t TWPCustomTextWriter::WriteBytes(std::string_view s) {
 
 // ---------------------------------------------------------------- registries
 
-namespace {
-
-template <class Factory>
-std::map<std::string, Factory>& registry() {
-    static std::map<std::string, Factory> map;
-    return map;
+TClassRegistry<TWPCustomTextReader>& TextReaderClasses() {
+    static TClassRegistry<TWPCustomTextReader> registry(ckReader);
+    return registry;
 }
 
-template <class Factory>
-auto create(std::string_view className) -> decltype(std::declval<Factory>()()) {
-    const auto& map = registry<Factory>();
-    const auto it = map.find(UpperCase(className));
-    if (it == map.end() || !it->second) return nullptr;
-    return it->second();
+TClassRegistry<TWPCustomTextWriter>& TextWriterClasses() {
+    static TClassRegistry<TWPCustomTextWriter> registry(ckWriter);
+    return registry;
 }
-
-}  // namespace
 
 void RegisterTextReaderClass(const std::string& className, TWPTextReaderFactory factory) {
-    registry<TWPTextReaderFactory>()[UpperCase(className)] = std::move(factory);
+    TextReaderClasses().RegisterClass(className, [f = std::move(factory)](TComponent*) { return f().release(); });
 }
 
 void RegisterTextWriterClass(const std::string& className, TWPTextWriterFactory factory) {
-    registry<TWPTextWriterFactory>()[UpperCase(className)] = std::move(factory);
+    TextWriterClasses().RegisterClass(className, [f = std::move(factory)](TComponent*) { return f().release(); });
 }
 
 std::unique_ptr<TWPCustomTextReader> CreateTextReader(std::string_view className) {
-    return create<TWPTextReaderFactory>(className);
+    const auto* entry = TextReaderClasses().GetClass(className);
+    return entry ? std::unique_ptr<TWPCustomTextReader>(entry->Factory(nullptr)) : nullptr;
 }
 
 std::unique_ptr<TWPCustomTextWriter> CreateTextWriter(std::string_view className) {
-    return create<TWPTextWriterFactory>(className);
+    const auto* entry = TextWriterClasses().GetClass(className);
+    return entry ? std::unique_ptr<TWPCustomTextWriter>(entry->Factory(nullptr)) : nullptr;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/WPRtfRecords.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Streams.h"
 
@@ -151,6 +152,8 @@ public:
 
 // One registry per kind, keyed by the class name without regard to ASCII case, filled by
 // explicit calls at start-up. A name of one kind never yields a class of another.
+TClassRegistry<TWPCustomTextReader>& TextReaderClasses();
+TClassRegistry<TWPCustomTextWriter>& TextWriterClasses();
 using TWPTextReaderFactory = std::function<std::unique_ptr<TWPCustomTextReader>()>;
 using TWPTextWriterFactory = std::function<std::unique_ptr<TWPCustomTextWriter>()>;
 void RegisterTextReaderClass(const std::string& className, TWPTextReaderFactory factory);

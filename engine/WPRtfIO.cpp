@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/WPMessages.h"
+#include "platform/core/Filer.h"
 #include "platform/core/Files.h"
 
 TWPFormatClassNames WPFormatClasses;
@@ -238,6 +239,12 @@ void TWPRTFTextIo::SaveSelectionToStream(TStream& stream) {
         ~Unselect() { t->SelStartPar = t->SelEndPar = nullptr; }
     } unselect{this};
     IOResult = SaveSelectionWithWriter(&stream, writer.get());
+}
+
+void TWPRTFTextIo::DefineProperties(TFiler& Filer) {
+    TWPRTFText::DefineProperties(Filer);
+    Filer.DefineBinaryProperty(
+        "Data", [this](TStream& s) { ReadData(s); }, [this](TStream& s) { WriteData(s); }, StoreData());
 }
 
 void TWPRTFTextIo::WriteData(TStream& stream) {

@@ -42,6 +42,7 @@ public:
     // ---------------------------------------------------------------- whole texts and selections
     // The document as the byte-stream property "Data": RTF followed by four zero bytes,
     // stored only when the text is not empty.
+    void DefineProperties(TFiler& Filer) override;
     bool StoreData() const { return !IsEmpty(); }
     virtual void ReadData(TStream& stream);
     virtual void WriteData(TStream& stream);

@@ -13,6 +13,7 @@
 #include "engine/WPRtfIO.h"
 #include "formats/Wpread2.h"
 #include "formats/Wpwrite2.h"
+#include "platform/core/Filer.h"
 #include "platform/testing/TestSupport.h"
 
 namespace {
@@ -547,18 +548,42 @@ TEST_F(LoadSave, AFileExtensionChoosesTheWriterOnlyWithAuto) {
     }
 }
 
+// A filer that keeps what a text declares.
+class KeepingFiler : public TFiler {
+public:
+    using TFiler::TFiler;
+    void DefineBinaryProperty(const std::string& Name, const std::function<void(TStream&)>& ReadData,
+                              const std::function<void(TStream&)>& WriteData, bool HasData) override {
+        names.push_back(Name);
+        read = ReadData;
+        write = WriteData;
+        hasData = HasData;
+    }
+    std::vector<std::string> names;
+    std::function<void(TStream&)> read, write;
+    bool hasData = false;
+};
+
 TEST_F(LoadSave, DataIsTheRtfFollowedByFourZeros) {
     auto t = text();
-    EXPECT_FALSE(t->StoreData());
+    TMemoryStream unused;
+    KeepingFiler empty(unused);
+    t->DefineProperties(empty);
+    EXPECT_EQ(empty.names, std::vector<std::string>{"Data"});
+    EXPECT_FALSE(empty.hasData) << "an empty text stores nothing";
     setDoc(*t, {{"a"}, {"b"}});
-    EXPECT_TRUE(t->StoreData());
+    KeepingFiler filer(unused);
+    t->DefineProperties(filer);
+    EXPECT_TRUE(filer.hasData);
     TMemoryStream out;
-    t->WriteData(out);
+    filer.write(out);
     EXPECT_EQ(out.AsString(), "[TTestRtfWriter]a\r\nb\0\0\0\0\0"s);
 
     auto back = text();
+    KeepingFiler backFiler(unused);
+    back->DefineProperties(backFiler);
     TMemoryStream in("x\ry");
-    back->ReadData(in);
+    backFiler.read(in);
     EXPECT_EQ(ran.back(), "TTestRtfReader");
     EXPECT_EQ(chainText(back->FirstPar), (Doc{{"x"}, {"y"}}));
     EXPECT_EQ(back->IOResult, 0);
