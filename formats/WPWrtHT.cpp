@@ -70,6 +70,23 @@ bool isHeadingName(const std::string& name) {
     return name.size() == 2 && (name[0] == 'H' || name[0] == 'h') && name[1] >= '1' && name[1] <= '6';
 }
 
+// Counts what the objects write, so that a short write of theirs is not lost.
+class TCheckedStream : public TStream {
+public:
+    explicit TCheckedStream(TStream& target) : FTarget(target) {}
+    std::int64_t Read(void* buffer, std::int64_t count) override { return FTarget.Read(buffer, count); }
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        const std::int64_t n = FTarget.Write(buffer, count);
+        if (n != count) Short = true;
+        return n;
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override { return FTarget.Seek(offset, origin); }
+    bool Short = false;
+
+private:
+    TStream& FTarget;
+};
+
 }  // namespace
 
 void WPHTMLAppendChar(std::string& out, unsigned char c) {
@@ -448,7 +465,24 @@ std::uint8_t TWPHTMLWriter::WriteSoftBreak() {
 }
 
 std::uint8_t TWPHTMLWriter::WriteObject(std::int32_t objectNumber) {
-    return TWPTextWriter::WriteObject(objectNumber);
+    if (!Document || !Stream || objectNumber < 1 || objectNumber > 0xFFFF) return wprOK;
+    const PTTextObj rec = Document->FindTextObj(static_cast<std::uint16_t>(objectNumber));
+    TWPObject* obj = rec ? rec->Obj : nullptr;
+    if (!obj) return wprOK;
+    // The object sees its own record while it writes.
+    struct Restore {
+        TWPObject* obj;
+        PTTextObj old;
+        ~Restore() { obj->TextObj = old; }
+    } restore{obj, obj->TextObj};
+    obj->TextObj = rec;
+    TCheckedStream out(*Stream);
+    try {
+        obj->WriteHTML(out, ImagePath);
+    } catch (const EWriteError&) {
+        return wprCharFailed;
+    }
+    return out.Short ? wprCharFailed : wprOK;
 }
 
 std::uint8_t TWPHTMLWriter::WriteFootnote(std::int32_t number) {

@@ -237,6 +237,15 @@ TEST(HTMLPageStructure, ParsedPagesHoldEveryParagraphAndPicture) {
             EXPECT_LT(at, parsed.blockTexts.size()) << "paragraph text not found: " << want;
             if (at < parsed.blockTexts.size()) next = at + 1;
         }
+        std::vector<std::string> pictures;
+        for (PTParagraph p = doc->FirstPar; p; p = p->Next)
+            for (PTLine l = p->FirstLine; l; l = l->Next)
+                for (int i = 0; i < l->Length; ++i) {
+                    if (!(l->Attrs[i].Style & afsIsObject)) continue;
+                    const PTTextObj rec = doc->FindTextObj(l->Attrs[i].Tag);
+                    if (auto* pic = dynamic_cast<TTestPicture*>(rec ? rec->Obj : nullptr)) pictures.push_back(pic->FileName);
+                }
+        EXPECT_EQ(parsed.imageSources, pictures);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/WPObj.h"
 #include "engine/WPRtfTxt.h"
 #include "formats/WPWrtHT.h"
 #include "tests/engine/ModelTestSupport.h"
@@ -161,13 +162,38 @@ inline PTLinkRec addKeptTag(TWPRTFText& t, const std::string& text, const std::s
     return r;
 }
 
-// Cases that need objects add themselves here (see the object tests).
-inline std::vector<PageCase>& extraCases() {
-    static std::vector<PageCase> cases;
-    return cases;
+// Objects that write their own HTML the way pictures and form fields do; they note what
+// the writer showed them. The picture writes through the raising WriteBuffer, the field
+// through the counted Write, so both ways of failing are met.
+class TTestPicture : public TWPObject {
+public:
+    std::string ClassName() const override { return "TTestPicture"; }
+    void WriteHTML(TStream& Stream, const std::string& ImagePath) override {
+        SeenRecord = TextObj;
+        SeenPath = ImagePath;
+        Stream.WriteString("<IMG SRC=\"" + WPHTMLAttrValue(ImagePath + FileName) + "\">");
+    }
+    PTTextObj SeenRecord = nullptr;
+    std::string SeenPath = "unset";
+};
+
+class TTestField : public TWPObject {
+public:
+    std::string ClassName() const override { return "TTestField"; }
+    void WriteHTML(TStream& Stream, const std::string&) override {
+        const std::string s = "<INPUT TYPE=\"text\" NAME=\"" + WPHTMLAttrValue(ObjName) + "\">";
+        Stream.Write(s.data(), static_cast<std::int64_t>(s.size()));
+    }
+};
+
+inline TTestPicture* addPicture(TWPRTFText& t, const std::string& fileName) {
+    auto* o = new TTestPicture;
+    o->FileName = fileName;
+    t.AddTextObj(o);
+    return o;
 }
 
-inline std::vector<PageCase> textCases() {
+inline std::vector<PageCase> allCases() {
     const std::uint32_t B = afsBold, I = afsItalic, U = afsUnderline, L = afsHyperLink, H = afsHidden;
     const std::uint32_t M = afsBookmark;
     return {
@@ -283,6 +309,20 @@ inline std::vector<PageCase> textCases() {
              addKeptTag(t, "<!-- not this -->", "<!-- kept -->");
              addKeptTag(t, "<!-- t -->", "");
          }},
+        // Objects 1 and 2 are pictures, 3 a form field; 77 names no object.
+        {"ObjectsWriteTheirOwnHTML",
+         {P({{"a"}, {"\x01", afsIsObject, 0, 0, 0, 1}, {"b"}}),
+          P({{"pic", L}, {"\x01", afsIsObject | L, 0, 0, 0, 2}, {"x.htm", H}, {"."}}),
+          P({{"\x01", afsIsObject, 0, 0, 0, 3}, {"\x01", afsIsObject, 0, 0, 0, 77}})},
+         head({"<p>a<IMG SRC=\"a.gif\">b</p>", "<p><A HREF=\"x.htm\">pic<IMG SRC=\"b&amp;c.gif\"></A>.</p>",
+               "<p><INPUT TYPE=\"text\" NAME=\"f1\"></p>", "", "</html>"}),
+         [](TWPRTFText& t) {
+             addPicture(t, "a.gif");
+             addPicture(t, "b&c.gif");
+             auto* f = new TTestField;
+             f->ObjName = "f1";
+             t.AddTextObj(f);
+         }},
         {"StyleNumbersNameHeadings",
          {P("s").style(2), P("t").style(3).align(paralCenter), P("u").style(9)},
          head({"<H2 ALIGN=\"LEFT\">s</H2>", "<p ALIGN=\"CENTER\">t</p>", "<p>u</p>", "", "</html>"}),
@@ -290,10 +330,5 @@ inline std::vector<PageCase> textCases() {
     };
 }
 
-inline std::vector<PageCase> allCases() {
-    std::vector<PageCase> cases = textCases();
-    for (const PageCase& c : extraCases()) cases.push_back(c);
-    return cases;
-}
 
 }  // namespace htmlpages

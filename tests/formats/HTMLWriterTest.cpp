@@ -74,6 +74,21 @@ TEST(HTMLWriter, EveryWriteIsChecked) {
     }
 }
 
+// An object writes with its own record linked and an empty image path, so the page names
+// the picture by its bare file name; afterwards its link is as it was.
+TEST(HTMLWriter, ObjectsSeeTheirRecordWhileTheyWrite) {
+    auto doc = makeDocument({"objects", {P({{"\x01", afsIsObject, 0, 0, 0, 2}})}, {}});
+    addPicture(*doc, "first.gif");
+    TTestPicture* pic = addPicture(*doc, "pic.gif");
+    TTextObj elsewhere;
+    pic->TextObj = &elsewhere;
+    EXPECT_EQ(pageOf(*doc), joinLines(head({"<p><IMG SRC=\"pic.gif\"></p>", "", "</html>"})));
+    EXPECT_EQ(pic->SeenRecord, doc->FindTextObj(2));
+    EXPECT_EQ(pic->SeenPath, "");
+    EXPECT_EQ(pic->TextObj, &elsewhere);
+    pic->TextObj = nullptr;
+}
+
 // The saving frame finds the writer by the extension or the format name; a selection ends
 // inside its paragraphs and is closed by the footer.
 TEST(HTMLWriter, SavedThroughTheFrame) {
