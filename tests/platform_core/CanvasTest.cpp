@@ -157,6 +157,20 @@ TEST(CanvasText, AlignmentPlacesTheBaseLineOrigin) {
     }
 }
 
+TEST(CanvasText, UpwardYModeKeepsTextUpright) {
+    // y grows upwards: the text's top is still above its base line on the device.
+    Fixture f;
+    f.canvas.SetMapMode(MM_ANISOTROPIC);
+    f.canvas.SetWindowExtEx(100, -100);
+    f.canvas.SetViewportExtEx(100, 100);
+    f.canvas.SetViewportOrgEx(0, 500);
+    f.canvas.SetTextAlign(TA_TOP);
+    f.canvas.TextOut(10, 20, "AB");
+    EXPECT_EQ(f.last().Origin, (TPoint{10, 493}));
+    EXPECT_EQ(f.last().Advances, (std::vector<std::int32_t>{10, 10}));
+    EXPECT_EQ(f.last().State.Font.Orientation, 0);
+}
+
 TEST(CanvasText, UpdateUnderRightAlignmentMovesLeft) {
     Fixture f;
     f.canvas.SetTextAlign(TA_RIGHT | TA_BASELINE | TA_UPDATECP);
@@ -258,6 +272,24 @@ TEST(CanvasMeasure, FontIsMeasuredAtDeviceSizeAndScaledBack) {
         f.canvas.TextOut(0, 0, "A");
         EXPECT_EQ(f.last().State.Font.Height, c.deviceHeight);
     }
+}
+
+TEST(CanvasMeasure, RecordingDeviceMetricsCanBeSetAndScaled) {
+    Fixture f;
+    f.dev.SetMetrics(17, 14, 1);
+    TTextMetric tm;
+    ASSERT_TRUE(f.canvas.GetTextMetrics(tm));
+    EXPECT_EQ(tm.Height, 17);
+    EXPECT_EQ(tm.Ascent, 14);
+    EXPECT_EQ(tm.Descent, 3);
+    EXPECT_EQ(tm.ExternalLeading, 1);
+    f.dev.SetCharWidth('A', 11);
+    f.dev.ScaleWithFont = true;
+    f.canvas.Font().SetHeight(-32);   // twice the reference height
+    ASSERT_TRUE(f.canvas.GetTextMetrics(tm));
+    EXPECT_EQ(tm.Height, 34);
+    EXPECT_EQ(tm.Ascent, 28);
+    EXPECT_EQ(f.canvas.TextWidth("A "), 30);
 }
 
 TEST(CanvasMeasure, WidthsComeFromOneDeviceCallPerFont) {

@@ -284,6 +284,26 @@ TEST(QtCanvas, ThaiMarksAreDrawnAsClustersOverTheirBase) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST(QtCanvas, RotatedTextRunsUpwardsRightOfItsTop) {
+    // A vertical ruler's numbers: top-aligned at (4, 80), running upwards.
+    Surface s(60, 100);
+    s.canvas.Font().SetName("Arial");
+    s.canvas.Font().SetHeight(-12);
+    s.canvas.Font().SetOrientation(900);
+    s.canvas.Brush().SetStyle(bsClear);
+    s.canvas.SetTextAlign(TA_LEFT | TA_TOP);
+    s.canvas.TextOut(4, 80, "1234");
+    QImage blank(s.image.size(), QImage::Format_RGB32);
+    blank.fill(white);
+    const QRect ink = diffBox(s.image, blank);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GE(ink.left(), 4);
+    EXPECT_LE(ink.right(), 4 + s.canvas.TextHeight("1"));
+    EXPECT_LE(ink.bottom(), 80);
+    EXPECT_GT(ink.height(), ink.width()) << "the digits run along y";
+    EXPECT_GE(ink.top(), 80 - s.canvas.TextWidth("1234") - 1);
+}
+
 TEST(QtCanvas, SymbolAndUnicodeCharacters) {
     auto drawn = [](const char* font, const std::string& text, bool utf8) {
         Surface s;
