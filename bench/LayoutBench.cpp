@@ -1,5 +1,6 @@
-// Layout cost: a full reformat of a generated document, and one typed character (measure,
-// re-wrap, page layout) at the start, middle and end of documents of 200 and 2,000 pages.
+// Layout cost: a full reformat of a generated document, and one typed character or line
+// feed (measure, re-wrap, page layout) at the start, middle and end of documents of 200 and
+// 2,000 pages.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -130,6 +131,27 @@ void BM_TypeLineBreak(benchmark::State& state) {
 BENCHMARK(BM_TypeLineBreak)
     ->ArgsProduct({{200, 2000}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
+
+// The same, and then every page of the document is asked for: the work a change of height
+// leaves for later, paid by a reader of the whole layout (page count, printing).
+void BM_TypeLineBreakThenComplete(benchmark::State& state) {
+    Doc& d = DocOf(static_cast<int>(state.range(0)));
+    PTParagraph p = d.pars[1];
+    bool grow = true;
+    for (auto _ : state) {
+        PTLine l = p->FirstLine;
+        l->Text[0] = grow ? 10 : 'w';
+        d.text->CursorPar = p;
+        d.text->CursorLine = l;
+        d.text->CursorPos = 0;
+        d.text->MeasureParagraph(p);
+        d.text->WrapParagraph(p, true);
+        d.text->CalcLayout(0);
+        d.text->EnsureLayout();
+        grow = !grow;
+    }
+}
+BENCHMARK(BM_TypeLineBreakThenComplete)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -128,7 +128,20 @@ public:
     // page marks. Returns the bottom of the last line.
     std::int32_t LayoutChain(PTParagraph first, bool paged);
     // For changes that reach the layout without measuring or wrapping a paragraph.
-    void InvalidateLayout() { FLayoutValid = false; }
+    void InvalidateLayout() {
+        FLayoutValid = false;
+        FTail = nullptr;
+    }
+    // A change of height near the start of a long text lays out only a few pages past the
+    // change: from the deferred part on, line Y, page marks, PageNumber, paragraph Number and
+    // the positions layout gives objects and paragraph rectangles are those of an earlier
+    // layout (TextHeight is always exact). Readers of those values beyond the view call one
+    // of these first; the queries of this layer do so themselves.
+    bool LayoutDeferred() const { return FTail != nullptr; }
+    void EnsureLayout();                    // the whole chain
+    void EnsureLayoutTo(PTParagraph par);   // the chain up to and including par
+    // The page count of the complete layout.
+    int PageCount();
 
     // ---- hit testing and x positions
     std::int32_t CaretHeight = 16, CaretWidth = 1, CaretY = 0;
@@ -183,15 +196,52 @@ private:
     bool FLayoutValid = false;
     PTParagraph FLayoutChain = nullptr;
     std::int32_t FLayoutYRes = 0, FLayoutBody0 = 0, FLayoutBody1 = 0;
-    PTParagraph FConvergedAt = nullptr;
     std::int32_t FWalkBottom = 0;         // bottom of the last line of a walk to the end
     std::uint8_t FLayoutPrintHF = 0;
     std::int32_t FLayoutResult = 0;
     std::int32_t FLastLayoutVisited = 0;
 
-    struct LayoutState;
-    std::int32_t RunLayout(PTParagraph start, LayoutState& st, bool paged, bool incremental);
-    bool FindIncrementalStart(PTParagraph& p0);
+    // The state of the walk before a paragraph.
+    struct LayoutState {
+        std::int32_t y = 0;
+        std::int32_t pageStart = 0;
+        std::int32_t pageNo = 0;
+        std::int32_t body = 0;
+        PTParagraph rowStart = nullptr;
+        std::int32_t rowHeight = 0;
+        // Numbering: page starts counted so far and the index of the next paragraph.
+        std::int32_t counter = 0;
+        std::uint32_t index = 0;
+    };
+    // The deferred part: it starts at FTail (an ordinary paragraph; the pointer is followed
+    // only after the paragraph was reached through the chain), whose true state is
+    // FTailState; FTailStoredY and FTailStoredBottom are the old Y of FTail and the old bottom
+    // of the last line, both of the one earlier layout that the deferred part still holds.
+    PTParagraph FTail = nullptr;
+    LayoutState FTailState;
+    std::int32_t FTailStoredY = 0, FTailStoredBottom = 0;
+
+    enum class TWalkEnd { End, Converged, AtTail, Deferred };
+    struct TWalkGoal {
+        bool incremental = false;    // stop where the old layout takes over unchanged
+        bool fromTail = false;       // the walk starts at FTail with FTailState
+        bool mayDefer = false;       // stop a few pages past the changes (and the target)
+        PTParagraph target = nullptr;
+    };
+    TWalkEnd RunLayout(PTParagraph start, LayoutState& st, bool paged, const TWalkGoal& goal, PTParagraph& stop);
+    void FinishWalk(TWalkEnd end, PTParagraph stop, const LayoutState& st);
+    bool FindIncrementalStart(PTParagraph& p0, bool& fromTail);
     void InitStateBefore(PTParagraph p0, LayoutState& st);
+    // +1: FTail is anchor or lies within a window before it; -1: within a window after it;
+    // 0: not found near it.
+    int LocateTail(PTParagraph anchor) const;
+    // Lays out the deferred part (FTail reached through the chain) up to target, or to the
+    // end for nullptr.
+    void CatchUp(PTParagraph target);
+    // A walk of the chain that reached the deferred part completes it first; true when it
+    // did (the walk starts again).
+    bool CompleteAtTail(PTParagraph reached);
+    bool LayoutAllowed() const;
+    void LayOutPending();
     void ObjectsToLine(PTParagraph par, PTLine line, bool first);
 };

@@ -96,6 +96,7 @@ bool TWPRTFTextPaint::FindLineAtY(PTParagraph& par, PTLine& line, std::int32_t x
     PTParagraph lastPar = nullptr;
     PTLine lastLine = nullptr;
     for (PTParagraph p = FirstPar; p; p = p->Next) {
+        if (CompleteAtTail(p)) p = FirstPar;
         const bool cell = (p->Flags & 0x8) != 0;
         for (PTLine l = p->FirstLine; l; l = l->Next) {
             lastPar = p;
@@ -119,6 +120,7 @@ bool TWPRTFTextPaint::FindLineAtY(PTParagraph& par, PTLine& line, std::int32_t x
 }
 
 void TWPRTFTextPaint::UpdateCaretMetrics() {
+    EnsureLayoutTo(CursorPar);
     PTLine line = CursorLine;
     if (!line) {
         CaretY = 0;

@@ -15,6 +15,11 @@ constexpr std::int32_t kUnpagedBody = 16777215;
 // How far around the cursor the dirty paragraphs are looked for.
 constexpr int kDirtyWindow = 64;
 constexpr std::size_t kDirtyMax = 32;
+// How far from the cursor the start of the deferred part is looked for.
+constexpr int kTailWindow = 1024;
+// A walk that may defer stops at the first ordinary paragraph this many lines past the
+// last change: some pages, more than a view shows.
+constexpr std::int32_t kDeferAfterLines = 256;
 
 PTLine LastLineOf(PTParagraph p) {
     PTLine l = p->FirstLine;
@@ -35,18 +40,6 @@ std::int32_t TwipsOf(std::int64_t px, std::int32_t res) {
 }
 
 }  // namespace
-
-struct TWPRTFTextPaint::LayoutState {
-    std::int32_t y = 0;
-    std::int32_t pageStart = 0;
-    std::int32_t pageNo = 0;
-    std::int32_t body = 0;
-    PTParagraph rowStart = nullptr;
-    std::int32_t rowHeight = 0;
-    // Numbering: page starts counted so far and the index of the next paragraph.
-    std::int32_t counter = 0;
-    std::uint32_t index = 0;
-};
 
 void TWPRTFTextPaint::MarkLayoutDirty(PTParagraph par) {
     if (!par || FInLayout || FFormattingChain) return;
@@ -132,16 +125,22 @@ static void SetParRects(PTParagraph p, std::int32_t top, std::int32_t bottom) {
 
 // The walk of the layout from `start` with the state before it, in one pass: lines are
 // placed, pages broken and every paragraph numbered as soon as its page marks are final
-// (a row's cells at the row's end). In incremental mode it stops at the paragraph where the
-// old layout takes over unchanged (FConvergedAt; nullptr: walked to the end, and
-// FWalkBottom holds the bottom of the last line).
-std::int32_t TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool paged, bool incremental) {
+// (a row's cells at the row's end). It ends at the end of the chain, where the old layout
+// takes over unchanged (incremental walks), at the deferred part when that follows
+// unchanged, or, when it may defer, a few pages past the last change and the target. `stop`
+// is the paragraph it ended before; FWalkBottom holds the bottom of a walk to the end.
+TWPRTFTextPaint::TWalkEnd TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool paged,
+                                                     const TWalkGoal& goal, PTParagraph& stop) {
     const std::int32_t yres = Header.YRes > 0 ? Header.YRes : 96;
-    std::size_t dirtyLeft = incremental ? FDirty.size() : 0;
+    std::size_t dirtyLeft = goal.incremental ? FDirty.size() : 0;
     bool matched = true;   // the current page starts where the old layout started it
+    bool inTail = goal.fromTail;   // stored values from here on are deferred ones
+    bool targetPassed = goal.target == nullptr;
+    std::int32_t linesSince = (dirtyLeft == 0 && targetPassed) ? 0 : -1;   // since the last change
     std::int32_t pageH = 0, margT = 0, margB = 0;
     std::int32_t visited = 0;
-    FConvergedAt = nullptr;
+    TWalkEnd end = TWalkEnd::End;
+    stop = nullptr;
     PTParagraph pending = start;   // the first paragraph not numbered yet
     PTParagraph last = nullptr;
 
@@ -165,14 +164,28 @@ std::int32_t TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool
             dirty = std::find(FDirty.begin(), FDirty.end(), p) != FDirty.end();
             if (dirty) --dirtyLeft;
         }
-        if (incremental && !dirty && dirtyLeft == 0 && p != start && matched && !st.rowStart && pending == p &&
-            p->FirstLine && !(p->Flags & (parCellHasPrev | parCellHasNext | parTableCell)) &&
-            p->FirstLine->Y == st.y &&
-            p->FirstLine->PageNumber == st.counter + ((p->Flags & parPageBreak) ? 1 : 0) +
-                                            ((p->FirstLine->Flags & lnPageStart) ? 1 : 0)) {
-            FConvergedAt = p;
-            break;
+        if (p != start && !dirty && dirtyLeft == 0 && targetPassed && !st.rowStart && pending == p &&
+            p->FirstLine && !(p->Flags & (parCellHasPrev | parCellHasNext | parTableCell))) {
+            if (p == FTail && !inTail) {
+                end = TWalkEnd::AtTail;
+                stop = p;
+                break;
+            }
+            if (goal.incremental && !inTail && matched && p->FirstLine->Y == st.y && p->Number == st.index &&
+                p->FirstLine->PageNumber == st.counter + ((p->Flags & parPageBreak) ? 1 : 0) +
+                                                ((p->FirstLine->Flags & lnPageStart) ? 1 : 0)) {
+                end = TWalkEnd::Converged;
+                stop = p;
+                break;
+            }
+            // A deferred part must hold the values of one layout: never defer before it.
+            if (goal.mayDefer && (inTail || !FTail) && linesSince >= kDeferAfterLines) {
+                end = TWalkEnd::Deferred;
+                stop = p;
+                break;
+            }
         }
+        if (p == FTail) inTail = true;
         ++visited;
         last = p;
         if (!p->FirstLine) {
@@ -202,8 +215,8 @@ std::int32_t TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool
         }
         if (cell) p->SpaceAfter = 0;
 
-        std::int32_t h = 0;
-        for (PTLine line = p->FirstLine; line; line = line->Next) {
+        std::int32_t h = 0, lines = 0;
+        for (PTLine line = p->FirstLine; line; line = line->Next, ++lines) {
             const std::int32_t oldY = line->Y;
             const bool oldBreak = (line->Flags & 0x2) != 0;
             line->Y = addSat32(st.y, h);
@@ -263,44 +276,106 @@ std::int32_t TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutState& st, bool
         if (!(f & 0x6) || !cell) SetParRects(p, p->FirstLine->Y, st.y);
         // Page marks are final once no row is open.
         if (!st.rowStart) numberThrough(p);
+
+        if (p == goal.target) targetPassed = true;
+        if (dirty || p == goal.target) linesSince = 0;
+        else if (linesSince >= 0 && dirtyLeft == 0 && targetPassed) linesSince += lines;
     }
-    if (FConvergedAt) {
-        // Paragraphs inserted or deleted before it move the numbers of all that follow.
-        for (PTParagraph p = FConvergedAt; p && p->Number != st.index; p = p->Next) p->Number = st.index++;
-    } else {
+    if (end == TWalkEnd::End) {
         if (pending && last) numberThrough(last);
         PTLine ll = last ? LastLineOf(last) : nullptr;
         FWalkBottom = ll ? addSat32(ll->Y, ll->Height) : 0;
     }
     FLastLayoutVisited = visited;
-    return visited;
+    return end;
 }
 
-bool TWPRTFTextPaint::FindIncrementalStart(PTParagraph& p0) {
+void TWPRTFTextPaint::FinishWalk(TWalkEnd end, PTParagraph stop, const LayoutState& st) {
+    auto bottomFromTail = [&] {
+        const std::int64_t b = static_cast<std::int64_t>(FTailState.y) + FTailStoredBottom - FTailStoredY;
+        FLayoutResult = saturate<std::int32_t>(b);
+    };
+    switch (end) {
+    case TWalkEnd::End:
+        FLayoutResult = FWalkBottom;
+        FTail = nullptr;
+        break;
+    case TWalkEnd::Converged:   // nothing after it changed, the deferred part neither
+        break;
+    case TWalkEnd::AtTail:
+        FTailState = st;
+        bottomFromTail();
+        break;
+    case TWalkEnd::Deferred:
+        // Without a deferred part the old layout after `stop` is complete; with one, the walk
+        // passed its start and `stop` lies in it.
+        if (!FTail) FTailStoredBottom = FLayoutResult;
+        FTail = stop;
+        FTailStoredY = stop->FirstLine->Y;
+        FTailState = st;
+        bottomFromTail();
+        break;
+    }
+}
+
+bool TWPRTFTextPaint::FindIncrementalStart(PTParagraph& p0, bool& fromTail) {
+    fromTail = false;
     if (!FLayoutValid || FLayoutChain != FirstPar || FDirtyOverflow || FDirty.empty() || !CursorPar ||
         FreezePageBreaks || OnMeasurePage || FLayoutYRes != Header.YRes || FLayoutPrintHF != HeaderFooterInLayout)
         return false;
     std::int32_t ph, mt, mb;
     if (BodyForPage(0, ph, mt, mb, true) != FLayoutBody0 || BodyForPage(1, ph, mt, mb, true) != FLayoutBody1)
         return false;
-    // The dirty paragraphs must all lie near the cursor; pointers are only compared.
+    // The dirty paragraphs must all lie near the cursor, and so must the deferred part's
+    // start; pointers are only compared. Positions count from the cursor.
     PTParagraph back[kDirtyWindow];
     int nb = 0;
     for (PTParagraph p = CursorPar; p && nb < kDirtyWindow; p = p->Prev) back[nb++] = p;
     PTParagraph earliest = nullptr;
+    int earliestAt = 0;
+    bool tailFound = false;
+    int tailAt = 0;
     std::size_t found = 0;
-    for (int i = nb - 1; i >= 0; --i)
+    for (int i = nb - 1; i >= 0; --i) {
+        if (back[i] == FTail) {
+            tailFound = true;
+            tailAt = -i;
+        }
         if (std::find(FDirty.begin(), FDirty.end(), back[i]) != FDirty.end()) {
-            if (!earliest) earliest = back[i];
+            if (!earliest) {
+                earliest = back[i];
+                earliestAt = -i;
+            }
             ++found;
         }
+    }
     int nf = 0;
-    for (PTParagraph p = CursorPar->Next; p && nf < kDirtyWindow; p = p->Next, ++nf)
-        if (std::find(FDirty.begin(), FDirty.end(), p) != FDirty.end()) {
-            if (!earliest) earliest = p;
+    for (PTParagraph p = CursorPar->Next; p && (nf < kDirtyWindow || (FTail && !tailFound && nf < kTailWindow));
+         p = p->Next) {
+        ++nf;
+        if (p == FTail) {
+            tailFound = true;
+            tailAt = nf;
+        }
+        if (nf <= kDirtyWindow && std::find(FDirty.begin(), FDirty.end(), p) != FDirty.end()) {
+            if (!earliest) {
+                earliest = p;
+                earliestAt = nf;
+            }
             ++found;
         }
+    }
     if (found != FDirty.size() || !earliest) return false;
+    if (FTail) {
+        // A changed start may be a new paragraph where a freed one was: lay out whole.
+        if (!tailFound || std::find(FDirty.begin(), FDirty.end(), FTail) != FDirty.end()) return false;
+        if (tailAt <= earliestAt) {
+            // The changes lie in the deferred part: its walk starts at its true state.
+            p0 = FTail;
+            fromTail = true;
+            return true;
+        }
+    }
     // Start before it at an ordinary paragraph that the last layout placed.
     PTParagraph p = earliest;
     for (int guard = 0; p != FirstPar; ++guard) {
@@ -343,10 +418,13 @@ void TWPRTFTextPaint::InitStateBefore(PTParagraph p0, LayoutState& st) {
 std::int32_t TWPRTFTextPaint::LayoutChain(PTParagraph first, bool paged) {
     if (!first) return 0;
     InGuard guard(FInLayout);
+    // A whole walk leaves nothing deferred (and an unpaged one no paged layout).
+    if (first == FirstPar || first == FLayoutChain) FTail = nullptr;
     LayoutState st;
     std::int32_t ph, mt, mb;
     st.body = BodyForPage(0, ph, mt, mb, paged);
-    RunLayout(first, st, paged, false);
+    PTParagraph stop;
+    RunLayout(first, st, paged, TWalkGoal{}, stop);
     const std::int32_t result = FWalkBottom;
     if (first == FirstPar && paged) {
         FLayoutValid = true;
@@ -367,14 +445,24 @@ std::int32_t TWPRTFTextPaint::PageLayout(bool paged) {
     if (!FirstPar) return 0;
     std::int32_t result;
     PTParagraph p0 = nullptr;
-    if (paged && FindIncrementalStart(p0)) {
+    bool fromTail = false;
+    if (paged && FindIncrementalStart(p0, fromTail)) {
         InGuard guard(FInLayout);
         LayoutState st;
-        InitStateBefore(p0, st);
-        std::int32_t ph, mt, mb;
-        st.body = BodyForPage(st.pageNo, ph, mt, mb, true);
-        RunLayout(p0, st, true, true);
-        if (!FConvergedAt) FLayoutResult = FWalkBottom;
+        if (fromTail) {
+            st = FTailState;
+        } else {
+            InitStateBefore(p0, st);
+            std::int32_t ph, mt, mb;
+            st.body = BodyForPage(st.pageNo, ph, mt, mb, true);
+        }
+        TWalkGoal goal;
+        goal.incremental = true;
+        goal.fromTail = fromTail;
+        goal.mayDefer = true;
+        PTParagraph stop;
+        const TWalkEnd end = RunLayout(p0, st, true, goal, stop);
+        FinishWalk(end, stop, st);
         result = FLayoutResult;
     } else {
         result = LayoutChain(FirstPar, paged);
@@ -384,11 +472,84 @@ std::int32_t TWPRTFTextPaint::PageLayout(bool paged) {
     return result;
 }
 
+// ---------------------------------------------------------------- the deferred part
+
+bool TWPRTFTextPaint::LayoutAllowed() const {
+    return !FInLayout && !UpdateLock && !LayoutSuppressed && CanMeasure() && FirstPar;
+}
+
+int TWPRTFTextPaint::LocateTail(PTParagraph anchor) const {
+    if (!FTail || !anchor) return 0;
+    int n = 0;
+    for (PTParagraph p = anchor; p && n <= kTailWindow; p = p->Prev, ++n)
+        if (p == FTail) return 1;
+    n = 0;
+    for (PTParagraph p = anchor->Next; p && n < kTailWindow; p = p->Next, ++n)
+        if (p == FTail) return -1;
+    return 0;
+}
+
+// Changes not laid out yet go first, so that the deferred part's state is the true one.
+void TWPRTFTextPaint::LayOutPending() {
+    if (!FLayoutValid || FLayoutChain != FirstPar || !FDirty.empty() || FDirtyOverflow) CalcLayout(0);
+}
+
+void TWPRTFTextPaint::CatchUp(PTParagraph target) {
+    InGuard guard(FInLayout);
+    LayoutState st = FTailState;
+    TWalkGoal goal;
+    goal.fromTail = true;
+    goal.mayDefer = target != nullptr;
+    goal.target = target;
+    PTParagraph stop;
+    const TWalkEnd end = RunLayout(FTail, st, true, goal, stop);
+    FinishWalk(end, stop, st);
+}
+
+void TWPRTFTextPaint::EnsureLayout() {
+    if (!FTail || !LayoutAllowed()) return;
+    LayOutPending();
+    if (!FTail) return;
+    // The deferred part is followed only once found through the chain near the cursor.
+    if (LocateTail(CursorPar) != 0) {
+        CatchUp(nullptr);
+    } else {
+        LayoutChain(FirstPar, true);
+    }
+}
+
+void TWPRTFTextPaint::EnsureLayoutTo(PTParagraph par) {
+    if (!FTail || !par || !LayoutAllowed()) return;
+    LayOutPending();
+    if (!FTail) return;
+    const int where = LocateTail(par);
+    if (where < 0) return;   // par lies before the deferred part
+    if (where > 0) CatchUp(par);
+    else EnsureLayout();
+}
+
+bool TWPRTFTextPaint::CompleteAtTail(PTParagraph reached) {
+    if (!FTail || reached != FTail || !LayoutAllowed()) return false;
+    LayOutPending();
+    if (FTail == reached) CatchUp(nullptr);
+    else EnsureLayout();
+    return true;
+}
+
+int TWPRTFTextPaint::PageCount() {
+    EnsureLayout();
+    return TWPRTFText::PageCount();
+}
+
 // ---------------------------------------------------------------- page queries
 
 std::int32_t TWPRTFTextPaint::FindPageStart(std::int32_t page, PTParagraph& par, PTLine& line) {
     std::int32_t count = 0, passed = 0;
     for (PTParagraph p = FirstPar; p; p = p->Next) {
+        if (CompleteAtTail(p)) {
+            p = FirstPar;
+            count = passed = 0;
+        }
         // The first paragraph opens page 0; its own forced break counts once more, so
         // that the page of the cursor always finds the cursor's page.
         if (p == FirstPar) ++count;
@@ -414,6 +575,7 @@ std::int32_t TWPRTFTextPaint::FindPageStart(std::int32_t page, PTParagraph& par,
 }
 
 std::int32_t TWPRTFTextPaint::CursorPage() {
+    EnsureLayoutTo(CursorPar);
     std::int32_t count = 0;
     for (PTParagraph p = FirstPar; p; p = p->Next) {
         if (p->Flags & 0x1) ++count;
@@ -427,6 +589,7 @@ std::int32_t TWPRTFTextPaint::CursorPage() {
 
 std::int32_t TWPRTFTextPaint::CursorLineInPage() {
     if (!CursorPar) return -1;
+    EnsureLayoutTo(CursorPar);
     std::int32_t count = 0;
     PTParagraph p = CursorPar;
     PTLine l = CursorLine ? CursorLine : CursorPar->FirstLine;

@@ -261,6 +261,7 @@ TEST_F(PageLayout, LocalEditsLayOutAsAFullLayoutDoes) {
         T->WrapParagraph(p, true);
         T->CalcLayout(0);
         if (T->LastLayoutVisited() < 200) ++localLayouts;
+        T->EnsureLayout();
         const LayoutSnapshot incremental = Snap(*T);
         T->InvalidateLayout();
         T->CalcLayout(0);
@@ -268,6 +269,158 @@ TEST_F(PageLayout, LocalEditsLayOutAsAFullLayoutDoes) {
     }
     // Most edits end within a page or two of the change.
     EXPECT_GT(localLayouts, 200);
+}
+
+int IndexOf(TWPRTFTextPaint& t, PTParagraph par) {
+    int i = 0;
+    for (PTParagraph p = t.FirstPar; p; p = p->Next, ++i)
+        if (p == par) return i;
+    return -1;
+}
+
+int LineIndexOf(PTParagraph par, PTLine line) {
+    int i = 0;
+    for (PTLine l = par ? par->FirstLine : nullptr; l; l = l->Next, ++i)
+        if (l == line) return i;
+    return -1;
+}
+
+// Edits near a moving cursor in a long document, some of them changing heights or the
+// paragraph count, so that the layout past the edits stays deferred over several edits.
+// A second text gets the same edits and a full layout after each: the text height must
+// agree after every edit, and the queries and the completed layout whenever they are asked.
+TEST_F(PageLayout, DeferredLayoutAgreesWithAFullLayout) {
+    std::mt19937 rng(777);
+    std::vector<std::string> texts;
+    // More paragraphs than the layout looks for the deferred part around the cursor.
+    constexpr int kPars = 1600;
+    for (int i = 0; i < kPars; ++i) texts.push_back(std::string(1 + rng() % 30, 'a' + i % 26));
+    auto setUp = [&](TWPRTFTextPaint& t) {
+        PTParagraph p = t.FirstPar;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) t.InsertParagraphAfter(p, 8);
+            FillLine(t, p->FirstLine, texts[i], Plain());
+            p->Flags |= parNeedsReformat;
+            if (i % 41 == 5) p->Flags |= parPageBreak;
+            if (i % 23 == 9) p->Flags |= parKeepTogether;
+        }
+        for (int i = 300; i < kPars; i += 97) {
+            PTParagraph a = t.ParagraphAt(i);
+            a->Flags = (a->Flags & ~parPageBreak) | parTableCell | parCellHasNext;
+            a->Next->Flags = (a->Next->Flags & ~parPageBreak) | parTableCell | parCellHasPrev;
+        }
+        t.CursorPar = t.FirstPar;
+        t.CursorLine = t.FirstPar->FirstLine;
+        t.CursorPos = 0;
+        t.ReformatMarked(true);
+    };
+    setUp(*T);
+    auto ref = TWPRTFText::Create<TWPRTFTextPaint>();
+    ref->SetCanvas(Cv.get());
+    ref->WordWrap = true;
+    ref->LayoutWidth = 50;
+    ref->UpdatePageMetrics();
+    setUp(*ref);
+    ASSERT_EQ(Snap(*T), Snap(*ref));
+
+    auto rewrap = [](TWPRTFTextPaint& t, PTParagraph p) {
+        t.MeasureParagraph(p);
+        t.WrapParagraph(p, true);
+    };
+    int at = 20, deferred = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        at = rng() % 16 == 0 ? static_cast<int>(rng() % (kPars - 10))
+                             : std::clamp(at + static_cast<int>(rng() % 7) - 3, 0, kPars - 20);
+        const int op = static_cast<int>(rng() % 6);
+        const std::size_t where = rng();
+        for (TWPRTFTextPaint* t : {T.get(), ref.get()}) {
+            PTParagraph p = t->ParagraphAt(at);
+            t->CursorPar = p;
+            t->CursorLine = p->FirstLine;
+            t->CursorPos = 0;
+            std::string s(p->FirstLine->Str());
+            const bool plain = !(p->Flags & (parTableCell | parCellHasPrev | parCellHasNext)) && p->Next &&
+                               !(p->Next->Flags & (parTableCell | parCellHasPrev | parCellHasNext));
+            if (op == 0) s.insert(s.begin() + where % (s.size() + 1), 'q');
+            else if (op == 1 && s.size() > 1) s.erase(s.begin() + where % s.size());
+            else if (op == 2) s.insert(s.begin() + where % (s.size() + 1), '\n');   // one line more
+            else if (op == 3) s += "  zz";
+            if (op == 4 && plain) {
+                // A new paragraph after p, wrapped as the input engine does.
+                PTParagraph n = p;
+                t->InsertParagraphAfter(n, 8);
+                FillLine(*t, n->FirstLine, "new", Plain());
+                rewrap(*t, n);
+            } else if (op == 5 && plain && p->Next->Next) {
+                PTParagraph gone = p->Next;
+                t->DeleteParagraph(gone);
+            } else {
+                FillLine(*t, p->FirstLine, s, Plain());
+            }
+            rewrap(*t, p);
+            t->CalcLayout(0);
+        }
+        ref->InvalidateLayout();
+        ref->CalcLayout(0);
+        ASSERT_EQ(T->TextHeight, ref->TextHeight);
+        if (T->LayoutDeferred()) ++deferred;
+        switch (rng() % 8) {
+        case 0: {
+            T->EnsureLayout();
+            ASSERT_FALSE(T->LayoutDeferred());
+            ASSERT_EQ(Snap(*T), Snap(*ref));
+            break;
+        }
+        case 1:
+            EXPECT_EQ(T->CursorPage(), ref->CursorPage());
+            EXPECT_EQ(T->CursorLineInPage(), ref->CursorLineInPage());
+            break;
+        case 2: {
+            const std::int32_t y = static_cast<std::int32_t>(where % static_cast<std::size_t>(ref->TextHeight + 40));
+            PTParagraph pa = nullptr, pb = nullptr;
+            PTLine la = nullptr, lb = nullptr;
+            T->FindLineAtY(pa, la, 0, y);
+            ref->FindLineAtY(pb, lb, 0, y);
+            EXPECT_EQ(IndexOf(*T, pa), IndexOf(*ref, pb)) << y;
+            EXPECT_EQ(LineIndexOf(pa, la), LineIndexOf(pb, lb)) << y;
+            break;
+        }
+        case 3: {
+            const int page = static_cast<int>(where % 90);
+            PTParagraph pa = nullptr, pb = nullptr;
+            PTLine la = nullptr, lb = nullptr;
+            EXPECT_EQ(T->FindPageStart(page, pa, la), ref->FindPageStart(page, pb, lb)) << page;
+            EXPECT_EQ(IndexOf(*T, pa), IndexOf(*ref, pb)) << page;
+            EXPECT_EQ(LineIndexOf(pa, la), LineIndexOf(pb, lb)) << page;
+            break;
+        }
+        case 4:
+            EXPECT_EQ(T->PageCount(), ref->PageCount());
+            break;
+        case 5: {
+            // Up to a paragraph: everything before it is as a full layout has it.
+            const int k = static_cast<int>(where % kPars);
+            T->EnsureLayoutTo(T->ParagraphAt(k));
+            PTParagraph pa = T->FirstPar, pb = ref->FirstPar;
+            for (int i = 0; i <= k && pa && pb; ++i, pa = pa->Next, pb = pb->Next) {
+                ASSERT_EQ(pa->Number, pb->Number) << i;
+                for (PTLine la = pa->FirstLine, lb = pb->FirstLine; la && lb; la = la->Next, lb = lb->Next) {
+                    ASSERT_EQ(la->Y, lb->Y) << i;
+                    ASSERT_EQ(la->PageNumber, lb->PageNumber) << i;
+                    ASSERT_EQ(la->Flags & lnPageStart, lb->Flags & lnPageStart) << i;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    T->EnsureLayout();
+    EXPECT_EQ(Snap(*T), Snap(*ref));
+    // The deferred part lived across edits often enough to be tested.
+    EXPECT_GT(deferred, 50);
 }
 
 TEST_F(PageLayout, NewAndRemovedParagraphsRenumber) {
