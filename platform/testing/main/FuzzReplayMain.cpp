@@ -1,5 +1,7 @@
 // Replays the seed inputs of a libFuzzer target as an ordinary test: every file of the
-// directories (or the files) named on the command line goes once through the target's entry.
+// directories (or the files) named on the command line goes once through the target's entry,
+// in name order. A target's LLVMFuzzerInitialize, when it has one, runs first.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -22,24 +25,22 @@ int replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int files = 0;
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path p(argv[i]);
         if (std::filesystem::is_directory(p)) {
-            for (const auto& e : std::filesystem::directory_iterator(p)) {
-                if (e.is_regular_file()) {
-                    replay(e.path());
-                    ++files;
-                }
-            }
+            for (const auto& e : std::filesystem::directory_iterator(p))
+                if (e.is_regular_file()) files.push_back(e.path());
         } else {
-            replay(p);
-            ++files;
+            files.push_back(p);
         }
     }
-    if (files == 0) {
+    if (files.empty()) {
         std::fprintf(stderr, "no seed inputs\n");
         return 1;
     }
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) replay(f);
     return 0;
 }
