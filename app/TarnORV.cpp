@@ -4,11 +4,15 @@
 #include <QMainWindow>
 
 #include "editor/WPEditorInit.h"
+#include "platform/qt/QtCanvasDevice.h"
 
 int main(int argc, char** argv) {
     WPInitEditor();
     QApplication app(argc, argv);
     QApplication::setApplicationName("The QV Word");
+    // Canvases and bitmaps draw through Qt from here on; the screen's resolution is Qt's.
+    InstallQtGraphics();
+    TakeScreenFromQt();
     QMainWindow mainWindow;
     mainWindow.setWindowTitle("The QV Word");
     mainWindow.resize(800, 600);
