@@ -1,7 +1,7 @@
 // libFuzzer target for the picture decoders: every input goes to the bitmap-file and bare
 // DIB readers, the GIF reader (with its frames composed), the JPEG reader and the metafile
 // reader with playback. Each must answer or raise EInvalidGraphic; nothing may crash, hang
-// or leak. tests/data/pictures holds seeds.
+// or leak.
 #include <cstddef>
 #include <cstdint>
 #include <string>
