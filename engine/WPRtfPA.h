@@ -171,7 +171,7 @@ protected:
     void MarkLayoutDirty(PTParagraph par);
     std::int32_t PageLayout(bool paged);
     bool CellBounds(PTParagraph par, std::int32_t& left, std::int32_t& right);
-    PTTextObj FindTextObjByNumber(std::uint16_t number) const;
+    bool MeasureObject(const TAttr& a, std::int32_t& w, std::int32_t& h, std::int32_t& asc);
     static bool ParHasTab(PTParagraph par, int slot) { return (par->TabSet & TabBit(slot)) != 0; }
     void FreeLineRec(PTLine line);
     void RunPendingReformatAll();

@@ -94,19 +94,12 @@ void TWPRTFTextPaint::ObjectsToLine(PTParagraph par, PTLine line, bool first) {
     for (std::int32_t i = 0; i < line->Length; ++i) {
         const TAttr& a = line->Attrs[i];
         if ((a.Style & afsIsObject) && line->Text[i] == WPObjectChar) {
-            if (PTTextObj rec = FindTextObjByNumber(a.Tag)) {
+            if (PTTextObj rec = FindTextObj(a.Tag)) {
                 rec->Y = y;
                 rec->InText = true;
             }
         }
     }
-}
-
-PTTextObj TWPRTFTextPaint::FindTextObjByNumber(std::uint16_t number) const {
-    if (number == 0) return nullptr;
-    for (PTTextObj r = FirstTextObj; r; r = r->Next)
-        if (r->Number == number) return r;
-    return nullptr;
 }
 
 TParObjectTable* TWPRTFTextPaint::FindParObjectTable(PTParagraph par) {

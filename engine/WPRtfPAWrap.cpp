@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/WPObj.h"
+#include "platform/core/Canvas.h"
+
 namespace {
 
 constexpr std::int32_t kLineMax = WPMaxLineLength;
@@ -39,7 +42,7 @@ int TWPRTFTextPaint::MeasureParagraph(PTParagraph par) {
         ~Guard() { f = false; }
     } guard(FMeasuring);
     MarkLayoutDirty(par);
-    par->Flags &= ~0x2000;
+    par->Flags &= ~parObjectsMeasured;
     const bool onlyLine = par->FirstLine && !par->FirstLine->Next;
     for (PTLine line = par->FirstLine; line; line = line->Next) {
         std::int32_t lh = 0, lb = 0;
@@ -62,21 +65,7 @@ int TWPRTFTextPaint::MeasureParagraph(PTParagraph par) {
                     if (CharIsInvisible(a)) {
                         w = h = asc = 0;
                     } else if ((a.Style & afsIsObject) && c == WPObjectChar) {
-                        PTTextObj rec = FindTextObjByNumber(a.Tag);
-                        if (!rec) {
-                            w = 0;
-                            h = FontHeight;
-                            asc = FontAscent;
-                        } else {
-                            rec->InText = true;
-                            w = MulDiv(rec->WidthTW, Header.XRes, 1440);
-                            h = ScaleToLayout(1) + MulDiv(rec->HeightTW, Header.YRes, 1440);
-                            asc = std::max(h - ScaleToLayout(4), 0);
-                            w = std::clamp(w, 0, 65535);
-                            h = std::clamp(h, 0, 65535);
-                            rec->WidthPx = w;
-                            rec->HeightPx = h;
-                        }
+                        if (MeasureObject(a, w, h, asc)) par->Flags |= parObjectsMeasured;
                     } else if (c == 0) {
                         ended = true;
                         break;
@@ -117,6 +106,60 @@ int TWPRTFTextPaint::MeasureParagraph(PTParagraph par) {
         result = 777;
     }
     return result;
+}
+
+// An object character's room. A field is as wide as its text (or its bounds) in the
+// character's font; other objects take their record's size and reach 4 screen pixels
+// below the base line. Answers true for a field.
+bool TWPRTFTextPaint::MeasureObject(const TAttr& a, std::int32_t& w, std::int32_t& h, std::int32_t& asc) {
+    PTTextObj rec = FindTextObj(a.Tag);
+    if (!rec) {
+        w = 0;
+        h = FontHeight;
+        asc = FontAscent;
+        return false;
+    }
+    rec->InText = true;
+    bool field = false;
+    if (auto* f = dynamic_cast<TWPObjectField*>(rec->Obj)) {
+        field = true;
+        UpdateCharMetrics(&a);
+        const std::int32_t widthTW = f->GetNaturalWidthTW();
+        const std::int32_t heightTW = f->FieldHeight, baseTW = f->FieldBase;
+        if (widthTW < 0) {
+            std::string s;
+            f->GetText(s);
+            std::int64_t sum = 0;
+            for (unsigned char ch : s) sum += CharWidths[ch];
+            w = saturate<std::int32_t>(sum);
+        } else {
+            w = MulDiv(widthTW, Header.XRes, 1440);
+        }
+        h = heightTW < 0 ? FontHeight : MulDiv(heightTW, Header.YRes, 1440);
+        asc = baseTW >= 0 ? MulDiv(baseTW, Header.YRes, 1440) : heightTW < 0 ? FontAscent : h;
+    } else {
+        if (TWPObject* obj = rec->Obj) {
+            obj->SetParentWindow(dynamic_cast<TControl*>(Owner));
+            if (obj->ParentFont() || obj->ParentColor()) {
+                SelectAttrFont(&a);
+                if (obj->ParentFont() && Canvas) obj->SetFont(Canvas->Font());
+                if (obj->ParentColor()) obj->SetColor(Color);
+                obj->Font().SetPixelsPerInch(ScreenPPI);
+            }
+        }
+        // A record size of 0 stands for the object's own size.
+        const std::int32_t widthTW = rec->WidthTW != 0 || !rec->Obj ? rec->WidthTW : rec->Obj->WidthTW;
+        const std::int32_t heightTW = rec->HeightTW != 0 || !rec->Obj ? rec->HeightTW : rec->Obj->HeightTW;
+        w = MulDiv(widthTW, Header.XRes, 1440);
+        h = ScaleToLayout(1) + MulDiv(heightTW, Header.YRes, 1440);
+        asc = std::max(h - ScaleToLayout(4), 0);
+    }
+    w = std::clamp(w, 0, 65535);
+    h = std::clamp(h, 0, 65535);
+    asc = std::clamp(asc, 0, 65535);
+    rec->WidthPx = w;
+    rec->HeightPx = h;
+    return field;
 }
 
 bool TWPRTFTextPaint::CalcLineHeight(PTParagraph par, PTLine line) {
@@ -557,7 +600,7 @@ void TWPRTFTextPaint::WrapParagraph(PTParagraph par, bool compare, std::uint8_t&
             if (rich) nl->Attrs[i] = wc.attr;
             if (wc.old->SelState == 2 || wc.old->SelState == 3) partlySelected = true;
             if (rich && (wc.attr.Style & afsIsObject) && wc.ch == WPObjectChar)
-                if (PTTextObj rec = FindTextObjByNumber(wc.attr.Tag)) {
+                if (PTTextObj rec = FindTextObj(wc.attr.Tag)) {
                     rec->X = x;
                     nl->Flags |= 0x8;
                 }

@@ -2,6 +2,7 @@
 #include <numeric>
 
 #include "LayoutFixture.h"
+#include "engine/WPObj.h"
 
 namespace {
 
@@ -411,6 +412,96 @@ TEST_F(LayoutFixture, ObjectCharactersMeasureFromTheirRecord) {
     l->Attrs[1].Tag = 8;
     T->MeasureParagraph(pars[0]);
     EXPECT_EQ(pars[0]->FirstLine->Attrs[1].Width, 0);
+}
+
+// A field is as wide as its text in the character's font unless its bounds say otherwise;
+// its height and base come from the bounds, or from the font.
+TEST_F(LayoutFixture, FieldObjectsMeasureTheirTextOrBounds) {
+    struct Case {
+        const char* text;            // from the text event; nullptr: the field's own text
+        std::int32_t width, height, base;   // bounds in twips, -1 unset
+        std::int32_t wantW, wantH, wantAsc;
+    };
+    const Case cases[] = {
+        {"12345", -1, -1, -1, 50, 16, 13},   // five characters of 10 px, the font's metrics
+        {nullptr, -1, -1, -1, 70, 16, 13},   // no text of its own: "<Datum>"
+        {"12345", 300, 450, 300, 20, 30, 20},
+        {"12345", 300, 450, -1, 20, 30, 30},  // no base: it stands on the base line
+        {"12345", 0, 150, 75, 0, 10, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wantW);
+        T->Clear();
+        auto pars = Build({"ab"}, false);
+        auto* field = new TWPObjectField;
+        field->FieldName = "Datum";
+        field->Text = T.get();
+        PTTextObj rec = T->AddTextObj(field);
+        T->OnTextFieldGetText = [&](TObject*, TWPObject* f, std::string& text, bool& done) {
+            EXPECT_EQ(f, field);
+            if (c.text) {
+                text = c.text;
+                done = true;
+            }
+        };
+        T->OnTextFieldGetBounds = [&](TObject*, TWPObject*, int& w, int& h, int& b) {
+            w = c.width;
+            h = c.height;
+            b = c.base;
+        };
+        PTLine l = pars[0]->FirstLine;
+        l->Text[1] = WPObjectChar;
+        l->Attrs[1].Style |= afsIsObject;
+        l->Attrs[1].Tag = rec->Number;
+        T->MeasureParagraph(pars[0]);
+        EXPECT_EQ(l->Attrs[1].Width, c.wantW);
+        EXPECT_EQ(l->Attrs[1].Height, c.wantH);
+        EXPECT_EQ(l->Attrs[1].Ascent, c.wantAsc);
+        EXPECT_EQ(rec->WidthPx, c.wantW);
+        EXPECT_NE(pars[0]->Flags & parObjectsMeasured, 0);
+        T->OnTextFieldGetText = nullptr;
+        T->OnTextFieldGetBounds = nullptr;
+    }
+}
+
+namespace {
+class TControlledObject : public TWPObject {
+public:
+    TControl Control;
+    TControl* GetControl() override { return &Control; }
+};
+}  // namespace
+
+TEST_F(LayoutFixture, ObjectsTakeParentFontColourAndWindow) {
+    TControl owner;
+    T->Owner = &owner;
+    T->Color = clYellow;
+    T->Header.FontNames[3] = "Liberation Serif";
+    SetWrapWidth(300);
+    auto pars = Build({"ab"}, false);
+    auto* obj = new TControlledObject;
+    obj->SetParentFont(true);
+    obj->SetParentColor(true);
+    obj->WidthTW = 600;   // the record's size 0 stands for the object's own
+    obj->HeightTW = 300;
+    PTTextObj rec = T->AddTextObj(obj);
+    PTLine l = pars[0]->FirstLine;
+    l->Text[1] = WPObjectChar;
+    l->Attrs[1].Style |= afsIsObject;
+    l->Attrs[1].Tag = rec->Number;
+    l->Attrs[1].FontIndex = 3;
+    l->Attrs[1].Size = 12;
+    T->ReformatMarked(true);
+    l = pars[0]->FirstLine;
+    EXPECT_EQ(l->Attrs[1].Width, 40);
+    EXPECT_EQ(l->Attrs[1].Height, 21);
+    EXPECT_EQ(pars[0]->Flags & parObjectsMeasured, 0);
+    EXPECT_EQ(obj->Font().Name(), "Liberation Serif");
+    EXPECT_EQ(obj->Font().Height(), Cv->Font().Height());
+    EXPECT_EQ(obj->Font().PixelsPerInch(), T->ScreenPPI);
+    EXPECT_EQ(obj->Color(), clYellow);
+    EXPECT_EQ(obj->Control.Parent(), &owner);
+    T->Owner = nullptr;
 }
 
 }  // namespace
