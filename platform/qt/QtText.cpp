@@ -1,21 +1,23 @@
 #include "platform/qt/QtText.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/core/CodePage.h"
 
+// The core's table is the one conversion; the Qt tests check that it maps as Qt's own
+// "windows-874" converter does.
 QString cpToQString(std::string_view bytes) {
-    QStringDecoder decoder("windows-874");
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char ch : bytes) out.append(QChar(static_cast<char16_t>(CodePageToUnicode(static_cast<unsigned char>(ch)))));
+    return out;
 }
 
 std::string qStringToCp(const QString& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    QStringEncoder encoder("windows-874");
-    // Encode character by character so that an unmappable one is dropped, not replaced.
-    for (QChar ch : text) {
-        QByteArray b = encoder.encode(QStringView(&ch, 1));
-        if (b.size() == 1 && !(b[0] == '?' && ch != QLatin1Char('?'))) out.push_back(b[0]);
+    // Every character of the code page is a single UTF-16 unit; surrogates have no byte.
+    for (const QChar ch : text) {
+        const int b = UnicodeToCodePage(ch.unicode());
+        if (b >= 0) out.push_back(static_cast<char>(b));
     }
     return out;
 }
