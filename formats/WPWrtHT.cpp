@@ -359,6 +359,9 @@ std::uint8_t TWPHTMLWriter::WriteCharAttr() {
 
     std::string s;
     const std::uint32_t style = a->Style;
+    // The name of a bookmark inside a link waits until a link written in this call is out,
+    // so that a link directly after another keeps its own name.
+    const std::string* linkBookmark = nullptr;
     if ((style & afsBookmark) && a->Tag != FLastBookmark && a->Tag < Document->BookmarkNames.size()) {
         const std::string& name = Document->BookmarkNames[a->Tag];
         FLastBookmark = a->Tag;
@@ -366,8 +369,7 @@ std::uint8_t TWPHTMLWriter::WriteCharAttr() {
             s += "<a NAME=\"" + WPHTMLAttrValue(name) + "\">";
             PushCloseTag("</a>");
         } else {
-            FPendingBookmark = name;
-            FBookmarkPending = true;
+            linkBookmark = &name;
         }
     }
 
@@ -389,6 +391,10 @@ std::uint8_t TWPHTMLWriter::WriteCharAttr() {
         FSavedStream = Stream;
         Stream = &FLinkText;
         FLinkState = 1;
+    }
+    if (linkBookmark) {
+        FPendingBookmark = *linkBookmark;
+        FBookmarkPending = true;
     }
 
     // Headings carry their own style; hidden text is not published.

@@ -235,6 +235,11 @@ inline std::vector<PageCase> allCases() {
                "<p><A HREF=\"y.htm\" NAME=\"bm\">w</A>.</p>", "<p><a NAME=\"bm2\">p</a><b>q</b></p>",
                "<p><A><b>z</b></A></p>", "<p><A HREF=\"m.htm\">m</A><A HREF=\"n.htm\">n</A></p>", "", "</html>"}),
          [](TWPRTFText& t) { t.BookmarkNames = {"bm", "bm2"}; }},
+        // A link that directly follows another keeps its own bookmark.
+        {"BookmarkOnTheSecondOfTwoLinks",
+         {P({{"m", L}, {"m.htm", H}, {"n", L | M, 0, 0, 0, 0}, {"n.htm", H}, {"."}})},
+         head({"<p><A HREF=\"m.htm\">m</A><A HREF=\"n.htm\" NAME=\"bm\">n</A>.</p>", "", "</html>"}),
+         [](TWPRTFText& t) { t.BookmarkNames = {"bm"}; }},
         {"NestedNumberedList",
          {P({{"1.", afsNumbers}, {"a"}}).numbering(0x61), P("b").numbering(0x62), P("c").numbering(0x63), P("d")},
          head({"<ol TYPE=1><li>a</li>", "<ol TYPE=1><li>b</li>", "<ol TYPE=1><li>c</li>", "</ol>", "</ol>", "</ol>",
