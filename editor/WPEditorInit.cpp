@@ -1,5 +1,9 @@
 #include "editor/WPEditorInit.h"
 
 #include "engine/WPEngineInit.h"
+#include "platform/core/Picture.h"
 
-void WPInitEditor() { WPRegisterEngineClasses(); }
+void WPInitEditor() {
+    RegisterPictureClasses();
+    WPRegisterEngineClasses();
+}

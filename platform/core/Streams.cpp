@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void TStream::SetSize(std::int64_t) { throw EStreamError("Stream size cannot be changed"); }
@@ -113,6 +114,14 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode) : FName(path) 
         const int flags = (mode == fmOpenReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
         FHandle = ::open(path.c_str(), flags);
         if (FHandle < 0) throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+        // A directory opens fine for reading but has no sensible size; refuse anything that
+        // is not a plain file so a size read from it is never used to allocate.
+        struct stat st {};
+        if (::fstat(FHandle, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(FHandle);
+            FHandle = -1;
+            throw EFOpenError("Cannot open file \"" + path + "\". Not a file");
+        }
     }
 }
 
