@@ -156,6 +156,7 @@ int TWPRTFText::ReplaceText(PTParagraph par, PTLine line, int pos, int deleteCou
     TAttr a = attr ? *attr : (line->Attrs ? line->Attrs[pos] : CurrentAttr);
 
     auto writeNew = [&] {
+        if (insertCount < 1) return;  // a pure deletion may pass no characters at all
         std::memcpy(line->Text.get() + pos, chars, insertCount);
         if (line->Attrs) std::fill(line->Attrs.get() + pos, line->Attrs.get() + pos + insertCount, a);
     };

@@ -68,6 +68,12 @@ const EditCase kEditCases[] = {
     {"ReplaceClampsANegativePosition", "abc", "", [](TWPRTFText& t) {
          return t.ReplaceText(P(t, 0), L(t, 0, 0), -5, 1, U("XY"), 2, nullptr); },
      "XYbc", nullptr, 1, {R}},
+    {"ReplaceDeletesMidLineWithoutCharacters", "abcdef", "", [](TWPRTFText& t) {
+         return t.ReplaceText(P(t, 0), L(t, 0, 0), 1, 2, nullptr, 0, nullptr); },
+     "adef", nullptr, -2, {R}},
+    {"ReplaceInsertsNothingWithoutCharacters", "abc", "", [](TWPRTFText& t) {
+         return t.ReplaceText(P(t, 0), L(t, 0, 0), 1, 0, nullptr, 3, nullptr); },
+     "abc", nullptr, 0, {R}},
     {"ReplaceWithNothingOnlyMarks", "abc", "", [](TWPRTFText& t) {
          return t.ReplaceText(P(t, 0), L(t, 0, 0), 1, 0, U("X"), 0, nullptr); },
      "abc", nullptr, 0, {R}},
