@@ -140,9 +140,7 @@ void TWPRTFText::ResetAfterClear() {
     CursorPar = FirstPar;
     CursorLine = FirstPar->FirstLine;
     CursorPos = 0;
-    SelStartPar = SelEndPar = nullptr;
-    SelStartLine = SelEndLine = nullptr;
-    SelStartPos = SelEndPos = 0;
+    DropSelection();
     BodyCursorPar = nullptr;
     BodyCursorLine = nullptr;
     BodyCursorPos = 0;
@@ -154,6 +152,8 @@ void TWPRTFText::ResetAfterClear() {
 
 void TWPRTFText::SetTextPart(std::uint8_t part) {
     if (!HeaderFooterEnabled || part == TextPart || part > 2) return;
+    // A selection belongs to the chain it was made in.
+    DropSelection();
     switch (TextPart) {
         case 0:
             BodyPar = FirstPar;
@@ -173,7 +173,6 @@ void TWPRTFText::SetTextPart(std::uint8_t part) {
         TextPart = 0;
         return;
     }
-    SelStartPar = SelEndPar = nullptr;
     PTParagraph& head = part == 1 ? HeaderPar : FooterPar;
     if (!head) InsertParagraphAfter(head, 40);
     FirstPar = head;
@@ -361,22 +360,43 @@ bool TWPRTFText::GrowLineFor(PTLine line, int chars, int slack) {
     return GrowLine(line, static_cast<int>(std::min<std::int64_t>(wanted, WPMaxLineCapacity)));
 }
 
-void TWPRTFText::FreeLine(PTLine line) { delete line; }
+void TWPRTFText::FreeLine(PTLine line) {
+    // Nothing may name a freed line: a selection that loses one of its ends is dropped.
+    if (line && (line == SelStartLine || line == SelEndLine)) DropSelection();
+    delete line;
+}
+
+void TWPRTFText::DropSelection() {
+    SelStartPar = SelEndPar = nullptr;
+    SelStartLine = SelEndLine = nullptr;
+    SelStartPos = SelEndPos = 0;
+}
 
 void TWPRTFText::DeleteLine(PTParagraph par, PTLine line) {
     if (!par || !line) return;
+    // A cursor on the freed line moves to the nearest place that stays.
     if (line->Prev) {
+        if (CursorLine == line) {
+            CursorLine = line->Prev;
+            CursorPos = line->Prev->Length;
+        }
         line->Prev->Next = line->Next;
         if (line->Next) line->Next->Prev = line->Prev;
         FreeLine(line);
         return;
     }
     if (par->Prev) {
+        PTLine last = lastLineOf(par->Prev);
+        if (CursorLine == line) {
+            CursorPar = par->Prev;
+            CursorLine = last;
+            CursorPos = last ? last->Length : 0;
+        }
         if (line->Next) {
-            PTLine last = lastLineOf(par->Prev);
             last->Next = line->Next;
             line->Next->Prev = last;
         }
+        ForgetParagraph(par, par->Prev);   // keeps a cursor on a line that moved there
         par->Prev->Next = par->Next;
         if (par->Next) par->Next->Prev = par->Prev;
         par->FirstLine = nullptr;
@@ -385,6 +405,10 @@ void TWPRTFText::DeleteLine(PTParagraph par, PTLine line) {
         return;
     }
     if (line->Next) {
+        if (CursorLine == line) {
+            CursorLine = line->Next;
+            CursorPos = 0;
+        }
         par->FirstLine = line->Next;
         line->Next->Prev = nullptr;
         FreeLine(line);
@@ -392,6 +416,7 @@ void TWPRTFText::DeleteLine(PTParagraph par, PTLine line) {
     }
     if (par->Next) {
         PTParagraph next = par->Next;
+        ForgetParagraph(par, next);
         next->Prev = nullptr;
         for (PTParagraph* head : {&FirstPar, &BodyPar, &HeaderPar, &FooterPar}) {
             if (*head == par) *head = next;

@@ -356,6 +356,7 @@ public:
 private:
     void TakeBackUndo(TUndoRec& rec);   // engine/WPUndo.cpp
     void FreeLine(PTLine line);
+    void DropSelection();
     void ResetAfterClear();
     bool ConvertToRich();
 };

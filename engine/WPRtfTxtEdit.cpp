@@ -299,6 +299,10 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
         if (need > WPMaxLineCapacity) return true;
         if (line->Capacity < line->Length + next->Length + 6) GrowLineFor(line, need - 1, 29);
         const int n = next->Length - from;
+        if (CursorLine == next) {   // the cursor goes with its characters
+            CursorLine = line;
+            CursorPos = line->Length + std::max(CursorPos - from, 0);
+        }
         std::memcpy(line->Text.get() + line->Length, next->Text.get() + from, n + 1);
         MoveAttrs(line->Attrs.get(), line->Length, next->Attrs.get(), from, n + 1);
         line->Length = static_cast<std::uint16_t>(line->Length + n);
@@ -927,8 +931,5 @@ void TWPRTFText::ForgetParagraph(PTParagraph gone, PTParagraph replacement) {
             CursorPos = 0;
         }
     }
-    if (SelStartPar == gone || SelEndPar == gone) {
-        SelStartPar = SelEndPar = nullptr;
-        SelStartLine = SelEndLine = nullptr;
-    }
+    if (SelStartPar == gone || SelEndPar == gone) DropSelection();
 }

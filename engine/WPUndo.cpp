@@ -263,8 +263,7 @@ bool TWPRTFText::UndoReferencesTextObj(std::uint16_t number) const {
 void TWPRTFText::Undo() {
     if (TextPart != 0 || !UndoStack) return;
     const std::uint8_t old = UndoStack->Kind;
-    SelStartPar = SelEndPar = nullptr;
-    SelStartLine = SelEndLine = nullptr;
+    DropSelection();
     const std::int32_t group = UndoStack->Group;
     while (UndoStack && UndoStack->Group == group) {
         UndoRecPtr rec(UndoStack, UndoRecDeleter{this});

@@ -592,6 +592,75 @@ TEST(Editing, ParagraphsByIndex) {
     expectChainSound(t->FirstPar, true);
 }
 
+// Whether the cursor and the selection still name lines of the active chain.
+void expectCursorAndSelectionInTheChain(TWPRTFText& t) {
+    auto holds = [&](PTParagraph par, PTLine line) {
+        for (PTParagraph p = t.FirstPar; p; p = p->Next) {
+            for (PTLine l = p->FirstLine; l; l = l->Next) {
+                if (p == par && l == line) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(holds(t.CursorPar, t.CursorLine)) << "cursor";
+    EXPECT_LE(t.CursorPos, t.CursorLine ? t.CursorLine->Length : 0);
+    if (t.SelStartPar) {
+        EXPECT_TRUE(holds(t.SelStartPar, t.SelStartLine)) << "selection start";
+    }
+    if (t.SelEndPar) {
+        EXPECT_TRUE(holds(t.SelEndPar, t.SelEndLine)) << "selection end";
+    }
+}
+
+// Lines and chains that go away take no cursor or selection with them.
+TEST(Editing, FreedLinesLeaveNoCursorOrSelectionBehind) {
+    struct Case {
+        const char* Name;
+        const char* Doc;
+        int Par, Line, Pos;   // cursor and selection (start and end) placed here
+        std::function<void(TWPRTFText&)> Op;
+        const char* WantDoc;
+    };
+    const Case cases[] = {
+        {"SetParagraphText", "ab|cd\nef", 0, 1, 1,
+         [](TWPRTFText& t) { t.SetParagraphText(0, U("xy"), 2, nullptr); }, "xy\nef"},
+        {"DeleteParagraphAtOnTheOnlyParagraph", "ab|cd", 0, 1, 1,
+         [](TWPRTFText& t) { t.DeleteParagraphAt(0); }, ""},
+        {"InsertParagraphTextIntoAnEmptyText", "", 0, 0, 0,
+         [](TWPRTFText& t) { t.InsertParagraphText(0, U("xy"), 2, nullptr); }, "xy"},
+        {"DeleteCharAtJoiningTheNextLine", "ab|cd", 0, 1, 1,
+         [](TWPRTFText& t) { t.DeleteCharAt(P(t, 0), L(t, 0, 0), 2); }, "abd"},
+        {"DeleteLineOfTheFirstLine", "ab|cd\nef", 0, 0, 1,
+         [](TWPRTFText& t) { t.DeleteLine(P(t, 0), L(t, 0, 0)); }, "cd\nef"},
+        {"DeleteLineOfAParagraphsOnlyLine", "ab\ncd", 1, 0, 1,
+         [](TWPRTFText& t) { t.DeleteLine(P(t, 1), L(t, 1, 0)); }, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto t = TWPRTFText::Create();
+        makeDoc(*t, c.Doc);
+        t->CursorPar = t->SelStartPar = t->SelEndPar = P(*t, c.Par);
+        t->CursorLine = t->SelStartLine = t->SelEndLine = L(*t, c.Par, c.Line);
+        t->CursorPos = t->SelStartPos = c.Pos;
+        t->SelEndPos = c.Pos + 1;
+        c.Op(*t);
+        EXPECT_EQ(docText(*t), c.WantDoc);
+        expectCursorAndSelectionInTheChain(*t);
+    }
+}
+
+// A selection made in the header does not stay behind in the body.
+TEST(Editing, LeavingTheHeaderDropsItsSelection) {
+    auto t = TWPRTFText::Create();
+    t->SetTextPart(1);
+    t->SelStartPar = t->SelEndPar = t->FirstPar;
+    t->SelStartLine = t->SelEndLine = t->FirstPar->FirstLine;
+    t->SetTextPart(0);
+    EXPECT_EQ(t->SelStartPar, nullptr);
+    EXPECT_EQ(t->SelEndPar, nullptr);
+    expectCursorAndSelectionInTheChain(*t);
+}
+
 TEST(Editing, AParagraphInsertedAfterACellIsNoCell) {
     auto t = TWPRTFText::Create();
     makeDoc(*t, "cell");
