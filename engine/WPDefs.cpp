@@ -88,6 +88,7 @@ void TTextHeader::Assign(const TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
+    if (src == this) return;  // the Reset below would clear the source
     Reset();
     for (int i = 0; i < WPFontCount - 1; ++i) {
         if (!src->FontNames[i].empty()) {

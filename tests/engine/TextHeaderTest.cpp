@@ -121,6 +121,26 @@ TEST(TextHeader, AssignFromNilOrAForeignClassChangesNothing) {
     }
 }
 
+// Assign starts with a Reset; from itself it must not lose what it would copy.
+TEST(TextHeader, AssignFromItselfKeepsEverything) {
+    TTextHeader h;
+    h.FontNames[3] = "Tahoma";
+    h.Colors[5] = 0x123456;
+    h.SetPageWidth(5000);
+    h.SetLeftMargin(700);
+    h.Landscape = true;
+    h.AddTab(1440, 1);
+    TTextHeader before;
+    before.Assign(&h);
+    h.Assign(&h);
+    EXPECT_EQ(h.FontNames, before.FontNames);
+    EXPECT_EQ(h.Colors, before.Colors);
+    EXPECT_EQ(h.PageWidth(), 5000);
+    EXPECT_EQ(h.LeftMargin(), 700);
+    EXPECT_TRUE(h.Landscape);
+    EXPECT_EQ(h.TabPos, before.TabPos);
+}
+
 TEST(TextHeader, AddFontFindsIgnoringCaseAndAnswersTheSpareWhenFull) {
     TTextHeader h;
     EXPECT_EQ(h.AddFont("Arial"), 0);
