@@ -56,6 +56,18 @@ struct TParagraph {
 };
 using PTParagraph = TParagraph*;
 
+// Copies the six border bytes (BorderSides to BorderSpacing) between any two records that
+// carry them: paragraphs, cell descriptions and undo records.
+template <class Dst, class Src>
+void CopyBorderBytes(Dst& dst, const Src& src) {
+    dst.BorderSides = src.BorderSides;
+    dst.BorderStyle = src.BorderStyle;
+    dst.BorderWidth = src.BorderWidth;
+    dst.CellBorderColors = src.CellBorderColors;
+    dst.BorderColor = src.BorderColor;
+    dst.BorderSpacing = src.BorderSpacing;
+}
+
 // A line of a paragraph. Text holds Capacity bytes, zero at Length; Attrs (rich text
 // only) holds Capacity entries, entry Length being the attribute of the line end.
 struct TLine {

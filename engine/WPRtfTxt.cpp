@@ -293,14 +293,7 @@ void TWPRTFText::InsertParagraphAfter(PTParagraph& par, int capacity) {
         p->Flags = par->Flags;
         p->StyleId = par->StyleId;
         if ((par->Flags & parTableCell) == 0) p->TabSet = par->TabSet;
-        if ((par->BorderSides & brdGroupEnd) == 0) {
-            p->BorderSides = par->BorderSides;
-            p->BorderStyle = par->BorderStyle;
-            p->BorderWidth = par->BorderWidth;
-            p->CellBorderColors = par->CellBorderColors;
-            p->BorderColor = par->BorderColor;
-            p->BorderSpacing = par->BorderSpacing;
-        }
+        if ((par->BorderSides & brdGroupEnd) == 0) CopyBorderBytes(*p, *par);
         // An outline level belongs to its heading, not to the paragraph that follows it.
         p->Numbering = (par->Flags & parOutline) ? 0 : par->Numbering;
         p->Next = par->Next;

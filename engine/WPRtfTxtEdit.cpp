@@ -109,24 +109,18 @@ std::uint32_t runKey(std::uint32_t style) {
                      afsIsMarked);
 }
 
-// Switches insert mode off for the life of the guard.
-class OverwriteModeGuard {
+// Gives a switch (insert mode, Busy, UndoNoCursor) a value for the life of the guard and
+// puts the old one back, also when an exception leaves the scope.
+class ScopedSwitch {
 public:
-    explicit OverwriteModeGuard(bool& inserting) : FInserting(inserting), FOld(inserting) { inserting = false; }
-    ~OverwriteModeGuard() { FInserting = FOld; }
+    ScopedSwitch(bool& flag, bool value) : FFlag(flag), FOld(flag) { flag = value; }
+    ~ScopedSwitch() { FFlag = FOld; }
+    ScopedSwitch(const ScopedSwitch&) = delete;
+    ScopedSwitch& operator=(const ScopedSwitch&) = delete;
 
 private:
-    bool& FInserting;
+    bool& FFlag;
     bool FOld;
-};
-
-class BusyGuard {
-public:
-    explicit BusyGuard(bool& busy) : FBusy(busy) { busy = true; }
-    ~BusyGuard() { FBusy = false; }
-
-private:
-    bool& FBusy;
 };
 
 // Sets the paragraph's needs-reformat flag when it goes, also by an exception.
@@ -278,7 +272,7 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
     pos = std::max(pos, 0);
     {
         // With insert mode off, insert points count as protected (ppIsInsertpoint).
-        OverwriteModeGuard overwrite(Inserting);
+        ScopedSwitch overwrite(Inserting, false);
         if (IsProtected(par, line, pos)) return true;
     }
     if (pos < line->Length) {
@@ -291,7 +285,7 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
     if (PTLine next = line->Next) {
         bool keepFirst;
         {
-            OverwriteModeGuard overwrite(Inserting);
+            ScopedSwitch overwrite(Inserting, false);
             keepFirst = next->Length == 0 || IsProtected(par, next, 0);
         }
         const int from = keepFirst ? 0 : 1;
@@ -323,12 +317,7 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
         par->StyleId = next->StyleId;
         par->Align = next->Align;
         par->Flags = next->Flags;
-        par->BorderSides = next->BorderSides;
-        par->BorderStyle = next->BorderStyle;
-        par->BorderWidth = next->BorderWidth;
-        par->CellBorderColors = next->CellBorderColors;
-        par->BorderColor = next->BorderColor;
-        par->BorderSpacing = next->BorderSpacing;
+        CopyBorderBytes(*par, *next);
         par->TabSet = next->TabSet;
         par->Shading = next->Shading;
         par->ShadingColors = next->ShadingColors;
@@ -745,7 +734,7 @@ void TWPRTFText::DeleteParagraphAt(int index) {
 
 bool TWPRTFText::MarkStyleParagraphs(std::uint32_t mask) {
     if (PlainMode || Busy) return false;
-    BusyGuard busy(Busy);
+    ScopedSwitch busy(Busy, true);
     const std::uint32_t bits = mask & (afsIsInsertpoint | afsAutomatic | afsHyperLink | afsHidden | afsIsObject |
                                        afsProtected | afsBookmark);
     for (PTParagraph p = FirstPar; p; p = p->Next) {
@@ -818,12 +807,7 @@ void TWPRTFText::InsertTable(PTParagraph& par, int count, const TParProps* cells
         par->SpaceBefore = rec.SpaceBefore;
         par->LineSpacing = rec.LineSpacing;
         par->Align = rec.Align;
-        par->BorderSides = rec.BorderSides;
-        par->BorderStyle = rec.BorderStyle;
-        par->BorderWidth = rec.BorderWidth;
-        par->CellBorderColors = rec.CellBorderColors;
-        par->BorderColor = rec.BorderColor;
-        par->BorderSpacing = rec.BorderSpacing;
+        CopyBorderBytes(*par, rec);
         par->ShadingColors = rec.ShadingColors;
         par->Shading = rec.Shading;
         PTLine line = par->FirstLine;
@@ -845,18 +829,6 @@ void TWPRTFText::InsertTable(PTParagraph& par, int count, const TParProps* cells
     }
 }
 
-namespace {
-// UndoNoCursor for the life of the guard; the records after the first carry no cursor.
-class NoCursorGuard {
-public:
-    explicit NoCursorGuard(bool& flag) : FFlag(flag) { flag = true; }
-    ~NoCursorGuard() { FFlag = false; }
-
-private:
-    bool& FFlag;
-};
-}  // namespace
-
 void TWPRTFText::InsertTableGrid(PTParagraph& par, int cols, int rows, const int* widths,
                                  const TTableGridBorder* border) {
     if (!par || cols < 1 || rows < 1) return;
@@ -868,7 +840,7 @@ void TWPRTFText::InsertTableGrid(PTParagraph& par, int cols, int rows, const int
         par->BorderSides = border->Sides;
         par->BorderStyle = border->Style;
     }
-    NoCursorGuard noCursor(UndoNoCursor);
+    ScopedSwitch noCursor(UndoNoCursor, true);   // the records after the first carry no cursor
     const int even = 255 / cols;
     std::int32_t y = par->FirstLine->Y;
     const int h = par->FirstLine->Height;

@@ -217,12 +217,7 @@ void TWPRTFText::SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind) {
                     rec->SpaceBefore = par->SpaceBefore;
                     rec->SpaceAfter = par->SpaceAfter;
                     rec->LineSpacing = par->LineSpacing;
-                    rec->BorderSides = par->BorderSides;
-                    rec->BorderStyle = par->BorderStyle;
-                    rec->BorderWidth = par->BorderWidth;
-                    rec->CellBorderColors = par->CellBorderColors;
-                    rec->BorderColor = par->BorderColor;
-                    rec->BorderSpacing = par->BorderSpacing;
+                    CopyBorderBytes(*rec, *par);
                     rec->Align = par->Align;
                     rec->TabSet = par->TabSet;
                     rec->Flags = par->Flags;
@@ -344,12 +339,7 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
                 case undoTabs:
                 case undoParProps:
                     if (rec.Op != undoTabs) {
-                        par->BorderSides = rec.BorderSides;
-                        par->BorderStyle = rec.BorderStyle;
-                        par->BorderWidth = rec.BorderWidth;
-                        par->CellBorderColors = rec.CellBorderColors;
-                        par->BorderColor = rec.BorderColor;
-                        par->BorderSpacing = rec.BorderSpacing;
+                        CopyBorderBytes(*par, rec);
                         par->Shading = rec.Shading;
                         par->ShadingColors = rec.ShadingColors;
                     }
