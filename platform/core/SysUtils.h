@@ -33,6 +33,7 @@ WP_EXCEPTION(EConvertError, Exception);     // failed conversion, cannot assign
 WP_EXCEPTION(EClassNotFound, Exception);    // class name not registered
 WP_EXCEPTION(EComponentError, Exception);   // duplicate component name and the like
 WP_EXCEPTION(EInOutError, Exception);       // text-file input and output
+WP_EXCEPTION(EStringListError, Exception);  // list index out of bounds, duplicates, sorted-list misuse
 WP_EXCEPTION(EStreamError, Exception);
 WP_EXCEPTION(EReadError, EStreamError);
 WP_EXCEPTION(EWriteError, EStreamError);
