@@ -76,6 +76,15 @@ public:
     virtual void LoadHeaderFooterFrom(bool isHeader, TWPRTFTextIo* source);
     virtual void CopyHeaderFooterTo(bool isHeader, TWPRTFTextIo* target);
 
+    // ---------------------------------------------------------------- copying texts
+    // This text becomes a copy of another text: body, header and footer, page settings,
+    // fonts (merged by name), names, rows and styles; objects are shared by name or cloned.
+    // Any other source raises the cannot-assign error.
+    void Assign(const TPersistent* Source) override;
+    // Appends a chain of AppendSource (or of this text) at the end of the active chain; the
+    // cursor ends after it.
+    void AppendText(PTParagraph src);
+
     // True when the active chain is one paragraph of one empty line.
     bool IsEmpty() const;
     bool HasSelection() const;
@@ -96,6 +105,9 @@ public:
     TStoreHTMLComment HTMLStoreComment = shcFootnote;
     std::string FileExtension;         // ".EXT" for the time of LoadFromFile or SaveToFile
     TBeforePasteEvent OnBeforePasteEvent;
+
+protected:
+    PTTextObj CopyTextObj(PTTextObj src);
 
 private:
     void ReadIntoEmptyText(TStream* stream, TWPCustomTextReader* reader);

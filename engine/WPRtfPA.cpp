@@ -181,6 +181,7 @@ void TWPRTFTextPaint::Reformat(int mode) {
         FormatChain(TextPart == 2 ? nullptr : FooterPar);
         ReformatMarked(mode != 0);
     }
+    CheckTextHeightLimit();
     if (OnCaretPosChanged) OnCaretPosChanged(Owner);
     Repaint();
 }
@@ -295,4 +296,53 @@ int TWPRTFTextPaint::CalcLayout(int arg) {
         if (OnUpdateHorzScrollBar) OnUpdateHorzScrollBar(Owner);
     }
     return result;
+}
+
+// ---------------------------------------------------------------- text-height limit
+
+void TWPRTFTextPaint::SetLimitTextHeight(bool on) {
+    if (!on) FLimitBackup.reset();
+    else if (!FLimitBackup) FLimitBackup = TWPRTFText::Create<TWPRTFTextIo>(Owner);
+    LimitTextHeight = on;
+    LimitBackupPending = false;
+}
+
+void TWPRTFTextPaint::TakeLimitBackup() {
+    if (!FLimitBackup) return;
+    FLimitBackup->Assign(this);
+    LimitBackupAttr = CurrentAttr;
+    int lineNo = 0, posInPar = 0, parNo = 0;
+    GetCursorPosition(LimitBackupCursor, lineNo, posInPar, parNo);
+    LimitBackupPending = true;
+}
+
+bool TWPRTFTextPaint::CheckTextHeightLimit() {
+    if (!LimitBackupPending || !FLimitBackup) return false;
+    LimitBackupPending = false;
+    bool tooHigh;
+    if (OptionFlags & wpoTabAtX) {
+        // Only the number of lines counts: a text of more than one line is too high.
+        tooHigh = FirstPar && (FirstPar->Next || (FirstPar->FirstLine && FirstPar->FirstLine->Next));
+        if (!tooHigh && (OptionFlags & wpoLimitLineWidth) && FirstPar) {
+            std::int32_t used, trailing;
+            LineTextWidth(FirstPar->FirstLine, used, trailing);
+            tooHigh = ScaleToScreen(used) > ScreenWidth;
+        }
+    } else {
+        tooHigh = TextHeightScreen > ScreenHeight;
+    }
+    if (!tooHigh) return false;
+    {
+        FlagGuard paint(PaintSuppressed);
+        Assign(FLimitBackup.get());
+        SetCursorToPosition(LimitBackupCursor, 0, 0, 0);
+    }
+    CurrentAttr = LimitBackupAttr;
+    ReformatMarked(true);
+    if (OnCaretPosChanged) OnCaretPosChanged(Owner);
+    if (!(OptionFlags & wpoRenderingPage) && OnCharAttrChanged) {
+        OnCharAttrChanged(Owner);
+        if (OnParAttrChanged) OnParAttrChanged(Owner);
+    }
+    return true;
 }

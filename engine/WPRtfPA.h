@@ -89,6 +89,19 @@ public:
     void Clear() override;
 
 
+    // ---- text-height limit: a change that makes the text higher than the view is taken
+    // back from a copy that the change frame takes before it (TakeLimitBackup).
+    bool LimitTextHeight = false;
+    void SetLimitTextHeight(bool on);
+    bool CheckTextHeightLimit();
+    TWPRTFTextIo* LimitBackup() const { return FLimitBackup.get(); }
+    void TakeLimitBackup();
+    // Kept beside the backup: the cursor as absolute position, the current attribute, and
+    // the mark that a change followed the backup.
+    int LimitBackupCursor = 0;
+    TAttr LimitBackupAttr{};
+    bool LimitBackupPending = false;
+
     // ---- fonts and metrics
     bool UnderlineOn = false, SubscriptOn = false, SuperscriptOn = false, MisspelledOn = false;
     std::int32_t FontPixelSize = 0;
@@ -177,6 +190,7 @@ protected:
     void RunPendingReformatAll();
 
 private:
+    std::unique_ptr<TWPRTFTextIo> FLimitBackup;
     bool FMeasuring = false, FMeasuringNext = false;
     bool FReformatRunning = false;
     bool FInLayout = false;
