@@ -410,7 +410,8 @@ bool TQtImageDevice::ScrollRect(std::int32_t dx, std::int32_t dy, const TRect& r
             std::memmove(to, from, static_cast<std::size_t>(rowBytes));
         }
     }
-    uncovered = ScrolledOutRect(dx, dy, rect, area);
+    // Only pixels of the image move: what would come from beyond it stays to be repainted.
+    uncovered = ScrolledOutRect(dx, dy, IntersectRect(rect, bounds), area);
     if (!area.IsEmpty()) Touched(IntersectRect(rect, area));
     return true;
 }

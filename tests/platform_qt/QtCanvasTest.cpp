@@ -179,6 +179,9 @@ TEST(QtCanvas, ScrollingMovesPixelsAndReportsTheUncoveredRectangle) {
         {0, -20, {0, 0, 300, 200}, {0, 180, 300, 200}},
         {-30, 0, {0, 0, 150, 200}, {120, 0, 150, 200}},
         {0, 15, {10, 10, 200, 120}, {10, 10, 200, 25}},
+        // A scroll rectangle reaching past the surface brings in nothing from beyond it.
+        {0, -20, {0, 0, 320, 400}, {0, 200, 320, 220}},
+        {-30, 0, {200, 0, 400, 220}, {290, 0, 320, 220}},
     };
     for (const Case& c : cases) {
         Surface s(320, 220);
