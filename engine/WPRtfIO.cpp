@@ -347,7 +347,7 @@ void TWPRTFTextIo::ReadFromStream(TStream* stream, TWPCustomTextReader* reader) 
         if (Header.RichText) CurrentAttr = savedAttr;
         AfterRead();
     } catch (...) {
-        if (wasEmpty) Clear();
+        if (wasEmpty) ClearReadTarget();
         ResetProgress();
         IOResult = wprNothingToWrite;
         throw;
@@ -387,7 +387,7 @@ void TWPRTFTextIo::ReadIntoEmptyText(TStream* stream, TWPCustomTextReader* reade
 
     bool doIt = true;
     if (OnBeforePasteEvent) OnBeforePasteEvent(Owner, doIt, CursorPar);
-    if (!doIt) Clear();
+    if (!doIt) ClearReadTarget();
 
     Header.TextWidthPx = MulDiv(Header.PageWidth() - Header.LeftMargin() - Header.RightMargin(), Header.XRes, 1440);
     Header.TextHeightPx = MulDiv(Header.PageHeight() - Header.TopMargin() - Header.BottomMargin(), Header.YRes, 1440);
@@ -414,6 +414,27 @@ void TWPRTFTextIo::ReadIntoEmptyText(TStream* stream, TWPCustomTextReader* reade
         CursorLine = l;
         CursorPos = l->Length;
     }
+}
+
+void TWPRTFTextIo::ClearReadTarget() {
+    if (TextPart == 0) {
+        Clear();
+        return;
+    }
+    // Only the header or footer being edited was read into; Clear would take the body and
+    // the page settings with it. Undo records may name its paragraphs.
+    FreeUndo();
+    if (OnUNDOKindChanged) OnUNDOKindChanged(Owner, 0);
+    SelStartPar = SelEndPar = nullptr;
+    SelStartLine = SelEndLine = nullptr;
+    SelStartPos = SelEndPos = 0;
+    FreeParagraphChain(FirstPar);
+    FirstPar = nullptr;
+    InsertParagraphAfter(FirstPar, 40);
+    (TextPart == 1 ? HeaderPar : FooterPar) = FirstPar;
+    CursorPar = FirstPar;
+    CursorLine = FirstPar->FirstLine;
+    CursorPos = 0;
 }
 
 void TWPRTFTextIo::ReadIntoCursor(TStream* stream, TWPCustomTextReader* reader) {

@@ -113,6 +113,8 @@ private:
     void ReadIntoEmptyText(TStream* stream, TWPCustomTextReader* reader);
     void ReadIntoCursor(TStream* stream, TWPCustomTextReader* reader);
     void AfterRead();
+    // Empties what a failed or refused load into an empty text read into.
+    void ClearReadTarget();
     void SaveWith(TStream& stream, bool selection);
 };
 

@@ -423,6 +423,37 @@ TEST_F(LoadSave, TheReadersHeaderGoesOnlyIntoAnAcceptedBody) {
     }
 }
 
+// Refusing or failing a load into an empty header empties only that header: the body,
+// the page header record and the other chains stay.
+TEST_F(LoadSave, ARefusedOrFailedLoadIntoAnEmptyHeaderKeepsTheBody) {
+    const std::function<void(TWPRTFTextIo&)> spoil[] = {
+        [](TWPRTFTextIo& t) { t.OnBeforePasteEvent = [](TObject*, bool& doIt, PTParagraph) { doIt = false; }; },
+        [](TWPRTFTextIo&) { duringRead = [](TWPTextReader&, TWPRTFTextIo&) { throw Exception("broken"); }; },
+    };
+    for (std::size_t i = 0; i < std::size(spoil); ++i) {
+        SCOPED_TRACE(i);
+        duringRead = nullptr;
+        auto t = text();
+        setDoc(*t, {{"the body"}, {"second"}});
+        t->InsertParagraphAfter(t->FooterPar, 10);
+        setLineText(*t, t->FooterPar->FirstLine, "the footer");
+        t->SetTextPart(1);
+        spoil[i](*t);
+        TMemoryStream s("in header");
+        EXPECT_NO_THROW(t->LoadFromStream(s));
+        EXPECT_EQ(t->TextPart, 1);
+        EXPECT_TRUE(t->IsEmpty());
+        ASSERT_NE(t->CursorPar, nullptr);
+        EXPECT_EQ(t->CursorPar, t->FirstPar);
+        EXPECT_EQ(t->CursorLine, t->FirstPar->FirstLine);
+        t->SetTextPart(0);
+        EXPECT_EQ(chainText(t->FirstPar), (Doc{{"the body"}, {"second"}}));
+        EXPECT_EQ(chainText(t->FooterPar), (Doc{{"the footer"}}));
+        ASSERT_NE(t->HeaderPar, nullptr);
+        EXPECT_EQ(chainText(t->HeaderPar), (Doc{{""}}));
+    }
+}
+
 TEST_F(LoadSave, LoadingIntoATextInsertsAtTheCursor) {
     auto t = text();
     setDoc(*t, {{"abcd"}});
