@@ -2,6 +2,7 @@
 // DIB readers, the GIF reader (with its frames composed), the JPEG reader and the metafile
 // reader with playback. Each must answer or raise EInvalidGraphic; nothing may crash, hang
 // or leak.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     attempt([&] { readBitmapFile(data, size); });
     attempt([&] { readDib(data, size); });
     attempt([&] {
+        // Composing the eighth frame passes through the seven before it; composing each of
+        // them from the start would cost the square of a large screen's pixels.
         const TGIFData gif = decodeGIF(data, size);
-        for (std::size_t i = 0; i < gif.Frames.size() && i < 8; ++i) composeGIFFrame(gif, i);
+        composeGIFFrame(gif, std::min<std::size_t>(gif.Frames.size(), 8) - 1);
     });
     attempt([&] { decodeJPEG(data, size, static_cast<TJPEGScale>(size % 4)); });
     attempt([&] {
