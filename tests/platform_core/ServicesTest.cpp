@@ -103,6 +103,24 @@ TEST(Timer, TicksAsManualTimeGoesBy) {
     service.Advance(100);
 }
 
+TEST(Timer, ANewIntervalOrSwitchingOnAgainCountsFromTheChange) {
+    wptest::TManualTimerService service;
+    wptest::TManualClock clock;
+    TComponentPtr<TTimer> timer(TComponent::Create<TTimer>(nullptr));
+    std::vector<std::uint64_t> ticks;
+    timer->OnTimer = [&](TObject*) { ticks.push_back(clock.TickCount()); };
+    timer->SetInterval(10);
+    const std::uint64_t start = clock.TickCount();
+    service.Advance(25, &clock);   // ticks at 10 and 20
+    timer->SetInterval(50);        // at 25: next tick at 75, not at 30 or 50
+    service.Advance(60, &clock);   // to 85
+    timer->SetEnabled(false);      // at 85
+    service.Advance(100, &clock);  // to 185: nothing
+    timer->SetEnabled(true);       // at 185: next tick at 235
+    service.Advance(99, &clock);   // to 284: 235 only
+    EXPECT_EQ(ticks, (std::vector<std::uint64_t>{start + 10, start + 20, start + 75, start + 235}));
+}
+
 TEST(Timer, ATimerFreedByItsOwnHandlerStopsCleanly) {
     wptest::TManualTimerService service;
     TTimer* timer = TComponent::Create<TTimer>(nullptr);

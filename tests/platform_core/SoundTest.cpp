@@ -13,8 +13,8 @@ void putLE(std::string& s, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
 }
 
-// A 16-bit PCM WAV file and its sample bytes.
-std::string wav(const std::string& pcm, int channels, int rate) {
+// A PCM WAV file (16-bit unless told) around its sample bytes.
+std::string wav(const std::string& pcm, int channels, int rate, int bits = 16) {
     std::string s = "RIFF";
     putLE(s, 36 + static_cast<std::uint32_t>(pcm.size()), 4);
     s += "WAVEfmt ";
@@ -22,9 +22,9 @@ std::string wav(const std::string& pcm, int channels, int rate) {
     putLE(s, 1, 2);   // PCM
     putLE(s, static_cast<std::uint32_t>(channels), 2);
     putLE(s, static_cast<std::uint32_t>(rate), 4);
-    putLE(s, static_cast<std::uint32_t>(rate * channels * 2), 4);
-    putLE(s, static_cast<std::uint32_t>(channels * 2), 2);
-    putLE(s, 16, 2);
+    putLE(s, static_cast<std::uint32_t>(rate * channels * bits / 8), 4);
+    putLE(s, static_cast<std::uint32_t>(channels * bits / 8), 2);
+    putLE(s, static_cast<std::uint32_t>(bits), 2);
     s += "data";
     putLE(s, static_cast<std::uint32_t>(pcm.size()), 4);
     return s + pcm;
@@ -64,6 +64,23 @@ TEST(Sound, TheDeviceReceivesExactlyTheFilesSamples) {
         EXPECT_EQ(wptest::readFile(recorded), pcm) << c.channels << " channels";
         DeleteFile(recorded);
     }
+}
+
+TEST(Sound, EightBitSamplesReachTheDeviceAsSixteenBitOnes) {
+    wptest::TempDir dir;
+    // Every byte value, then more than one write chunk of the player.
+    std::string pcm;
+    for (int i = 0; i < 9001; ++i) pcm.push_back(static_cast<char>((i * 37 + i / 256) & 0xFF));
+    const std::string file = dir.file("tone8.wav");
+    const std::string recorded = dir.file("out8.raw");
+    wptest::writeFile(file, wav(pcm, 1, 11025, 8));
+    ASSERT_TRUE(TAlsaSoundPlayer("file:FILE=" + recorded + ",FORMAT=raw").PlaySoundSync(file));
+    // Unsigned 8-bit: 0x80 is silence, each step is 256 in signed 16 bits.
+    std::string expected;
+    for (unsigned char b : pcm) putLE(expected, static_cast<std::uint32_t>((b - 128) * 256), 2);
+    const std::string played = wptest::readFile(recorded);
+    EXPECT_EQ(played.size(), expected.size());
+    EXPECT_TRUE(played == expected);
 }
 
 TEST(Sound, PlaySoundSyncGoesToTheInstalledPlayer) {
