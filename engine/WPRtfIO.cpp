@@ -135,10 +135,15 @@ void TWPRTFTextIo::Clear() {
     }
 }
 
-bool TWPRTFTextIo::IsEmpty() const {
-    return !FirstPar || (!FirstPar->Next && FirstPar->FirstLine && !FirstPar->FirstLine->Next &&
-                         FirstPar->FirstLine->Length == 0);
+namespace {
+bool chainIsEmpty(PTParagraph p) {
+    return !p || (!p->Next && p->FirstLine && !p->FirstLine->Next && p->FirstLine->Length == 0);
 }
+}  // namespace
+
+bool TWPRTFTextIo::IsEmpty() const { return chainIsEmpty(FirstPar); }
+
+bool TWPRTFTextIo::StoreData() const { return !chainIsEmpty(SavedChain()); }
 
 bool TWPRTFTextIo::HasSelection() const { return (SelStartPar && SelEndPar) || SelectedObject; }
 
@@ -161,7 +166,7 @@ std::string TWPRTFTextIo::ChooseReaderClass(TStream& stream) const {
     return WPSniffReaderClass(stream);
 }
 
-std::string TWPRTFTextIo::ChooseWriterClass() const {
+std::string TWPRTFTextIo::ChooseWriterClass(bool selection) const {
     if (!FileExtension.empty() && SameText(TextSaveFormat, "AUTO")) {
         if (FileExtension == ".RTF" || FileExtension == ".DOC") return WPFormatClasses.RTFWriter;
         if (FileExtension == ".HTM" || FileExtension == ".HTML") return WPFormatClasses.HTMLWriter;
@@ -171,7 +176,8 @@ std::string TWPRTFTextIo::ChooseWriterClass() const {
     if (SameText(TextSaveFormat, "HTML")) return WPFormatClasses.HTMLWriter;
     if (SameText(TextSaveFormat, "ANSI")) return WPFormatClasses.TextWriter;
     if (TextSaveFormat.empty() || SameText(TextSaveFormat, "AUTO"))
-        return Header.RichText && !IsEmpty() ? WPFormatClasses.RTFWriter : WPFormatClasses.TextWriter;
+        return Header.RichText && !chainIsEmpty(selection ? FirstPar : SavedChain()) ? WPFormatClasses.RTFWriter
+                                                                                 : WPFormatClasses.TextWriter;
     return {};
 }
 
@@ -181,7 +187,7 @@ std::uint8_t TWPRTFTextIo::SaveWithWriter(TStream* stream, TWPCustomTextWriter* 
     if (!writer) return wprCharFailed;
     writer->Document = this;
     // A whole-text save is the body, also while a header or footer is being edited.
-    writer->FirstPar = TextPart != 0 && BodyPar ? BodyPar : FirstPar;
+    writer->FirstPar = SavedChain();
     writer->FirstLine = nullptr;
     writer->FirstChar = 0;
     writer->LastPar = nullptr;
@@ -214,7 +220,7 @@ std::uint8_t TWPRTFTextIo::SaveSelectionWithWriter(TStream* stream, TWPCustomTex
 
 void TWPRTFTextIo::SaveWith(TStream& stream, bool selection) {
     IOResult = wprCharFailed;
-    auto writer = createWriter(ChooseWriterClass());
+    auto writer = createWriter(ChooseWriterClass(selection));
     IOResult = selection ? SaveSelectionWithWriter(&stream, writer.get()) : SaveWithWriter(&stream, writer.get());
 }
 
@@ -228,7 +234,7 @@ void TWPRTFTextIo::SaveSelectionToStream(TStream& stream) {
     }
     // A selected object alone is saved as its placeholder character.
     IOResult = wprCharFailed;
-    auto writer = createWriter(ChooseWriterClass());
+    auto writer = createWriter(ChooseWriterClass(true));
     for (PTTextObj o = FirstTextObj; o; o = o->Next)
         if (o->Obj == SelectedObject) {
             SelectObjectById(o->Number);

@@ -43,7 +43,7 @@ public:
     // The document as the byte-stream property "Data": RTF followed by four zero bytes,
     // stored only when the text is not empty.
     void DefineProperties(TFiler& Filer) override;
-    bool StoreData() const { return !IsEmpty(); }
+    bool StoreData() const;
     virtual void ReadData(TStream& stream);
     virtual void WriteData(TStream& stream);
 
@@ -87,11 +87,13 @@ public:
 
     // True when the active chain is one paragraph of one empty line.
     bool IsEmpty() const;
+    // The chain a whole-text save writes: the body, also while a header or footer is edited.
+    PTParagraph SavedChain() const { return TextPart != 0 && BodyPar ? BodyPar : FirstPar; }
     bool HasSelection() const;
 
     // The reader or writer class that a load or save would use now.
     std::string ChooseReaderClass(TStream& stream) const;
-    std::string ChooseWriterClass() const;
+    std::string ChooseWriterClass(bool selection = false) const;
 
     // ---------------------------------------------------------------- fields
     bool SavingToFile = false;         // a writer then leaves out the closing NUL

@@ -627,6 +627,27 @@ TEST_F(LoadSave, WholeTextSavesWriteTheBodyWhileAHeaderIsEdited) {
     setLineText(*t, t->FirstPar->FirstLine, "header");
     t->TextSaveFormat = "ANSI";
     EXPECT_EQ(saved(*t), "[TTestTextWriter]body\0"s);
+
+    // The body, not the header being edited, decides the automatic format and whether
+    // "Data" is stored.
+    const struct {
+        const char* body;
+        const char* header;
+        const char* out;
+    } cases[] = {
+        {"body", "", "[TTestRtfWriter]body\0"},
+        {"", "header", "[TTestTextWriter]\0"},
+    };
+    for (const auto& c : cases) {
+        auto u = text();
+        setDoc(*u, {{c.body}});
+        u->SetTextPart(1);
+        setLineText(*u, u->FirstPar->FirstLine, c.header);
+        u->TextSaveFormat = "AUTO";
+        const std::string expected(c.out, std::char_traits<char>::length(c.out) + 1);
+        EXPECT_EQ(saved(*u), expected) << c.body;
+        EXPECT_EQ(u->StoreData(), *c.body != 0) << c.body;
+    }
 }
 
 // Selects an object's placeholder the way the layout layer does.
