@@ -135,6 +135,11 @@ std::uint8_t TWPTextWriter::WriteText(TStream* stream) {
     for (PTParagraph p = FirstPar; p && p != LastPar; p = p->Next)
         for (PTLine l = p->FirstLine; l; l = l->Next) CharsTotal = addSat32(CharsTotal, l->Length);
     Document->BeginProgress(CharsTotal);
+    // A hook that raises must not leave this level open under every later save.
+    struct EndLevel {
+        TWPRTFText* doc;
+        ~EndLevel() { doc->EndProgress(); }
+    } endLevel{Document};
 
     std::uint8_t result = wprOK;
     bool firstLineOfWalk = true;
@@ -167,7 +172,6 @@ std::uint8_t TWPTextWriter::WriteText(TStream* stream) {
         line = p ? p->FirstLine : nullptr;
         Document->Progress(CharsWritten);
     }
-    Document->EndProgress();
     return result;
 }
 

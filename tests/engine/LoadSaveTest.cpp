@@ -522,6 +522,8 @@ TEST_F(LoadSave, SavingToAFileReplacesItOnlyWhenTheWriterSucceeded) {
     auto t = text();
     setDoc(*t, {{"new"}, {"text"}});
     t->TextSaveFormat = "AUTO";
+    std::vector<int> gauge;
+    t->OnSetGaugeValue = [&](TObject*, int v) { gauge.push_back(v); };
 
     const struct {
         const char* what;
@@ -544,6 +546,10 @@ TEST_F(LoadSave, SavingToAFileReplacesItOnlyWhenTheWriterSucceeded) {
         EXPECT_TRUE(onlyTarget()) << f.what << ": the temporary file is gone";
         EXPECT_FALSE(t->SavingToFile);
         EXPECT_EQ(t->FileExtension, "");
+        EXPECT_EQ(t->ProgressStack, nullptr) << f.what << ": no progress level is left open";
+        if (!gauge.empty()) {
+            EXPECT_EQ(gauge.back(), 0) << f.what;
+        }
     }
 
     duringWrite = nullptr;
