@@ -292,8 +292,12 @@ void TWPRTFTextIo::LoadHeaderFooterFromStream(bool isHeader, TStream& stream) {
 
 void TWPRTFTextIo::LoadFromStream(TStream& stream) {
     IOResult = wprCharFailed;
-    auto reader = createReader(ChooseReaderClass(stream));
+    const std::string name = ChooseReaderClass(stream);
+    if (!TextReaderClasses().GetClass(name)) throw EClassNotFound(WPLoadStr(msgReaderNotFound) + name);
     try {
+        // Creating the reader counts as reading: its failure is a result as well.
+        auto reader = CreateTextReader(name);
+        if (!reader) throw Exception("Text-Reader not created");
         ReadFromStream(&stream, reader.get());
         IOResult = reader->Result;
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,15 @@ TEST_F(LoadSave, AFailingReaderNeverRaisesOutOfALoad) {
     EXPECT_EQ(t->ProgressStack, nullptr);
     EXPECT_EQ(gauge.back(), 0);
     EXPECT_FALSE(t->UpdateLock);
+
+    // A reader whose creation fails is a failed load too.
+    RegisterTextReaderClass("TBrokenReader", []() -> std::unique_ptr<TWPCustomTextReader> { throw std::bad_alloc(); });
+    WPFormatClasses.TextReader = "TBrokenReader";
+    TMemoryStream s1("abc");
+    EXPECT_NO_THROW(t->LoadFromStream(s1));
+    EXPECT_EQ(t->IOResult, 5);
+    EXPECT_TRUE(t->IsEmpty());
+    WPFormatClasses.TextReader = "TTestTextReader";
 
     // The reader's own result is the load's result.
     duringRead = [](TWPTextReader& r, TWPRTFTextIo&) { r.Result = 3; };
