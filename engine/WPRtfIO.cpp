@@ -367,9 +367,13 @@ void TWPRTFTextIo::ReadFromStream(TStream* stream, TWPCustomTextReader* reader) 
 void TWPRTFTextIo::ReadIntoEmptyText(TStream* stream, TWPCustomTextReader* reader) {
     TRestore<bool> lock(UpdateLock, true);
     TRestore<bool> noMatching(Header.NoColorMatching, true);
-    Header.Title.clear();
-    Header.Subject.clear();
-    Header.Comment.clear();
+    // A document read into the body brings its own properties; text read into a header or
+    // footer being edited leaves the document's.
+    if (TextPart == 0) {
+        Header.Title.clear();
+        Header.Subject.clear();
+        Header.Comment.clear();
+    }
 
     reader->ParTemplate = *CursorPar;
     reader->CurPar = CursorPar;

@@ -424,10 +424,15 @@ TEST_F(LoadSave, TheReadersHeaderGoesOnlyIntoAnAcceptedBody) {
         // Read into an empty header being edited: the body and its header chain stay.
         auto t = text();
         setDoc(*t, {{"the body"}});
+        t->Header.Title = "title";
+        t->Header.Subject = "subject";
+        t->Header.Comment = "comment";
         t->SetTextPart(1);
         TMemoryStream s("in header");
         t->LoadFromStream(s);
         EXPECT_EQ(chainText(t->FirstPar), (Doc{{"in header"}}));
+        // The document's own properties belong to the body.
+        EXPECT_EQ(t->Header.Title + t->Header.Subject + t->Header.Comment, "titlesubjectcomment");
         t->SetTextPart(0);
         EXPECT_EQ(chainText(t->FirstPar), (Doc{{"the body"}}));
     }
