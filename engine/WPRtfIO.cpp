@@ -266,10 +266,16 @@ void TWPRTFTextIo::SaveToFile(const std::string& fileName) {
     TRestore<std::string> ext(FileExtension, WPUpperFileExt(fileName));
     // Everything that can fail before a byte is written is settled first.
     auto writer = createWriter(ChooseWriterClass());
-    atomicReplace(fileName, [&](TStream& out) {
-        IOResult = SaveWithWriter(&out, writer.get());
-        return IOResult == wprOK;
-    });
+    try {
+        atomicReplace(fileName, [&](TStream& out) {
+            IOResult = SaveWithWriter(&out, writer.get());
+            return IOResult == wprOK;
+        });
+    } catch (...) {
+        // Flushing or putting the file in place failed after the writer succeeded.
+        IOResult = wprCharFailed;
+        throw;
+    }
 }
 
 void TWPRTFTextIo::SaveHeaderFooterToStream(bool isHeader, TStream& stream) {

@@ -567,8 +567,18 @@ TEST_F(LoadSave, SavingToAFileReplacesItOnlyWhenTheWriterSucceeded) {
         }
     }
 
+    // The writer succeeded but the new file cannot take the target's place.
     duringWrite = nullptr;
     t->TextSaveFormat = "AUTO";
+    const std::string busy = dir.file("busy.rtf");
+    std::filesystem::create_directory(busy);
+    wptest::writeFile(busy + "/inside", "kept");
+    EXPECT_ANY_THROW(t->SaveToFile(busy));
+    EXPECT_EQ(t->IOResult, 5) << "a save that raised is no success";
+    EXPECT_EQ(wptest::readFile(busy + "/inside"), "kept");
+    std::filesystem::remove_all(busy);
+    EXPECT_TRUE(onlyTarget());
+
     t->SaveToFile(target);
     EXPECT_EQ(t->IOResult, 0);
     EXPECT_EQ(wptest::readFile(target), "[TTestRtfWriter]new\r\ntext") << "no NUL in a file";
