@@ -38,7 +38,7 @@ bool TAlsaSoundPlayer::PlaySoundSync(const std::string& fileName) {
     snd_pcm_t* raw = nullptr;
     if (snd_pcm_open(&raw, FDevice.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
     std::unique_ptr<snd_pcm_t, TPcmCloser> pcm(raw);
-    if (snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
+    if (snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,  // host order, as sf_readf_short gives
                            static_cast<unsigned>(info.channels), static_cast<unsigned>(info.samplerate), 1, 500000) < 0)
         return false;
 
