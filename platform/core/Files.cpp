@@ -52,6 +52,10 @@ void atomicReplace(const std::string& target, const std::function<bool(TStream&)
         const auto resolved = std::filesystem::weakly_canonical(target, ec);
         if (!ec) real = resolved.string();
     }
+    // Renaming over a file bypasses its permissions; a file the user may not write to must
+    // stay as it is, as it would with a plain truncating open.
+    if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0)
+        throw EFCreateError("Cannot create file \"" + target + "\". " + std::strerror(errno));
     const std::string temp = createTemporaryBeside(real);
     try {
         bool ok = false;

@@ -17,7 +17,8 @@ std::string ExtractFileExt(const std::string& fileName);
 // Replaces `target` by what `write` puts into a fresh file in the same directory. The new
 // file takes the target's place only when `write` answers true; when it answers false or
 // raises, the target is left as it was and the temporary file is removed (the exception
-// passes on). A symbolic link is followed, so the file it names is replaced.
+// passes on). A symbolic link is followed, so the file it names is replaced. A target the
+// user may not write to is refused (EFCreateError) before anything is written.
 void atomicReplace(const std::string& target, const std::function<bool(TStream&)>& write);
 
 // ---------------------------------------------------------------- names

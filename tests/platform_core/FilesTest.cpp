@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Files.h"
 #include "platform/core/SysUtils.h"
@@ -192,6 +193,23 @@ TEST(Files, MasksAndFiltersIgnoreCase) {
     CreateDir(dir.file("sub.gif"));
     EXPECT_EQ(FindFiles(dir.path(), "*.GIF;*.jpg"), (std::vector<std::string>{"A.GIF", "b.gif", "c.jpg"}));
     EXPECT_EQ(FindFiles(dir.file("missing"), "*.*"), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Files, AtomicReplaceRefusesAFileTheUserMayNotWrite) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    wptest::TempDir dir;
+    const std::string target = dir.file("locked.txt");
+    wptest::writeFile(target, "keep");
+    ::chmod(target.c_str(), 0444);
+    bool called = false;
+    EXPECT_THROW(atomicReplace(target, [&](TStream&) { return called = true; }), EFCreateError);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(wptest::readFile(target), "keep");
+    EXPECT_EQ(entriesIn(dir.path()), 1);
 }
 
 }  // namespace
