@@ -16,24 +16,6 @@
 
 namespace {
 
-// Measures nothing and draws nowhere; playback only has to run through the records.
-class NullDevice : public TCanvasDevice {
-public:
-    std::int32_t GetDeviceCaps(int index) const override { return index == TECHNOLOGY ? DT_RASDISPLAY : 96; }
-    bool GetTextMetrics(const TDeviceFont&, TTextMetric&) override { return false; }
-    bool GetCharWidths(const TDeviceFont&, int, int, std::int32_t*) override { return false; }
-    bool GetTextExtent(const TDeviceFont&, std::string_view, bool, TSize&) override { return false; }
-    void FillRect(const TDrawState&, const TRect&, TColor) override {}
-    void InvertRect(const TDrawState&, const TRect&) override {}
-    void Polyline(const TDrawState&, const TPoint*, int) override {}
-    void Polygon(const TDrawState&, const TPoint*, int) override {}
-    void Rectangle(const TDrawState&, const TRect&) override {}
-    void RoundRect(const TDrawState&, const TRect&, std::int32_t, std::int32_t) override {}
-    void Ellipse(const TDrawState&, const TRect&) override {}
-    void TextOut(const TDrawState&, const TTextRun&) override {}
-    void DrawBitmap(const TDrawState&, const TRect&, const TBitmap&, const TRect&, bool) override {}
-};
-
 template <typename F>
 void attempt(F&& f) {
     try {
@@ -58,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TMemoryStream s(std::string(reinterpret_cast<const char*>(data), size));
         TMetafile m;
         m.LoadFromStream(s);
-        NullDevice device;
+        TNullCanvasDevice device;
         TCanvas canvas(device);
         canvas.StretchDraw(Rect(0, 0, 300, 200), m);
     });

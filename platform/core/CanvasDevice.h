@@ -145,6 +145,25 @@ public:
     }
 };
 
+// Measures nothing and draws nowhere: a raster display at 96 pixels per inch unless a
+// subclass reports other capabilities. Stands in where no real device exists.
+class TNullCanvasDevice : public TCanvasDevice {
+public:
+    std::int32_t GetDeviceCaps(int index) const override { return index == TECHNOLOGY ? DT_RASDISPLAY : 96; }
+    bool GetTextMetrics(const TDeviceFont&, TTextMetric&) override { return false; }
+    bool GetCharWidths(const TDeviceFont&, int, int, std::int32_t*) override { return false; }
+    bool GetTextExtent(const TDeviceFont&, std::string_view, bool, TSize&) override { return false; }
+    void FillRect(const TDrawState&, const TRect&, TColor) override {}
+    void InvertRect(const TDrawState&, const TRect&) override {}
+    void Polyline(const TDrawState&, const TPoint*, int) override {}
+    void Polygon(const TDrawState&, const TPoint*, int) override {}
+    void Rectangle(const TDrawState&, const TRect&) override {}
+    void RoundRect(const TDrawState&, const TRect&, std::int32_t, std::int32_t) override {}
+    void Ellipse(const TDrawState&, const TRect&) override {}
+    void TextOut(const TDrawState&, const TTextRun&) override {}
+    void DrawBitmap(const TDrawState&, const TRect&, const TBitmap&, const TRect&, bool) override {}
+};
+
 // Bounding rectangle of the part of (rect clipped to clip) that scrolling rect by (dx, dy)
 // leaves without new pixels. Shared by the devices so they all report the same rectangle.
 TRect ScrolledOutRect(std::int32_t dx, std::int32_t dy, const TRect& rect, const TRect& clip) noexcept;

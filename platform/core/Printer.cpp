@@ -38,7 +38,7 @@ namespace {
 
 // Draws nothing and measures nothing; reports a Letter sheet at 96 pixels per inch so that
 // code which forgets to ask Available() still divides by something.
-class TNoPrinterDevice : public TCanvasDevice {
+class TNoPrinterDevice : public TNullCanvasDevice {
 public:
     std::int32_t GetDeviceCaps(int index) const override {
         switch (index) {
@@ -52,18 +52,6 @@ public:
             default: return 0;
         }
     }
-    bool GetTextMetrics(const TDeviceFont&, TTextMetric&) override { return false; }
-    bool GetCharWidths(const TDeviceFont&, int, int, std::int32_t*) override { return false; }
-    bool GetTextExtent(const TDeviceFont&, std::string_view, bool, TSize&) override { return false; }
-    void FillRect(const TDrawState&, const TRect&, TColor) override {}
-    void InvertRect(const TDrawState&, const TRect&) override {}
-    void Polyline(const TDrawState&, const TPoint*, int) override {}
-    void Polygon(const TDrawState&, const TPoint*, int) override {}
-    void Rectangle(const TDrawState&, const TRect&) override {}
-    void RoundRect(const TDrawState&, const TRect&, std::int32_t, std::int32_t) override {}
-    void Ellipse(const TDrawState&, const TRect&) override {}
-    void TextOut(const TDrawState&, const TTextRun&) override {}
-    void DrawBitmap(const TDrawState&, const TRect&, const TBitmap&, const TRect&, bool) override {}
 };
 
 class TNoPrinter : public TPrinter {
