@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
+#include "engine/WPObj.h"
 #include "engine/WPRtfTxt.h"
 
 // One letter per style bit used in the tests; '.' is none.
@@ -174,3 +175,13 @@ inline std::string snapshotDiff(const DocSnapshot& a, const DocSnapshot& b) {
     }
     return "";
 }
+
+// An object that counts how often the text hides it.
+class HidingObject : public TWPObject {
+public:
+    explicit HidingObject(int& hides) : FHides(hides) {}
+    void HideControl() override { ++FHides; }
+
+private:
+    int& FHides;
+};

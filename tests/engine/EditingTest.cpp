@@ -322,15 +322,6 @@ TEST(Editing, JoiningKeepsTheOwnPropertiesOfAParagraphWithText) {
     EXPECT_EQ(t->CursorLine, L(*t, 0, 1));
 }
 
-class HidingObject : public TWPObject {
-public:
-    explicit HidingObject(int& hides) : FHides(hides) {}
-    void HideControl() override { ++FHides; }
-
-private:
-    int& FHides;
-};
-
 TEST(Editing, DeletingAnObjectCharacterHidesTheObjectAndKeepsItsRecord) {
     auto t = TWPRTFText::Create();
     makeDoc(*t, "a\x01" "b");

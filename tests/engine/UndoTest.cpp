@@ -354,15 +354,6 @@ TEST(Undo, SavedTextsFollowASwitchOfTheMemoryFormat) {
     expectChainSound(t->FirstPar, false);
 }
 
-class HidingObject : public TWPObject {
-public:
-    explicit HidingObject(int& hides) : FHides(hides) {}
-    void HideControl() override { ++FHides; }
-
-private:
-    int& FHides;
-};
-
 TEST(Undo, ObjectsInSavedTextsAreHiddenAndTheirRecordsKept) {
     UndoText t;
     makeDoc(*t, "a\x01");
