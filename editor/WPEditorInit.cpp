@@ -1,9 +1,9 @@
 #include "editor/WPEditorInit.h"
 
-#include "engine/WPEngineInit.h"
+#include "formats/WPRegister.h"
 #include "platform/core/Picture.h"
 
 void WPInitEditor() {
     RegisterPictureClasses();
-    WPRegisterEngineClasses();
+    WPRegisterAllClasses();
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/WPEngineInit.h"
+#include "formats/WPRegister.h"
 #include "engine/WPRtfIO.h"
 
 namespace {
@@ -31,7 +31,7 @@ void load(TWPRTFTextIo& t, const std::string& bytes, const char* format) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WPRegisterEngineClasses();
+    WPRegisterAllClasses();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     auto t = TWPRTFText::Create<TWPRTFTextIo>();

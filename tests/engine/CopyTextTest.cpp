@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ModelTestSupport.h"
-#include "engine/WPEngineInit.h"
+#include "formats/WPRegister.h"
 #include "engine/WPObj.h"
 #include "engine/WPRtfIO.h"
 
@@ -14,7 +14,7 @@ protected:
     std::unique_ptr<TWPRTFTextIo> Src = TWPRTFText::Create<TWPRTFTextIo>();
     std::unique_ptr<TWPRTFTextIo> Dst = TWPRTFText::Create<TWPRTFTextIo>();
 
-    void SetUp() override { WPRegisterEngineClasses(); }
+    void SetUp() override { WPRegisterAllClasses(); }
 
     // Character k of the first line of paragraph `par` gets the attribute change f.
     template <class F>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
-#include "engine/WPEngineInit.h"
+#include "formats/WPRegister.h"
 #include "engine/WPObj.h"
 #include "engine/WPRtfIO.h"
 #include "formats/Wpread2.h"
@@ -63,7 +63,7 @@ private:
 class LoadSave : public testing::Test {
 protected:
     void SetUp() override {
-        WPRegisterEngineClasses();
+        WPRegisterAllClasses();
         standard = WPFormatClasses;
         for (const char* tag : {"TTestRtfReader", "TTestHtmlReader", "TTestTextReader"})
             RegisterTextReaderClass(tag, [tag] { return std::make_unique<TaggedReader>(tag); });

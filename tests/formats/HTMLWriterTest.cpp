@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/WPEngineInit.h"
+#include "formats/WPRegister.h"
 #include "engine/WPRtfIO.h"
 #include "platform/testing/TestSupport.h"
 #include "tests/formats/HTMLTestPages.h"
@@ -92,7 +92,7 @@ TEST(HTMLWriter, ObjectsSeeTheirRecordWhileTheyWrite) {
 // The saving frame finds the writer by the extension or the format name; a selection ends
 // inside its paragraphs and is closed by the footer.
 TEST(HTMLWriter, SavedThroughTheFrame) {
-    WPRegisterEngineClasses();
+    WPRegisterAllClasses();
     const PageCase c{"frame", {"ab", "cd", "ef"}, {}};
     for (const char* name : {"page.htm", "PAGE.HTML"}) {
         auto doc = makeDocument<TWPRTFTextIo>(c);
@@ -117,7 +117,7 @@ TEST(HTMLWriter, SavedThroughTheFrame) {
 }
 
 TEST(HTMLWriter, RegisteredByNameWithoutRegardToCase) {
-    WPRegisterEngineClasses();
+    WPRegisterAllClasses();
     auto w = CreateTextWriter("twphtmlwriter");
     ASSERT_NE(dynamic_cast<TWPHTMLWriter*>(w.get()), nullptr);
     EXPECT_EQ(w->ClassName(), "TWPHTMLWriter");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/WPEngineInit.h"
+#include "formats/WPRegister.h"
 #include "engine/WPRtfTxt.h"
 #include "formats/Wpread2.h"
 #include "tests/engine/ModelTestSupport.h"
@@ -180,7 +180,7 @@ TEST(TextReader, HexToByte) {
 }
 
 TEST(TextReader, RegisteredByNameWithoutRegardToCase) {
-    WPRegisterEngineClasses();
+    WPRegisterAllClasses();
     auto r = CreateTextReader("twptextreader");
     ASSERT_NE(r, nullptr);
     EXPECT_NE(dynamic_cast<TWPTextReader*>(r.get()), nullptr);

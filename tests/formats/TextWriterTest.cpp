@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WPEngineInit.h"
+#include "formats/WPRegister.h"
 #include "engine/WPRtfTxt.h"
 #include "formats/Wpwrite2.h"
 #include "tests/engine/ModelTestSupport.h"
@@ -209,7 +209,7 @@ TEST(TextWriter, NumbersAndHexadecimalData) {
 }
 
 TEST(TextWriter, RegisteredByNameWithoutRegardToCase) {
-    WPRegisterEngineClasses();
+    WPRegisterAllClasses();
     auto w = CreateTextWriter("TWPTEXTWRITER");
     EXPECT_NE(dynamic_cast<TWPTextWriter*>(w.get()), nullptr);
     EXPECT_EQ(CreateTextWriter("TWPTextReader"), nullptr) << "a reader's name is no writer";

@@ -1,4 +1,4 @@
-#include "engine/WPEngineInit.h"
+#include "formats/WPRegister.h"
 
 #include "engine/WPObj.h"
 #include "engine/WPRtfIO.h"
@@ -6,7 +6,7 @@
 #include "formats/Wpread2.h"
 #include "formats/Wpwrite2.h"
 
-void WPRegisterEngineClasses() {
+void WPRegisterAllClasses() {
     static bool done = false;
     if (done) return;
     done = true;
