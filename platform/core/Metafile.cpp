@@ -89,6 +89,16 @@ void TMetafile::SetInch(std::uint16_t inch) {
     Changed();
 }
 
+namespace {
+// Rounds halves away from zero like MulDiv, without its 32-bit operands.
+std::int32_t frameExtentToPixels(std::int32_t low, std::int32_t high) {
+    const std::int64_t extent = std::int64_t{high} - low;
+    const std::int64_t scaled = extent * DefaultInch;
+    const std::int64_t rounded = (scaled >= 0 ? scaled + 1270 : scaled - 1270) / 2540;
+    return saturate<std::int32_t>(rounded);
+}
+}  // namespace
+
 void TMetafile::LoadFromStream(TStream& stream) {
     std::vector<std::uint8_t> bytes = readStreamToEnd(stream);
     const std::uint8_t* p = bytes.data();
@@ -105,9 +115,10 @@ void TMetafile::LoadFromStream(TStream& stream) {
         findWindowExtent(p, bytes.size(), m.FWidth, m.FHeight);
         m.FData = std::move(bytes);
     } else if (isEnhancedMetafile(p, bytes.size())) {
-        // The frame is in hundredths of a millimetre.
-        m.FWidth = MulDiv(i32(p + 32) - i32(p + 24), DefaultInch, 2540);
-        m.FHeight = MulDiv(i32(p + 36) - i32(p + 28), DefaultInch, 2540);
+        // The frame is in hundredths of a millimetre; its bounds may lie anywhere in 32 bits,
+        // so the extent is taken in 64 bits and the size saturates.
+        m.FWidth = frameExtentToPixels(i32(p + 24), i32(p + 32));
+        m.FHeight = frameExtentToPixels(i32(p + 28), i32(p + 36));
         m.FEnhanced = true;
         m.FData = std::move(bytes);
     } else {

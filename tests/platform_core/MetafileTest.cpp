@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/core/Bitmap.h"
 #include "platform/core/Metafile.h"
 #include "platform/core/Streams.h"
@@ -123,6 +125,33 @@ TEST(Metafile, PlainAndEnhancedMetafiles) {
     EXPECT_TRUE(copy.Enhanced());
     EXPECT_EQ(save(copy), emf);
     EXPECT_THROW(copy.Assign(static_cast<const TGraphic&>(TBitmap(1, 1))), EConvertError);
+}
+
+TEST(Metafile, EnhancedFrameBoundsAnywhereIn32BitsGiveTheirSizeWithoutOverflow) {
+    struct Case {
+        std::int32_t left, top, right, bottom;
+        std::int32_t width, height;
+    } cases[] = {
+        {-2, 0, 0x7FFFFFFF, 0, 81164736, 0},              // an extent past 2^31
+        {0, INT32_MIN, 0, INT32_MAX, 0, 162329473},       // the widest frame there is
+        {INT32_MAX, 0, INT32_MIN, 0, -162329473, 0},
+        {2540, 1270, 0, 0, -96, -48},                      // reversed frames keep their sign
+    };
+    for (const Case& c : cases) {
+        std::string emf;
+        put32(emf, 1);
+        put32(emf, 88);
+        for (int i = 0; i < 4; ++i) put32(emf, 0);
+        put32(emf, static_cast<std::uint32_t>(c.left));
+        put32(emf, static_cast<std::uint32_t>(c.top));
+        put32(emf, static_cast<std::uint32_t>(c.right));
+        put32(emf, static_cast<std::uint32_t>(c.bottom));
+        put32(emf, 0x464D4520);
+        emf.resize(88, '\0');
+        const TMetafile e = load(emf);
+        EXPECT_EQ(e.Width(), c.width) << c.left << " " << c.right;
+        EXPECT_EQ(e.Height(), c.height) << c.top << " " << c.bottom;
+    }
 }
 
 TEST(Metafile, MalformedInputIsRefused) {
