@@ -148,9 +148,6 @@ bool TWPRTFTextIo::StoreData() const { return !chainIsEmpty(SavedChain()); }
 bool TWPRTFTextIo::HasSelection() const { return (SelStartPar && SelEndPar) || SelectedObject; }
 
 int TWPRTFTextIo::CalcLayout(int) { return 0; }
-void TWPRTFTextIo::UpdateNumbering() {}
-void TWPRTFTextIo::LoadHeaderFooterFrom(bool, TWPRTFTextIo*) {}
-void TWPRTFTextIo::CopyHeaderFooterTo(bool, TWPRTFTextIo*) {}
 
 // ---------------------------------------------------------------- choosing a format
 

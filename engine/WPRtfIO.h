@@ -70,10 +70,14 @@ public:
     // ---------------------------------------------------------------- layout and copying
     // Page layout; the layout layer fills it in.
     virtual int CalcLayout(int arg);
-    // Copying of header and footer chains and the paragraph numbers; their layer fills
-    // them in.
-    virtual void UpdateNumbering();
+    // Rebuilds the number and bullet texts at the start of the numbered paragraphs of the
+    // active chain (engine/WPRtfNumbering.cpp). The cursor stays after the same character;
+    // a selection with both ends grows to whole paragraphs, running forward.
+    void UpdateNumbering() override;
+    // The header (isHeader) or footer becomes a copy of source's body; without a source it
+    // is emptied. A header or footer being edited is left for the body first.
     virtual void LoadHeaderFooterFrom(bool isHeader, TWPRTFTextIo* source);
+    // target's body becomes a copy of this text's header or footer, with its page settings.
     virtual void CopyHeaderFooterTo(bool isHeader, TWPRTFTextIo* target);
 
     // ---------------------------------------------------------------- copying texts

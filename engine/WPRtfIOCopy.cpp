@@ -254,3 +254,83 @@ void TWPRTFTextIo::Assign(const TPersistent* Source) {
     UpdatePageMetrics();
     Reformat(1);
 }
+
+// ---------------------------------------------------------------- header and footer
+
+void TWPRTFTextIo::LoadHeaderFooterFrom(bool isHeader, TWPRTFTextIo* source) {
+    TKeep<bool> quiet(ProgressOff, true);
+    struct AppendingOff {
+        bool& a;
+        ~AppendingOff() { a = false; }
+    } appendingOff{Appending};
+    Appending = true;
+    // Cursor, selection and the put-aside body would point into the chain about to go.
+    const std::uint8_t part = isHeader ? 1 : 2;
+    if (TextPart == part) {
+        TKeep<bool> enabled(HeaderFooterEnabled, true);
+        SetTextPart(0);
+    }
+    PTParagraph& chain = isHeader ? HeaderPar : FooterPar;
+    FreeParagraphChain(chain);
+    chain = nullptr;
+    if (source && source != this) {
+        PTParagraph srcBody = source->SavedChain();
+        PTParagraph active = FirstPar;
+        PTParagraph cursorPar = CursorPar;
+        PTLine cursorLine = CursorLine;
+        const int cursorPos = CursorPos;
+        struct PutBack {
+            TWPRTFTextIo& t;
+            PTParagraph active, par;
+            PTLine line;
+            int pos;
+            ~PutBack() {
+                t.FirstPar = active;
+                t.CursorPar = par;
+                t.CursorLine = line;
+                t.CursorPos = pos;
+                t.AppendSource = nullptr;
+            }
+        };
+        PTParagraph fresh = nullptr;
+        {
+            PutBack back{*this, active, cursorPar, cursorLine, cursorPos};
+            InsertParagraphAfter(fresh, 10);
+            FirstPar = fresh;
+            AppendSource = source;
+            try {
+                AppendText(srcBody);
+            } catch (...) {
+                FreeParagraphChain(FirstPar);
+                throw;
+            }
+            fresh = FirstPar;
+        }
+        chain = fresh;
+    }
+    Reformat(1);
+}
+
+void TWPRTFTextIo::CopyHeaderFooterTo(bool isHeader, TWPRTFTextIo* target) {
+    if (!target || target == this) return;
+    const std::uint8_t part = isHeader ? 1 : 2;
+    PTParagraph chain = TextPart == part ? FirstPar : (isHeader ? HeaderPar : FooterPar);
+    TKeep<bool> quiet(target->ProgressOff, true);
+    struct AppendingOff {
+        TWPRTFTextIo& t;
+        ~AppendingOff() {
+            t.Appending = false;
+            t.AppendSource = nullptr;
+        }
+    } appendingOff{*target};
+    target->Appending = true;
+    target->AppendSource = this;
+    target->Clear();
+    target->Header.Assign(&Header);
+    target->Header.RecalcPixels();
+    target->AppendText(chain);
+    target->CursorPar = target->FirstPar;
+    target->CursorLine = target->FirstPar->FirstLine;
+    target->CursorPos = 0;
+    target->Reformat(1);
+}

@@ -85,6 +85,7 @@ void TWPRTFText::SelectTextObject(PTTextObj) {}
 void TWPRTFText::SelectObjectById(int) {}
 bool TWPRTFText::ObjectScreenRect(TWPObject*) { return false; }
 bool TWPRTFText::ObjectRect(TWPObject*) { return false; }
+void TWPRTFText::UpdateNumbering() {}
 
 // ---------------------------------------------------------------- Clear
 

@@ -86,6 +86,8 @@ public:
     virtual void SelectObjectById(int number);
     virtual bool ObjectScreenRect(TWPObject* obj);
     virtual bool ObjectRect(TWPObject* obj);
+    // The number texts of numbered paragraphs; the loading layer fills it in, Undo runs it.
+    virtual void UpdateNumbering();
 
     // ---------------------------------------------------------------- storage
     void SetTextPart(std::uint8_t part);

@@ -265,6 +265,8 @@ void TWPRTFText::Undo() {
         UndoStack = rec->Older;
         TakeBackUndo(*rec);
     }
+    // A paragraph's numbering may have come back: the numbers of the later ones follow.
+    UpdateNumbering();
     Reformat(1);
     if (OnUNDOKindChanged) {
         if (UndoStack && UndoStack->Kind != old) OnUNDOKindChanged(Owner, UndoStack->Kind);

@@ -1,11 +1,14 @@
 // Copying texts: Assign makes a text a copy of another; AppendText carries paragraphs with
 // their fonts, objects, footnotes and bookmarks.
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "ModelTestSupport.h"
+#include "EditTestSupport.h"
 #include "formats/WPRegister.h"
 #include "engine/WPObj.h"
 #include "engine/WPRtfIO.h"
+#include "platform/core/Streams.h"
 
 namespace {
 
@@ -229,6 +232,112 @@ TEST_F(CopyText, OnlyTextsAssign) {
     EXPECT_THROW(Dst->Assign(nullptr), EConvertError);
     Dst->Assign(Dst.get());
     EXPECT_EQ(chainText(Dst->FirstPar), (Doc{{"kept"}}));
+}
+
+TEST_F(CopyText, AHeaderOrFooterComesFromAnotherTextsBodyWithItsFontsByName) {
+    setDoc(*Src, {{"head"}, {"second"}});
+    Src->Header.FontNames[1] = "Liberation Serif";
+    EditAttr(*Src, 0, 0, [](TAttr& x) { x.FontIndex = 1; });
+    setDoc(*Dst, {{"body"}});
+    Dst->Header.FontNames[1] = "Arial";
+    Dst->FooterPar = buildChain(*Dst, {{"foot"}});
+    const Doc srcBefore = chainText(Src->FirstPar);
+
+    Dst->LoadHeaderFooterFrom(true, Src.get());
+    EXPECT_EQ(chainText(Dst->HeaderPar), (Doc{{"head"}, {"second"}}));
+    EXPECT_EQ(chainText(Dst->FirstPar), (Doc{{"body"}}));
+    EXPECT_EQ(chainText(Dst->FooterPar), (Doc{{"foot"}}));
+    EXPECT_EQ(chainText(Src->FirstPar), srcBefore);
+    EXPECT_EQ(Dst->Header.FontNames[Dst->HeaderPar->FirstLine->Attrs[0].FontIndex], "Liberation Serif");
+    EXPECT_EQ(Dst->Header.FontNames[1], "Arial");
+    EXPECT_EQ(Dst->CursorPar, Dst->FirstPar);   // the cursor stays in the body
+    EXPECT_FALSE(Dst->Appending);
+    EXPECT_EQ(Dst->AppendSource, nullptr);
+    expectChainSound(Dst->HeaderPar, true);
+
+    // Without a source the footer is emptied.
+    Dst->LoadHeaderFooterFrom(false, nullptr);
+    EXPECT_EQ(Dst->FooterPar, nullptr);
+    EXPECT_EQ(chainText(Dst->HeaderPar), (Doc{{"head"}, {"second"}}));
+}
+
+TEST_F(CopyText, ReplacingTheHeaderBeingEditedGoesBackToTheBodyFirst) {
+    setDoc(*Src, {{"new head"}});
+    setDoc(*Dst, {{"body"}});
+    Dst->HeaderPar = buildChain(*Dst, {{"old head"}});
+    Dst->HeaderFooterEnabled = true;
+    Dst->SetTextPart(1);
+    ASSERT_EQ(Dst->FirstPar, Dst->HeaderPar);
+    Dst->SelStartPar = Dst->SelEndPar = Dst->FirstPar;
+    Dst->SelStartLine = Dst->SelEndLine = Dst->FirstPar->FirstLine;
+    Dst->SelEndPos = 3;
+
+    Dst->LoadHeaderFooterFrom(true, Src.get());
+    EXPECT_EQ(Dst->TextPart, 0);
+    EXPECT_EQ(chainText(Dst->FirstPar), (Doc{{"body"}}));
+    EXPECT_EQ(chainText(Dst->HeaderPar), (Doc{{"new head"}}));
+    EXPECT_EQ(Dst->BodyPar, nullptr);
+    EXPECT_EQ(Dst->CursorPar, Dst->FirstPar);
+    EXPECT_EQ(Dst->SelStartPar, nullptr);
+
+    // Replacing the footer while the header is edited keeps the header active.
+    Dst->SetTextPart(1);
+    Dst->LoadHeaderFooterFrom(false, Src.get());
+    EXPECT_EQ(Dst->TextPart, 1);
+    EXPECT_EQ(Dst->FirstPar, Dst->HeaderPar);
+    EXPECT_EQ(Dst->CursorPar, Dst->FirstPar);
+    EXPECT_EQ(chainText(Dst->FooterPar), (Doc{{"new head"}}));
+}
+
+TEST_F(CopyText, AHeaderOrFooterBecomesAnotherTextsBody) {
+    setDoc(*Src, {{"body"}});
+    Src->HeaderPar = buildChain(*Src, {{"the header"}});
+    Src->FooterPar = buildChain(*Src, {{"the", "footer"}, {"two"}});
+    Src->Header.SetPageWidth(13000);
+    Src->Header.FontNames[4] = "Liberation Mono";
+    Src->FooterPar->FirstLine->Attrs[0].FontIndex = 4;
+    setDoc(*Dst, {{"old"}, {"text"}});
+
+    Src->CopyHeaderFooterTo(false, Dst.get());
+    EXPECT_EQ(parTexts(*Dst), (std::vector<std::string>{"thefooter", "two"}));
+    EXPECT_EQ(Dst->HeaderPar, nullptr);
+    EXPECT_EQ(Dst->Header.PageWidth(), 13000);
+    EXPECT_EQ(Dst->Header.FontNames[Dst->FirstPar->FirstLine->Attrs[0].FontIndex], "Liberation Mono");
+    EXPECT_EQ(Dst->CursorPar, Dst->FirstPar);
+    EXPECT_EQ(Dst->CursorLine, Dst->FirstPar->FirstLine);
+    EXPECT_EQ(Dst->CursorPos, 0);
+    EXPECT_FALSE(Dst->Appending);
+    EXPECT_EQ(Dst->AppendSource, nullptr);
+
+    // The header being edited is the active chain.
+    Src->HeaderFooterEnabled = true;
+    Src->SetTextPart(1);
+    Src->CopyHeaderFooterTo(true, Dst.get());
+    EXPECT_EQ(parTexts(*Dst), (std::vector<std::string>{"the header"}));
+    // A text without that chain gives an empty text.
+    Src->SetTextPart(0);
+    Src->FreeParagraphChain(Src->FooterPar);
+    Src->FooterPar = nullptr;
+    Src->CopyHeaderFooterTo(false, Dst.get());
+    EXPECT_TRUE(Dst->IsEmpty());
+}
+
+TEST_F(CopyText, HeadersTravelThroughStreams) {
+    setDoc(*Src, {{"body"}});
+    Src->HeaderPar = buildChain(*Src, {{"page head"}, {"line two"}});
+    Src->TextSaveFormat = "ANSI";
+    TMemoryStream stream;
+    Src->SaveHeaderFooterToStream(true, stream);
+    EXPECT_EQ(Src->IOResult, 0);
+    stream.SetPosition(0);
+    setDoc(*Dst, {{"other body"}});
+    Dst->TextLoadFormat = "ANSI";
+    Dst->LoadHeaderFooterFromStream(false, stream);
+    EXPECT_EQ(Dst->IOResult, 0);
+    EXPECT_EQ(parTexts(*Dst), (std::vector<std::string>{"other body"}));
+    std::vector<std::string> footer;
+    for (PTParagraph p = Dst->FooterPar; p; p = p->Next) footer.push_back(std::string(p->FirstLine->Str()));
+    EXPECT_EQ(footer, (std::vector<std::string>{"page head", "line two"}));
 }
 
 }  // namespace
