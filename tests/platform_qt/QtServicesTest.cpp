@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/core/Beep.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/qt/QtServices.h"
+#include "platform/testing/FakeServices.h"
+
+namespace {
+
+// Presses `button` of the next message box that opens, and records what it showed.
+struct BoxAnswer {
+    QString title, text;
+    void press(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            box->button(button)->click();
+        });
+    }
+};
+
+}  // namespace
+
+TEST(QtServices, FileFiltersInQtsForm) {
+    EXPECT_EQ(QtFileFilter("Text files|*.txt;*.text|All|*.*"), "Text files (*.txt *.text);;All (*)");
+    EXPECT_EQ(QtFileFilter("Pictures (*.gif)|*.GIF; *.JPG"), "Pictures (*.gif) (*.GIF *.JPG)");
+    EXPECT_EQ(QtFileFilter(""), "");
+}
+
+TEST(QtServices, MessageDialogsAnswerTheButtonPressed) {
+    InstallQtServices();
+    BoxAnswer a;
+    a.press(QMessageBox::No);
+    EXPECT_EQ(MessageDlg("Do you want to save?", mtConfirmation, mbYes | mbNo | mbCancel), mrNo);
+    EXPECT_EQ(a.title, "Confirm");
+    EXPECT_EQ(a.text, "Do you want to save?");
+    a.press(QMessageBox::Ok);
+    EXPECT_EQ(MessageDlg("\xA1\xA2", mtWarning, mbOK), mrOk);   // code-page text shown as Thai
+    EXPECT_EQ(a.text, QString::fromUtf8("\xE0\xB8\x81\xE0\xB8\x82"));
+    EXPECT_EQ(a.title, "Warning");
+}
+
+TEST(QtServices, TimersTickOnTheEventLoopUntilDisabled) {
+    InstallQtServices();
+    TTimer timer;
+    int ticks = 0;
+    timer.SetInterval(5);
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 3) timer.SetEnabled(false);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    QTest::qWait(30);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(QtServices, EscapeAndShiftAreTrackedFromKeyEvents) {
+    InstallQtServices();
+    QWidget w;
+    w.show();
+    EXPECT_FALSE(IsKeyDown(VK_ESCAPE));
+    QTest::keyPress(&w, Qt::Key_Escape);
+    EXPECT_TRUE(IsKeyDown(VK_ESCAPE));
+    EXPECT_LT(GetAsyncKeyState(VK_ESCAPE), 0);
+    QTest::keyRelease(&w, Qt::Key_Escape);
+    EXPECT_FALSE(IsKeyDown(VK_ESCAPE));
+    QTest::keyPress(&w, Qt::Key_Shift);
+    EXPECT_TRUE(IsKeyDown(VK_SHIFT));
+    QTest::keyRelease(&w, Qt::Key_Shift);
+    EXPECT_FALSE(IsKeyDown(VK_SHIFT));
+}
+
+TEST(QtServices, TheFindWindowReportsTheUsersChoiceAndItsClosing) {
+    InstallQtServices();
+    TReplaceDialog d;
+    d.FindText = "old";
+    int finds = 0, replaces = 0, closes = 0;
+    d.OnFind = [&](TObject*) { ++finds; };
+    d.OnReplace = [&](TObject*) { ++replaces; };
+    d.OnClose = [&](TObject*) { ++closes; };
+    Dialogs().ShowReplace(d);
+    QWidget* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "ReplaceDialog" && top->isVisible()) found = top;
+    ASSERT_NE(found, nullptr);
+    auto* what = found->findChild<QLineEdit*>("FindText");
+    auto* with = found->findChild<QLineEdit*>("ReplaceText");
+    ASSERT_TRUE(what && with);
+    EXPECT_EQ(what->text(), "old");
+    what->setText("cat");
+    with->setText("dog");
+    found->findChild<QPushButton*>("ReplaceAll")->click();
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(d.FindText, "cat");
+    EXPECT_EQ(d.ReplaceText, "dog");
+    EXPECT_TRUE(d.Options & frReplaceAll);
+    found->findChild<QPushButton*>("FindNext")->click();
+    EXPECT_EQ(finds, 1);
+    EXPECT_TRUE(d.Options & frFindNext);
+    found->close();
+    EXPECT_EQ(closes, 1);
+
+    // Closed by the program: no OnClose.
+    Dialogs().ShowReplace(d);
+    Dialogs().CloseFind(d);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(QtServices, AnExceptionInAHandlerIsReportedAndGoesNoFurther) {
+    wptest::TScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    GuardedCall([] { throw Exception("Disk full"); });
+    ASSERT_EQ(dialogs.Calls.size(), 1u);
+    EXPECT_EQ(dialogs.Calls[0].Text, "Disk full");
+    EXPECT_EQ(dialogs.Calls[0].Type, mtError);
+}
