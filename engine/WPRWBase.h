@@ -98,6 +98,9 @@ public:
     PTParagraph FooterChain = nullptr;
     TStoreHTMLComment StoreComments = shcFootnote;
     std::string HTMLFilePath;          // base directory for file names found in the text
+    // Set by a text-area object while it reads its content: blanks, tabs and CRs reach it
+    // as they stand.
+    bool PreserveBlanks = false;
 };
 
 // ---------------------------------------------------------------- writers

@@ -5,6 +5,9 @@
 #include "formats/WPWrtHT.h"
 #include "formats/Wpread2.h"
 #include "formats/Wpwrite2.h"
+// Shapes, form fields and the OLE object.
+#include "objects/WPEmForm.h"
+#include "objects/WPOleObj.h"
 
 void WPRegisterAllClasses() {
     static bool done = false;
@@ -16,4 +19,7 @@ void WPRegisterAllClasses() {
     RegisterWpwrite2();
     RegisterWPWrtHT();
     WPRegisterObjectClasses();
+    // Shapes, form fields and the OLE object.
+    RegisterWPEmForm();
+    RegisterWPOleObj();
 }
