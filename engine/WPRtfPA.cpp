@@ -41,6 +41,7 @@ void TWPRTFTextPaint::AfterConstruction() {
 void TWPRTFTextPaint::Clear() {
     InvalidateLayout();
     FDirty.clear();
+    ClearPaintState();
     TWPRTFTextIo::Clear();
 }
 

@@ -3,6 +3,7 @@
 // class in its own files. Everything is measured through the platform canvas only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,30 @@ constexpr std::uint32_t wpoWhiteBackground = 0x8000;    // background index 0 pa
 constexpr std::uint32_t wpoTabAtX = 0x100000;           // a non-fitting right tab ends at x;
                                                         // one-line texts never count too high
 constexpr std::uint32_t wpoLimitLineWidth = 0x200000;   // with 0x100000: a too wide line is too high
+
+// ---- painting option bits (the painting effects of 0x02, 0x80, 0x400 and 0x8000 are listed
+// with the painting members below)
+constexpr std::uint32_t wpoTransparent = 0x40;          // no background is filled anywhere
+constexpr std::uint32_t wpoHideForcedBreaks = 0x100;    // forced page breaks are not marked
+constexpr std::uint32_t wpoNoHorzScroll = 0x800;        // lines start without HorzScroll
+constexpr std::uint32_t wpoHideSelection = 0x1000;      // the selection is not shown
+constexpr std::uint32_t wpoPaintAllLines = 0x4000;      // lines outside the view are painted too
+constexpr std::uint32_t wpoColoredBackgroundOnly = 0x10000;  // backgrounds only where a colour is set
+constexpr std::uint32_t wpoOnePage = 0x40000;           // PaintRect paints one page
+constexpr std::uint32_t wpoAllRunsTransparent = 0x80000;     // with 0x10000: no run is opaque
+constexpr std::uint32_t wpoKeepClip = 0x400000;         // Repaint keeps the canvas's clip
+constexpr std::uint32_t wpoNoMarginFill = 0x800000;     // no fill right of the text or in margins
+
+// One painted object: the rectangle (layout units, scroll-invariant: X is the painted left
+// - HorzScroll, Y the painted top + VertScroll) and its record.
+struct TWPObjectArea {
+    std::int32_t X = 0, Y = 0, W = 0, H = 0;
+    PTTextObj TextObj = nullptr;
+};
+constexpr int WPObjectAreaMax = 30;
+
+// Sender is the edit control (the text's Owner).
+using TWPTextObjectSelectEvent = std::function<void(TObject* Sender, PTTextObj TextObj, bool Selected)>;
 
 // Device technology values as the canvas reports them.
 constexpr std::int32_t wpDtRasDisplay = 1;
@@ -169,6 +194,50 @@ public:
     // Layout statistics for tests and benchmarks: paragraphs visited by the last layout.
     std::int32_t LastLayoutVisited() const { return FLastLayoutVisited; }
 
+    // ---- painting (engine/WPRtfPAPaint.cpp, WPRtfPAPaintLine.cpp, WPRtfPAObjects.cpp)
+    // Coordinates: every value is in layout units. Line Y and a record's Y exclude the top
+    // paint origin, x values include the left one (as layout makes them). PaintRect's
+    // rectangle is relative to the paint area (both origins excluded); PaintArea takes
+    // window pixels (origins included) and ClipRect is the window's update rectangle in
+    // layout units (origins included). Drawing adds ScaleToLayout(OriginY) once.
+    // Painting raises nothing: an object whose painting fails becomes a placeholder.
+    bool ViewVisible = true;
+    bool ClipRectValid = false;
+    TRect ClipRect;
+    bool ShowIndentLine = false;
+    std::int32_t IndentLineX = 0;          // screen coordinates
+    bool HasBackgroundImage = false;       // BackgroundBitmap is tiled behind the text
+    bool BackgroundScrolling = false;      // the picture moves with the text
+    std::int32_t MinTextHeight = 0;        // lower characters are drawn as grey bars
+    TNotifyEvent OnHideCaret, OnShowCaret, OnPaintMargins;   // Sender: the text
+    // Screen to client coordinates of the edit control, for the indent line (none: equal).
+    std::function<TPoint(TPoint)> OnScreenToClient;
+    std::array<TWPObjectArea, WPObjectAreaMax> ObjectAreas{};
+    std::int32_t ObjectAreaCount = 0;
+    PTTextObj SelectedTextObj = nullptr;
+    std::int32_t SelectedObjectNr = 0;
+    TWPTextObjectSelectEvent OnTextObjectSelect;
+
+    virtual void Paint();
+    void Repaint() override;
+    void PaintRect(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H);
+    void PaintArea(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H);
+    void AfterScrollHook() {}
+    void PaintLine(PTParagraph par, PTLine line);
+    bool PaintBackground(TCanvas* ACanvas, const TRect& R, int OffsetX, int OffsetY) override;
+    void PaintFloatingObjects();
+    void PaintObject(const TRect& R, std::int32_t W, std::int32_t H, PTTextObj TextObj);
+    void PaintObjectControls(TWPObject* obj) override;
+    void SelectTextObject(PTTextObj TextObj) override;
+    bool ObjectScreenRect(TWPObject* obj) override;
+    bool ObjectRect(TWPObject* obj) override;
+    // The record of the painted object area that holds (x, y) (client coordinates in layout
+    // units); null when none, or when the record left the text since it was painted.
+    PTTextObj ObjectAreaAt(std::int32_t x, std::int32_t y) const;
+    // Statistics for tests and benchmarks: lines PaintLine drew, paragraphs measured.
+    std::int32_t PaintedLineCount = 0;
+    std::int32_t MeasuredParCount = 0;
+
 protected:
     bool CanMeasure() const { return Canvas != nullptr && (OptionFlags & wpoNoCanvas) == 0; }
     bool HiddenCounts() const;
@@ -188,6 +257,24 @@ protected:
     static bool ParHasTab(PTParagraph par, int slot) { return (par->TabSet & TabBit(slot)) != 0; }
     void FreeLineRec(PTLine line);
     void RunPendingReformatAll();
+
+    // ---- painting
+    void ClearPaintState();
+    // Counts nested paints; the outermost one releases the objects whose painting failed.
+    struct TPaintScope {
+        TWPRTFTextPaint& T;
+        explicit TPaintScope(TWPRTFTextPaint& t) : T(t) { ++T.FPaintDepth; }
+        ~TPaintScope();
+    };
+    void FillLineBackground(PTParagraph par, PTLine line, std::int32_t startX, std::int32_t top,
+                            std::int32_t bottom, bool whole, bool selAtStart, bool shading);
+    void PaintBorders(PTParagraph par, PTLine line, std::int32_t top, std::int32_t bottom);
+    void FillWithBackground(const TRect& r, TColor color);
+    void SelectRunFont(const TAttr& a);
+    void RedrawObject(PTTextObj rec);
+    TColor ShadingColor(PTParagraph par) const;
+    std::int32_t FPaintDepth = 0;
+    std::vector<TWPObject*> FFailedObjects;   // released when the outermost paint returns
 
 private:
     std::unique_ptr<TWPRTFTextIo> FLimitBackup;

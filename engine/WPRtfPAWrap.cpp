@@ -41,6 +41,7 @@ int TWPRTFTextPaint::MeasureParagraph(PTParagraph par) {
         explicit Guard(bool& b) : f(b) { f = true; }
         ~Guard() { f = false; }
     } guard(FMeasuring);
+    ++MeasuredParCount;
     MarkLayoutDirty(par);
     par->Flags &= ~parObjectsMeasured;
     const bool onlyLine = par->FirstLine && !par->FirstLine->Next;

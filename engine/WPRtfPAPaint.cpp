@@ -1,0 +1,208 @@
+// View painting: the whole view, a rectangle of it, the area below the text, the tiled
+// background picture, and the frame every paint follows (caret hidden and shown again,
+// margins repainted, objects that failed to paint released afterwards).
+#include <algorithm>
+
+#include "engine/WPObj.h"
+#include "engine/WPRtfPA.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Canvas.h"
+
+// No object is freed inside its own Paint: those whose painting failed go here.
+TWPRTFTextPaint::TPaintScope::~TPaintScope() {
+    if (--T.FPaintDepth > 0 || T.FFailedObjects.empty()) return;
+    std::vector<TWPObject*> failed;
+    failed.swap(T.FFailedObjects);
+    std::sort(failed.begin(), failed.end());
+    failed.erase(std::unique(failed.begin(), failed.end()), failed.end());
+    for (TWPObject* obj : failed) {
+        bool held = false;
+        for (PTTextObj r = T.FirstTextObj; r && !held; r = r->Next) held = r->Obj == obj;
+        if (held) continue;   // another record still shows it
+        if (T.SelectedObject == obj) T.SelectedObject = nullptr;
+        FreeObject(obj);
+    }
+}
+
+void TWPRTFTextPaint::ClearPaintState() {
+    for (TWPObjectArea& a : ObjectAreas) a = TWPObjectArea{};
+    ObjectAreaCount = 0;
+    SelectedTextObj = nullptr;
+    SelectedObjectNr = 0;
+}
+
+TColor TWPRTFTextPaint::ShadingColor(PTParagraph par) const {
+    const int index = par->Shading > 50 ? (par->ShadingColors & 0x0F) : (par->ShadingColors >> 4);
+    return Header.Colors[index];
+}
+
+void TWPRTFTextPaint::SelectRunFont(const TAttr& a) {
+    try {
+        SelectAttrFont(&a);
+    } catch (const Exception&) {
+        // A font index beyond the table (a damaged file): the run is drawn in font 0.
+        TAttr b = a;
+        b.FontIndex = 0;
+        SelectAttrFont(&b);
+    }
+}
+
+void TWPRTFTextPaint::FillWithBackground(const TRect& r, TColor color) {
+    if (r.IsEmpty()) return;
+    if (HasBackgroundImage && PaintBackground(Canvas, r, 0, 0)) return;
+    TBrush& brush = Canvas->Brush();
+    const TColor old = brush.Color();
+    brush.SetStyle(bsSolid);
+    brush.SetColor(color);
+    Canvas->FillRect(r);
+    brush.SetColor(old);
+}
+
+// ---------------------------------------------------------------- entry points
+
+void TWPRTFTextPaint::Paint() {
+    if (Busy || PaintSuppressed || UpdateLock || (OptionFlags & wpoNoCanvas) || !Canvas) return;
+    TPaintScope scope(*this);
+    SetupMapMode(true);
+    ObjectAreaCount = 0;
+    if (!(OptionFlags & wpoRenderingPage) && ViewVisible && FirstPar) PaintRect(0, 0, LayoutWidth, LayoutHeight);
+    if (ShowIndentLine && !(OptionFlags & wpoRenderingPage)) {
+        PrepareDC(Canvas);
+        TPen& pen = Canvas->Pen();
+        pen.SetStyle(psDot);
+        pen.SetWidth(1);
+        pen.SetColor(clBlack);
+        pen.SetMode(pmCopy);
+        TPoint p{IndentLineX, 0};
+        if (OnScreenToClient) p = OnScreenToClient(p);
+        std::int32_t height = ScreenHeight;
+        if (auto* control = dynamic_cast<TControl*>(Owner)) height = control->BoundsRect().Height();
+        Canvas->MoveTo(p.X, 0);
+        Canvas->LineTo(p.X, height);
+        pen.SetStyle(psSolid);
+        SetupMapMode(true);
+    }
+}
+
+void TWPRTFTextPaint::Repaint() {
+    if (Canvas && !(OptionFlags & wpoKeepClip)) Canvas->RemoveClip();
+    Paint();
+}
+
+void TWPRTFTextPaint::PaintArea(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H) {
+    // Window pixels include the paint origin; PaintRect's rectangle does not.
+    PaintRect(ScaleToLayout(X) - ScaleToLayout(OriginX), ScaleToLayout(Y) - ScaleToLayout(OriginY),
+              ScaleToLayout(W), ScaleToLayout(H));
+}
+
+void TWPRTFTextPaint::PaintRect(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H) {
+    if (PaintSuppressed || W < 1 || H < 1 || Busy) return;
+    // Nothing to paint on, or the text is half built: no callbacks either.
+    if (UpdateLock || (OptionFlags & wpoNoCanvas) || !Canvas) return;
+    TPaintScope scope(*this);
+    if (OnHideCaret) OnHideCaret(this);
+    SetupMapMode(false);
+    if (!(OptionFlags & wpoRenderingPage)) {
+        if (W >= LayoutWidth && H >= LayoutHeight) {
+            for (PTTextObj r = FirstTextObj; r; r = r->Next)
+                if (r->Obj) r->Obj->HideControl();
+        }
+        const bool onePage = (OptionFlags & wpoOnePage) != 0;
+        const std::int32_t bottomLimit = Y + H + 1;
+        std::int32_t count = 0;
+        std::int32_t lastBottom = VertScroll;
+        // Changes still waiting for the page layout go first; the deferred part is laid out
+        // when the walk reaches it, which only a view beyond it does.
+        if (LayoutDeferred() && LayoutAllowed()) LayOutPending();
+        bool stop = false;
+        for (PTParagraph p = FirstPar; p && !stop; p = p->Next) {
+            if (p == FTail) {
+                // The deferred part starts no higher than its true state says.
+                if (FTailState.y - VertScroll > bottomLimit) break;
+                CompleteAtTail(p);
+            }
+            // Lines lie top to bottom; only the later cells of a row may start higher.
+            if (!(p->Flags & parCellHasPrev) && p->FirstLine && p->FirstLine->Y - VertScroll > bottomLimit) break;
+            for (PTLine l = p->FirstLine; l; l = l->Next) {
+                const std::int32_t top = l->Y - VertScroll;
+                const std::int32_t bottom = l->Y + l->Height - VertScroll + 1;
+                if (bottom < Y || top > bottomLimit) continue;
+                ++count;
+                if (count > 3 && onePage && (l->Flags & lnPageStart)) {
+                    stop = true;
+                    break;
+                }
+                PaintLine(p, l);
+                lastBottom = std::max(lastBottom, l->Y + l->Height);
+            }
+            if (!stop && p->Next && (p->Next->Flags & parPageBreak) && count > 3 && onePage) stop = true;
+        }
+        if (!(OptionFlags & (wpoColoredBackgroundOnly | wpoTransparent))) {
+            const std::int32_t oy = ScaleToLayout(OriginY), ox = ScaleToLayout(OriginX);
+            TRect area{ox + X, std::max(oy + lastBottom - VertScroll, oy + Y), ox + X + W, oy + Y + H};
+            if (!area.IsEmpty()) {
+                TBrush& brush = Canvas->Brush();
+                brush.SetStyle(bsSolid);
+                brush.SetColor(Color);
+                if (!(HasBackgroundImage && PaintBackground(Canvas, area, 0, 0))) {
+                    SetupMapMode(true);
+                    Canvas->FillRect(area);
+                }
+            }
+        }
+        PaintFloatingObjects();
+    }
+    if (OnPaintMargins && !(OptionFlags & wpoTransparent)) {
+        PrepareDC(Canvas);
+        OnPaintMargins(this);
+        SetupMapMode(true);
+    }
+    if (OnShowCaret) OnShowCaret(this);
+}
+
+// ---------------------------------------------------------------- background picture
+
+bool TWPRTFTextPaint::PaintBackground(TCanvas* ACanvas, const TRect& R, int OffsetX, int OffsetY) {
+    if (OptionFlags & (wpoTransparent | wpoNoMarginFill)) return true;
+    if (!ACanvas) return false;
+    TRect r = R;
+    if (LayoutInTwips) {
+        PrepareDC(Canvas);
+        r = TRect{ScaleToScreen(R.Left), ScaleToScreen(R.Top), ScaleToScreen(R.Right), ScaleToScreen(R.Bottom)};
+    }
+    struct Remap {
+        TWPRTFTextPaint& t;
+        ~Remap() {
+            if (t.LayoutInTwips) t.SetupMapMode(true);
+        }
+    } remap{*this};
+    const TBitmap* bmp = BackgroundBitmap.get();
+    if (!bmp || bmp->Width() <= 0 || bmp->Height() <= 0) return false;
+    const std::int32_t bw = bmp->Width(), bh = bmp->Height();
+    // Non-negative remainders: a band that starts above or left of the view's origin still
+    // lines up with the tiles.
+    const std::int32_t sy0 = static_cast<std::int32_t>(posMod(static_cast<std::int64_t>(r.Top) + OffsetY, bh));
+    const std::int32_t sx0 = static_cast<std::int32_t>(posMod(static_cast<std::int64_t>(r.Left) + OffsetX, bw));
+    std::int32_t sy = BackgroundScrolling
+                          ? static_cast<std::int32_t>(posMod(static_cast<std::int64_t>(ScaleToScreen(VertScroll)) + sy0, bh))
+                          : sy0;
+    std::int32_t dy = r.Top;
+    for (std::int32_t rh = r.Height(); rh > 0;) {
+        const std::int32_t ph = std::min(rh, bh - sy);
+        std::int32_t sx = BackgroundScrolling
+                              ? static_cast<std::int32_t>(posMod(static_cast<std::int64_t>(sx0) - ScaleToScreen(HorzScroll), bw))
+                              : sx0;
+        std::int32_t dx = r.Left;
+        for (std::int32_t rw = r.Width(); rw > 0;) {
+            const std::int32_t pw = std::min(rw, bw - sx);
+            ACanvas->CopyRect(TRect{dx, dy, dx + pw, dy + ph}, *bmp, TRect{sx, sy, sx + pw, sy + ph});
+            dx += pw;
+            rw -= pw;
+            sx = 0;
+        }
+        dy += ph;
+        rh -= ph;
+        sy = 0;
+    }
+    return true;
+}
