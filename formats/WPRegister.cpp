@@ -3,6 +3,7 @@
 #include "engine/WPObj.h"
 #include "engine/WPRtfIO.h"
 #include "formats/WPWrtHT.h"
+#include "formats/WPWrtRTF.h"
 #include "formats/Wpread2.h"
 #include "formats/Wpwrite2.h"
 // Shapes, form fields and the OLE object.
@@ -18,6 +19,7 @@ void WPRegisterAllClasses() {
     RegisterWpread2();
     RegisterWpwrite2();
     RegisterWPWrtHT();
+    RegisterWPWrtRTF();
     WPRegisterObjectClasses();
     // Shapes, form fields and the OLE object.
     RegisterWPEmForm();

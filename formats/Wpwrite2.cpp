@@ -8,9 +8,11 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-// A run ends where font, size, style or colours change; width and metrics do not count.
+// A run ends where font, size, style, colours or the tag change (two bookmarks or links
+// side by side differ only in it); width and metrics do not count.
 bool sameRun(const TAttr& a, const TAttr& b) {
-    return a.FontIndex == b.FontIndex && a.Size == b.Size && a.Style == b.Style && a.Colors == b.Colors;
+    return a.FontIndex == b.FontIndex && a.Size == b.Size && a.Style == b.Style && a.Colors == b.Colors &&
+           a.Tag == b.Tag;
 }
 
 }  // namespace
