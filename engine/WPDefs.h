@@ -95,6 +95,9 @@ constexpr TWPEditOptions wpObjectDeletion = 0x2;
 constexpr TWPEditOptions wpObjectResizingWidth = 0x4;
 constexpr TWPEditOptions wpObjectResizingHeight = 0x8;
 constexpr TWPEditOptions wpObjectResizingKeepRatio = 0x10;
+// Cursor movement: vertical moves go to the cell of the same column; page keys move the cursor.
+constexpr TWPEditOptions wpSpreadsheetCursorMovement = 0x20;
+constexpr TWPEditOptions wpMoveCPOnPageUpDown = 0x40;
 
 // TWPViewOptions
 using TWPViewOptions = std::uint8_t;

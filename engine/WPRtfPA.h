@@ -20,10 +20,14 @@ constexpr std::uint8_t wprOnAllPages = 1;
 constexpr std::uint8_t wprNotOnFirstPage = 2;
 
 // Option bits of OptionFlags that this layer reads (one table for every effect of a bit).
-constexpr std::uint32_t wpoRenderingPage = 0x02;        // a page is rendered for print or preview
+constexpr std::uint32_t wpoKeepClipOnPageMove = 0x01;   // page moves of the cursor keep the clip region
+constexpr std::uint32_t wpoRenderingPage = 0x02;        // a page is rendered for print or preview;
+                                                        // foreign canvas: no scroll codes, no caret
 constexpr std::uint32_t wpoNoRewrapOnWidth = 0x04;      // keep the horizontal scroll on reformat
 constexpr std::uint32_t wpoLayoutAtZoom100 = 0x08;      // rm1440: lay out at zoom 100
-constexpr std::uint32_t wpoNoScrollBarUpdate = 0x20;    // no scroll-bar updates after layout
+constexpr std::uint32_t wpoCursorBlocked = 0x10;        // the cursor does not move (clicks, keys)
+constexpr std::uint32_t wpoNoScrollBarUpdate = 0x20;    // no scroll-bar updates after layout;
+                                                        // the four scroll operations do nothing
 constexpr std::uint32_t wpoHidePageBreaks = 0x80;       // initial value
 constexpr std::uint32_t wpoHiddenTextCounts = 0x200;    // hidden text takes room
 constexpr std::uint32_t wpoNoCanvas = 0x400;            // nothing is measured or painted
@@ -34,7 +38,8 @@ constexpr std::uint32_t wpoLimitLineWidth = 0x200000;   // with 0x100000: a too 
 
 // ---- painting option bits (the painting effects of 0x02, 0x80, 0x400 and 0x8000 are listed
 // with the painting members below)
-constexpr std::uint32_t wpoTransparent = 0x40;          // no background is filled anywhere
+constexpr std::uint32_t wpoTransparent = 0x40;          // no background is filled anywhere;
+                                                        // scrolling repaints, never moves pixels
 constexpr std::uint32_t wpoHideForcedBreaks = 0x100;    // forced page breaks are not marked
 constexpr std::uint32_t wpoNoHorzScroll = 0x800;        // lines start without HorzScroll
 constexpr std::uint32_t wpoHideSelection = 0x1000;      // the selection is not shown
@@ -238,6 +243,63 @@ public:
     std::int32_t PaintedLineCount = 0;
     std::int32_t MeasuredParCount = 0;
 
+    // ================================================================ scrolling, caret and selection
+    // (engine/WPRtfPAScroll.cpp, engine/WPRtfPASelect.cpp, engine/WPRtfPACells.cpp)
+    // Distances given to the scroll operations are screen pixels; positions are layout units.
+    std::int32_t CaretX = 0;            // x of the cursor; the wanted column of vertical moves
+    bool CaretFrozen = false;           // pixels are being moved: the caret stays off
+    bool SelAnchorSet = false;          // the anchor of the current extension is set
+    bool ReadOnly = false;
+    bool ProgramInput = false;          // a string is fed: every cursor step counts
+    bool InsertingObject = false;       // an object placeholder is being input
+    PTParagraph LastUndoPar = nullptr;  // paragraph SaveForUNDO was last fired for
+    std::int32_t LastReportedX = 0, LastReportedY = 0;   // screen pixels of the last position events
+    // Published events of the rich-text component held here; Sender is the edit control (Owner).
+    TNotifyEvent OnXPosChanged, OnYPosChanged;
+    std::function<void(TObject* Sender, int Offset)> OnRulerOffset;
+    // Callbacks of the edit control (Sender the text).
+    TNotifyEvent OnEditStateChanged, OnClearMarkedPars;
+
+    void ScrollDown(int n);
+    void ScrollUp(int n);
+    void ScrollRight(int n);
+    void ScrollLeft(int n);
+    void VScroll(std::uint8_t code, int pos);
+    void HScroll(std::uint8_t code, int pos);
+    void ShowCursor();
+    void UpdateCaret();
+    virtual void SetCursorToXY(int x, int y, bool extend, bool keepVisible);
+
+    // Mode 0 sets the anchor (or, with par null, empties the selection); mode 1 moves the end.
+    void SetSelectionMark(PTParagraph par, PTLine line, std::uint8_t mode, int pos);
+    // Copies at most max selected characters (a paragraph end as #13) and their attributes;
+    // either buffer may be null; textBuf needs max + 1 bytes. Without both buffers the
+    // answer is the length a buffer needs.
+    int GetSelText(char* textBuf, TAttr* attrBuf, int max);
+    int GetSelText(std::string& text, std::vector<TAttr>* attrs = nullptr);
+    bool GetSelStartLength(int& start, int& length);
+    void SetSelection(int start, int length);
+    void SelectObjectById(int number) override;
+    bool DeleteSelection() override;
+    void ApplyAttrToSelection(const TAttr& attr, std::uint16_t mask) override;
+    void SetCharAttr(PTLine line, int pos, const TAttr& attr, std::uint16_t mask) override;
+    // Applies mask to target as the attribute mask rules say (also the super/sub rule).
+    static void ApplyAttrMask(TAttr& target, const TAttr& source, std::uint16_t mask);
+    void SetSelectionStyle(std::uint32_t styles, bool on);
+    void FireSelectionChanged();
+    TColor ColorOfIndex(int index) const;
+    // Lines a selection change handed to painting; for tests and benchmarks.
+    std::int64_t SelectionLinesPainted = 0;
+
+    // Table cells: navigation and the marking of a rectangle of cells.
+    PTParagraph CellAbove(PTParagraph cell) const;
+    PTParagraph CellBelow(PTParagraph cell) const;
+    PTParagraph CellInRow(PTParagraph cell, int n) const;
+    int CellColumnIndex(PTParagraph par) const;
+    bool SelectCellRange(PTParagraph a, PTParagraph b);
+    void UnmarkAllCells();
+    // ================================================================ end of scrolling, caret and selection
+
 protected:
     bool CanMeasure() const { return Canvas != nullptr && (OptionFlags & wpoNoCanvas) == 0; }
     bool HiddenCounts() const;
@@ -257,6 +319,12 @@ protected:
     static bool ParHasTab(PTParagraph par, int slot) { return (par->TabSet & TabBit(slot)) != 0; }
     void FreeLineRec(PTLine line);
     void RunPendingReformatAll();
+    // Scrolling and selection helpers (engine/WPRtfPAScroll.cpp, engine/WPRtfPASelect.cpp).
+    void MoveView(bool vertical, int screenDist, int layoutDist, int sign);
+    void RepaintSelLine(PTParagraph par, PTLine line);
+    void ClearSelStates();   // every line between the two ends gets state 0
+    void EmptySelection();   // both ends null
+    bool CaretOutsideView();
 
     // ---- painting
     void ClearPaintState();

@@ -72,9 +72,9 @@ TWPRTFText::~TWPRTFText() {
 // ---------------------------------------------------------------- virtual operations (base)
 
 bool TWPRTFText::CheckSwitch(const std::string&) { return false; }
-void TWPRTFText::SetCharAttr(PTLine, int, const TAttr&) {}
+void TWPRTFText::SetCharAttr(PTLine, int, const TAttr&, std::uint16_t) {}
 bool TWPRTFText::PaintBackground(TCanvas*, const TRect&, int, int) { return false; }
-void TWPRTFText::ApplyAttrToSelection(const TAttr& attr) { CurrentAttr = attr; }
+void TWPRTFText::ApplyAttrToSelection(const TAttr& attr, std::uint16_t) { CurrentAttr = attr; }
 void TWPRTFText::Reformat(int) {}
 void TWPRTFText::Repaint() {}
 bool TWPRTFText::DeleteSelection() { return false; }

@@ -69,10 +69,10 @@ public:
 
     // ---------------------------------------------------------------- virtual operations
     virtual bool CheckSwitch(const std::string& name);
-    virtual void SetCharAttr(PTLine line, int index, const TAttr& attr);
+    virtual void SetCharAttr(PTLine line, int index, const TAttr& attr, std::uint16_t mask);
     virtual void NotifyProtected(PTParagraph& par, PTLine& line, bool wholeParagraph, int& pos);
     virtual bool PaintBackground(TCanvas* Canvas, const TRect& Rect, int OffsetX, int OffsetY);
-    virtual void ApplyAttrToSelection(const TAttr& attr);
+    virtual void ApplyAttrToSelection(const TAttr& attr, std::uint16_t mask);
     virtual void Reformat(int mode);
     virtual void Repaint();
     virtual void Clear();

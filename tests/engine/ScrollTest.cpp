@@ -1,0 +1,241 @@
+// Scrolling, the scroll-bar codes, keeping the cursor visible and clicks into the view.
+#include <climits>
+
+#include "tests/engine/ViewFixture.h"
+
+namespace {
+
+class ScrollTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        Pars = BuildLines(62);
+        Calls.clear();
+    }
+    std::vector<PTParagraph> Pars;
+};
+
+TEST_F(ScrollTest, VerticalCodesWalkThePageAndStopAtTheEnd) {
+    ASSERT_EQ(T->TextHeight, 992);
+    struct Step {
+        std::uint8_t code;
+        int expected;
+    } steps[] = {{3, 300}, {3, 600}, {3, 692}, {3, 692}, {1, 692}, {0, 676}, {2, 376},
+                 {6, 0},   {7, 776}, {6, 0},   {1, 16}};
+    for (const Step& s : steps) {
+        T->VScroll(s.code, 0);
+        EXPECT_EQ(T->VertScroll, s.expected) << "code " << int(s.code);
+    }
+    T->VScroll(5, 200);   // thumb track
+    EXPECT_EQ(T->VertScroll, 200);
+    T->VScroll(5, 700);   // more than a view: the view starts with a line
+    EXPECT_EQ(T->VertScroll, 688);
+    T->VScroll(4, 120);
+    EXPECT_EQ(T->VertScroll, 120);
+}
+
+TEST_F(ScrollTest, LineUpAtTheTopStillHidesAndShowsTheCaret) {
+    T->VScroll(0, 0);
+    EXPECT_EQ(T->VertScroll, 0);
+    // Hidden and shown around the (empty) move; shown once more by the caret update.
+    EXPECT_EQ(Calls["hide"], 1);
+    EXPECT_EQ(Calls["show"], 2);
+    EXPECT_EQ(Calls["vbar"], 1);
+    EXPECT_FALSE(T->CaretFrozen);
+}
+
+TEST_F(ScrollTest, HorizontalCodesStopAtTheTextsRightEdge) {
+    T->WrapWidth = 1000;
+    T->HScroll(7, 0);
+    EXPECT_EQ(T->HorzScroll, -600);
+    T->HScroll(6, 0);
+    EXPECT_EQ(T->HorzScroll, 0);
+    T->HScroll(3, 0);
+    EXPECT_EQ(T->HorzScroll, -300);
+    T->HScroll(2, 0);
+    EXPECT_EQ(T->HorzScroll, 0);
+    T->HScroll(5, 250);
+    EXPECT_EQ(T->HorzScroll, -250);
+    T->HScroll(1, 0);
+    EXPECT_EQ(T->HorzScroll, -266);
+    int offset = 1;
+    T->OnRulerOffset = [&](TObject*, int o) { offset = o; };
+    T->HScroll(0, 0);
+    EXPECT_EQ(T->HorzScroll, -250);
+    EXPECT_EQ(offset, -250);
+
+    // A text narrower than the view does not scroll and tells nobody.
+    T->HScroll(6, 0);
+    T->WrapWidth = 300;
+    Calls.clear();
+    T->HScroll(7, 0);
+    EXPECT_EQ(T->HorzScroll, 0);
+    EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(ScrollTest, RefusalsByOption) {
+    T->OptionFlags |= wpoRenderingPage;
+    for (std::uint8_t code = 0; code <= 8; ++code) {
+        T->VScroll(code, 100);
+        T->HScroll(code, 100);
+    }
+    EXPECT_EQ(T->VertScroll, 0);
+    EXPECT_EQ(T->HorzScroll, 0);
+    T->OptionFlags = wpoNoScrollBarUpdate;
+    T->WrapWidth = 1000;
+    T->ScrollDown(50);
+    T->ScrollRight(50);
+    EXPECT_EQ(T->VertScroll, 0);
+    EXPECT_EQ(T->HorzScroll, 0);
+}
+
+TEST_F(ScrollTest, ScrollToTheEndDoesNotOverflowAtAnyZoom) {
+    // In rm1440 at zoom 10 a layout unit is a tenth of a twip: the scroll bar's "to the
+    // end" distance is far beyond 32 bits in layout units.
+    for (int zoom : {10, 500}) {
+        T->Clear();
+        T->ScreenResMode = rm1440;
+        T->Zooming = zoom;
+        T->UpdateResolution();
+        T->LayoutHeight = T->ScaleToLayout(T->ScreenHeight);
+        auto pars = BuildLines(62);
+        T->EnsureLayout();
+        PTLine last = TWPRTFText::LastLine(pars[61]);
+        T->VScroll(7, 0);
+        EXPECT_EQ(T->VertScroll, std::max(last->Y - (T->LayoutHeight / 3) * 2, 0)) << zoom;
+        T->ScrollDown(INT_MAX);
+        EXPECT_EQ(T->VertScroll, std::max(last->Y - (T->LayoutHeight / 3) * 2, 0)) << zoom;
+        T->VScroll(6, 0);
+        EXPECT_EQ(T->VertScroll, 0) << zoom;
+        T->WrapWidth = T->LayoutWidth * 3;
+        T->HScroll(7, 0);
+        EXPECT_EQ(T->HorzScroll, -(T->WrapWidth - T->LayoutWidth)) << zoom;
+    }
+}
+
+TEST_F(ScrollTest, ShowCursorScrollsTheCursorLineIntoView) {
+    // Line at 290 (height 16): it ends 6 px above the bottom afterwards.
+    PTLine l = Pars[18]->FirstLine;
+    l->Y = 290;
+    T->CursorPar = Pars[18];
+    T->CursorLine = l;
+    T->ShowCursor();
+    EXPECT_EQ(T->VertScroll, 12);
+
+    T->VertScroll = 100;
+    T->CursorPar = Pars[3];
+    T->CursorLine = Pars[3]->FirstLine;
+    ASSERT_EQ(T->CursorLine->Y, 48);
+    T->ShowCursor();
+    EXPECT_EQ(T->VertScroll, 48);
+}
+
+TEST_F(ScrollTest, ShowCursorHorizontally) {
+    FillLine(*T, Pars[0]->FirstLine, std::string(50, 'x'), Plain());
+    Pars[0]->Flags |= parNeedsReformat;
+    T->SetWordWrap(false);
+    T->LayoutWidth = 300;
+    T->WrapWidth = 2000;
+    T->HorzScroll = -500;
+    T->CursorPos = 45;
+    const int x = T->CharX(Pars[0], Pars[0]->FirstLine, 45);
+    ASSERT_EQ(x, 451);
+    T->ShowCursor();
+    // v = 451 - 500 = -49: the caret goes to a third of the view.
+    EXPECT_EQ(T->HorzScroll, -500 + 100 + 49);
+    EXPECT_EQ(T->CaretX + T->HorzScroll, 100);
+
+    // Right of the view: two thirds without word wrap, no scroll with it.
+    T->HorzScroll = 0;
+    T->ShowCursor();
+    EXPECT_EQ(T->CaretX + T->HorzScroll, 200);
+    T->HorzScroll = 0;
+    T->WordWrap = true;
+    T->ShowCursor();
+    EXPECT_EQ(T->HorzScroll, 0);
+}
+
+TEST_F(ScrollTest, PositionEventsOnlyWhenTheScreenPositionChanged) {
+    T->CursorPar = Pars[2];
+    T->CursorLine = Pars[2]->FirstLine;
+    T->ShowCursor();
+    EXPECT_EQ(Calls["ypos"], 1);
+    EXPECT_EQ(Calls["xpos"], 1);
+    T->ShowCursor();
+    EXPECT_EQ(Calls["ypos"], 1);
+    EXPECT_EQ(Calls["xpos"], 1);
+    T->CursorPos = 1;
+    T->ShowCursor();
+    EXPECT_EQ(Calls["ypos"], 1);
+    EXPECT_EQ(Calls["xpos"], 2);
+}
+
+TEST_F(ScrollTest, ClickFindsTheLineWithTheOnePixelConvention) {
+    struct Case {
+        int y;
+        int par;   // -1: the cursor stays
+    } cases[] = {{20, 1}, {16, 0}, {32, 1}, {33, 2}, {0, -1}, {5000, -1}};
+    for (const Case& c : cases) {
+        T->CursorPar = Pars[40];
+        T->CursorLine = Pars[40]->FirstLine;
+        T->CursorPos = 0;
+        T->VertScroll = 0;
+        T->SetCursorToXY(15, c.y, false, false);
+        const PTParagraph want = c.par < 0 ? Pars[40] : Pars[c.par];
+        EXPECT_EQ(T->CursorPar, want) << "y " << c.y;
+        if (c.par >= 0) {
+            EXPECT_EQ(T->CursorPos, 1) << "y " << c.y;
+        }
+    }
+    // Scrolled: the same point of the view is a line further down the text.
+    T->VertScroll = 32;
+    T->SetCursorToXY(0, 20, false, false);
+    EXPECT_EQ(T->CursorPar, Pars[3]);
+}
+
+TEST_F(ScrollTest, ExtendingClicksSetTheAnchorThenMoveTheEnd) {
+    T->SelAnchorSet = false;
+    T->SetCursorToXY(15, 20, true, false);
+    EXPECT_TRUE(T->SelAnchorSet);
+    EXPECT_EQ(T->SelStartPar, Pars[1]);
+    EXPECT_EQ(T->SelStartPos, 1);
+    EXPECT_EQ(T->SelEndPar, nullptr);
+    T->SetCursorToXY(25, 52, true, false);
+    EXPECT_EQ(T->SelStartPar, Pars[1]);
+    EXPECT_EQ(T->SelEndPar, Pars[3]);
+    EXPECT_EQ(T->SelEndPos, 2);
+    // A click without extend ends the extension; the selection stays until a new anchor.
+    T->SetCursorToXY(5, 70, false, false);
+    EXPECT_FALSE(T->SelAnchorSet);
+
+    // A mouse-down where the cursor already stands still anchors there.
+    T->SelAnchorSet = false;
+    T->SetCursorToXY(5, 70, true, false);
+    EXPECT_EQ(T->SelStartPar, T->CursorPar);
+    EXPECT_EQ(T->SelEndPar, nullptr);
+}
+
+TEST_F(ScrollTest, BlockedCursorIgnoresClicks) {
+    T->OptionFlags |= wpoCursorBlocked;
+    T->SetCursorToXY(15, 20, false, false);
+    EXPECT_EQ(T->CursorPar, Pars[0]);
+}
+
+TEST_F(ScrollTest, SmallScrollsMovePixelsAndLargeOnesDoNot) {
+    Dev.Clear();
+    T->ScrollDown(20);
+    int scrolls = 0;
+    for (const TDrawCall& c : Dev.Calls())
+        if (c.Kind == TDrawKind::Scroll) {
+            ++scrolls;
+            EXPECT_EQ(c.Delta.Y, -20);
+        }
+    EXPECT_EQ(scrolls, 1);
+    Dev.Clear();
+    T->ScrollDown(300);
+    T->OptionFlags |= wpoTransparent;
+    T->ScrollUp(20);
+    for (const TDrawCall& c : Dev.Calls()) EXPECT_NE(c.Kind, TDrawKind::Scroll);
+}
+
+}  // namespace
