@@ -225,3 +225,14 @@ TEST(Publish, RefusedDirectoriesByTheirCanonicalPlace) {
     ASSERT_EQ(symlink((app + "Cache").c_str(), (app + "link").c_str()), 0);
     EXPECT_TRUE(IsInRefusedDirectory(app + "link/a.htm", refused));
 }
+
+TEST(Publish, TheShippedTemplatesCarryTheirColourTags) {
+    const std::string dir = std::string(WP_TEST_DATA) + "/../../resources/program/ORVTPlate/";
+    const std::pair<const char*, TColor> templates[] = {
+        {"Template1.htm", 0xFFFFFF}, {"Template2.htm", 0xE6F5FF}, {"Template3.htm", 0xF0FFF0}};
+    for (const auto& [name, colour] : templates) {
+        EXPECT_EQ(RestoreBGColor(dir + name), colour) << name;
+        EXPECT_FALSE(RestoreORVSound(dir + name).has_value()) << name;
+        EXPECT_NE(wptest::readFile(dir + name).find("<BODY BGCOLOR=" + ColorToHTML(colour) + ">"), std::string::npos);
+    }
+}
