@@ -1,0 +1,630 @@
+// Find and replace (TWPTextFinder). The search walks the document's own line records with a
+// (line, index) cursor; nothing is copied. Parts of the search text are found with a first-
+// character scan (memchr over each record for the one or two bytes the first character can
+// be) and then compared character by character across record ends.
+#include "engine/WPFinder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
+#include "engine/WPObj.h"
+#include "engine/WPUndo.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/EventLoop.h"
+
+namespace {
+
+template <class T>
+class TKeep {
+public:
+    TKeep(T& var, T value) : FVar(var), FOld(var) { FVar = value; }
+    ~TKeep() { FVar = FOld; }
+    TKeep(const TKeep&) = delete;
+    TKeep& operator=(const TKeep&) = delete;
+
+private:
+    T& FVar;
+    T FOld;
+};
+
+int paragraphLength(PTParagraph par) {
+    int n = 0;
+    for (PTLine l = par->FirstLine; l; l = l->Next) n += l->Length;
+    return n;
+}
+
+// ---------------------------------------------------------------- the (line, index) cursor
+// A cursor names the character at Idx of Line, which is offset K of the paragraph; at the
+// paragraph's end Line is the last record and Idx its length. Empty records are stepped over.
+
+template <class C>
+void normalize(C& c) {
+    while (c.Idx >= c.Line->Length && c.Line->Next) {
+        c.Line = c.Line->Next;
+        c.Idx = 0;
+    }
+}
+
+template <class C>
+bool atEnd(const C& c) {
+    return c.Idx >= c.Line->Length;
+}
+
+template <class C>
+void advance(C& c) {
+    ++c.Idx;
+    ++c.K;
+    normalize(c);
+}
+
+// To the character before; K must be above 0.
+template <class C>
+void retreat(C& c) {
+    --c.K;
+    if (c.Idx > 0) {
+        --c.Idx;
+        return;
+    }
+    do c.Line = c.Line->Prev;
+    while (c.Line->Length == 0);
+    c.Idx = c.Line->Length - 1;
+}
+
+template <class C>
+C seek(PTParagraph par, int k) {
+    C c;
+    c.Line = par->FirstLine;
+    int start = 0;
+    k = std::max(k, 0);
+    while (c.Line->Next && k - start >= c.Line->Length) {
+        start += c.Line->Length;
+        c.Line = c.Line->Next;
+    }
+    c.Idx = std::min(k - start, static_cast<int>(c.Line->Length));
+    c.K = start + c.Idx;
+    normalize(c);
+    return c;
+}
+
+template <class C>
+unsigned char charAt(const C& c) {
+    return c.Line->Text[c.Idx];
+}
+
+template <class C>
+const TAttr* attrPtr(const C& c) {
+    return c.Line->Attrs ? &c.Line->Attrs[c.Idx] : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- character tests
+
+bool TWPTextFinder::IsDelimiter(unsigned char c) {
+    if (c <= 64) return true;
+    if (c >= 91 && c <= 96) return true;
+    if (c >= 123 && c <= 191) return c != 138 && c != 140 && c != 154 && c != 156 && c != 159;
+    return false;
+}
+
+bool TWPTextFinder::MeetsOptions(const TAttr& p, const TAttr* a) const {
+    if (!AttrOptions || !a) return true;
+    const TWPFindAttrOptions o = AttrOptions;
+    if ((o & wpfFont) && a->FontIndex != p.FontIndex) return false;
+    if ((o & wpfSize) && a->Size != p.Size) return false;
+    if ((o & wpfBold) && !(a->Style & afsBold)) return false;
+    if ((o & wpfUnderline) && !(a->Style & afsUnderline)) return false;
+    if ((o & wpfItalic) && !(a->Style & afsItalic)) return false;
+    if ((o & wpfHyperLink) && !(a->Style & afsHyperLink)) return false;
+    if ((o & wpfBookmark) && !(a->Style & afsBookmark)) return false;
+    if ((o & wpfTextColor) && (a->Colors & 0x0F) != (p.Colors & 0x0F)) return false;
+    if ((o & wpfBackColor) && (a->Colors & 0xF0) != (p.Colors & 0xF0)) return false;
+    if ((o & wpfObject) && (!(a->Style & afsIsObject) || (ObjectNumber && a->Tag != ObjectNumber))) return false;
+    if ((o & wpfInsertpoint) && (!(a->Style & afsIsInsertpoint) || (ObjectNumber && a->Tag != ObjectNumber)))
+        return false;
+    return true;
+}
+
+bool TWPTextFinder::CharMatches(unsigned char textChar, unsigned char searchChar, const TAttr* pattern,
+                                const TAttr* charAttr) {
+    if (AttrOptions && pattern && charAttr && !MeetsOptions(*pattern, charAttr)) return false;
+    if (Wildcard && searchChar == static_cast<unsigned char>(Wildcard)) return true;
+    if (CaseSensitive == 1) return textChar == searchChar;
+    return CharLowerA(textChar) == CharLowerA(searchChar);
+}
+
+// The built-in comparison, without the virtual call, unless a derived finder decides.
+bool TWPTextFinder::Matches(unsigned char tc, unsigned char sc, const TAttr* attr) {
+    if (FVirtualMatch) return CharMatches(tc, sc, &PatternAttr, attr);
+    if (AttrOptions && attr && !MeetsOptions(PatternAttr, attr)) return false;
+    if (Wildcard && sc == static_cast<unsigned char>(Wildcard)) return true;
+    return FFold[tc] == FFold[sc];
+}
+
+void TWPTextFinder::Prepare(const std::string& text) {
+    FVirtualMatch = typeid(*this) != typeid(TWPTextFinder);
+    if (FPrepared && text == FText && FPreparedCase == CaseSensitive && FPreparedWildcard == Wildcard) return;
+    FText = text;
+    FPrepared = true;
+    FPreparedCase = CaseSensitive;
+    FPreparedWildcard = Wildcard;
+    for (int c = 0; c < 256; ++c)
+        FFold[c] = CaseSensitive == 1 ? static_cast<unsigned char>(c) : CharLowerA(static_cast<unsigned char>(c));
+    // The whole text is searched: no part is cut short.
+    const std::size_t w = Wildcard ? text.find(Wildcard) : std::string::npos;
+    FHasWildcard = w != std::string::npos;
+    FFirst = FHasWildcard ? text.substr(0, w) : text;
+    FSecond = FHasWildcard ? text.substr(w + 1) : std::string();
+}
+
+TAttr TWPTextFinder::AttrAt(const TCur& c) const {
+    if (c.Line->Attrs && c.Idx <= c.Line->Length) return c.Line->Attrs[c.Idx];
+    return Document ? Document->CurrentAttr : TAttr{};
+}
+
+// ---------------------------------------------------------------- parts
+
+bool TWPTextFinder::MatchAt(TCur c, const std::string& part, TCur& end) {
+    for (const char ch : part) {
+        if (atEnd(c) || !Matches(charAt(c), static_cast<unsigned char>(ch), attrPtr(c))) return false;
+        advance(c);
+    }
+    end = c;
+    return true;
+}
+
+bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, TCur& start, TCur& end) {
+    const auto p0 = static_cast<unsigned char>(part[0]);
+    // The bytes the first character can be, when the built-in comparison decides.
+    const bool scan = !FVirtualMatch && !(Wildcard && p0 == static_cast<unsigned char>(Wildcard));
+    unsigned char v[2] = {p0, p0};
+    int nv = 1;
+    if (scan) {
+        for (int b = 0; b < 256 && nv < 2; ++b)
+            if (b != p0 && FFold[b] == FFold[p0]) v[nv++] = static_cast<unsigned char>(b);
+    }
+    PTLine cacheLine = nullptr;
+    int next[2] = {0, 0};   // next position of each byte in cacheLine (its length: none)
+    for (;;) {
+        if (atEnd(c)) return false;
+        if (scan) {
+            const unsigned char* t = c.Line->Text.get();
+            const int len = c.Line->Length;
+            if (cacheLine != c.Line) {
+                cacheLine = c.Line;
+                next[0] = next[1] = -1;
+            }
+            int best = len;
+            for (int i = 0; i < nv; ++i) {
+                if (next[i] < c.Idx && next[i] != len) {
+                    const void* f = std::memchr(t + c.Idx, v[i], static_cast<std::size_t>(len - c.Idx));
+                    next[i] = f ? static_cast<int>(static_cast<const unsigned char*>(f) - t) : len;
+                }
+                best = std::min(best, next[i]);
+            }
+            c.K += best - c.Idx;
+            c.Idx = best;
+            if (best == len) {
+                normalize(c);
+                continue;
+            }
+        }
+        if (WholeWord && c.Idx > 0 && !IsDelimiter(c.Line->Text[c.Idx - 1])) {
+            advance(c);
+            continue;
+        }
+        TCur e;
+        if (MatchAt(c, part, e) && (!WholeWord || atEnd(e) || IsDelimiter(charAt(e)))) {
+            start = c;
+            end = e;
+            return true;
+        }
+        advance(c);
+    }
+}
+
+bool TWPTextFinder::FindPartBackward(PTParagraph par, int limit, const std::string& part, TCur& start, TCur& end) {
+    const int n = static_cast<int>(part.size());
+    if (limit - n < 0) return false;
+    const auto p0 = static_cast<unsigned char>(part[0]);
+    const bool scan = !FVirtualMatch && !(Wildcard && p0 == static_cast<unsigned char>(Wildcard));
+    unsigned char v[2] = {p0, p0};
+    int nv = 1;
+    if (scan) {
+        for (int b = 0; b < 256 && nv < 2; ++b)
+            if (b != p0 && FFold[b] == FFold[p0]) v[nv++] = static_cast<unsigned char>(b);
+    }
+    TCur c = seek<TCur>(par, limit - n);   // the latest candidate start
+    for (;;) {
+        if (scan) {
+            // The last byte at or before c in its record that can start the part.
+            const unsigned char* t = c.Line->Text.get();
+            int best = -1;
+            for (int i = 0; i < nv; ++i) {
+                const void* f = memrchr(t, v[i], static_cast<std::size_t>(c.Idx + 1));
+                if (f) best = std::max(best, static_cast<int>(static_cast<const unsigned char*>(f) - t));
+            }
+            if (best < 0) {
+                const int back = c.Idx + 1;
+                if (c.K - back < 0) return false;
+                c.K -= back;
+                PTLine l = c.Line->Prev;
+                while (l && l->Length == 0) l = l->Prev;
+                if (!l) return false;
+                c.Line = l;
+                c.Idx = l->Length - 1;
+                continue;
+            }
+            c.K -= c.Idx - best;
+            c.Idx = best;
+        }
+        TCur e;
+        if (MatchAt(c, part, e)) {
+            // Whole words end at a record's end or before a delimiter, and start at the
+            // paragraph's start or after one.
+            bool ok = true;
+            if (WholeWord) {
+                ok = atEnd(e) || e.Idx == 0 || IsDelimiter(charAt(e));
+                if (ok && c.K > 0) {
+                    TCur b = c;
+                    retreat(b);
+                    ok = IsDelimiter(charAt(b));
+                }
+            }
+            if (ok) {
+                start = c;
+                end = e;
+                return true;
+            }
+        }
+        if (c.K == 0) return false;
+        retreat(c);
+    }
+}
+
+// A run of characters that meet the attribute options (with none: from c on), up to the
+// paragraph's end or a NUL.
+bool TWPTextFinder::RunForward(TCur c, TCur& start, TCur& end) {
+    if (AttrOptions)
+        while (!atEnd(c) && (charAt(c) == 0 || !MeetsOptions(PatternAttr, attrPtr(c)))) advance(c);
+    start = c;
+    while (!atEnd(c) && charAt(c) != 0 && MeetsOptions(PatternAttr, attrPtr(c))) advance(c);
+    end = c;
+    return end.K > start.K;
+}
+
+bool TWPTextFinder::RunBackward(PTParagraph par, int limit, TCur& start, TCur& end) {
+    if (limit <= 0) return false;
+    TCur c = seek<TCur>(par, limit - 1);
+    auto meets = [&](const TCur& x) { return charAt(x) != 0 && MeetsOptions(PatternAttr, attrPtr(x)); };
+    if (AttrOptions) {
+        while (!meets(c)) {
+            if (c.K == 0) return false;
+            retreat(c);
+        }
+    } else if (!meets(c)) {
+        return false;
+    }
+    end = c;
+    advance(end);
+    while (c.K > 0) {
+        TCur b = c;
+        retreat(b);
+        if (!meets(b)) break;
+        c = b;
+    }
+    start = c;
+    return true;
+}
+
+// ---------------------------------------------------------------- one paragraph
+
+bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit) {
+    const TCur c = seek<TCur>(par, from);
+    TCur s, e, s2, e2;
+    if (!FHasWildcard) {
+        if (FFirst.empty() || !FindPartForward(c, FFirst, s, e)) return false;
+        hit = {s.K, e.K, AttrAt(s)};
+        return true;
+    }
+    if (FFirst.empty() && FSecond.empty()) {
+        if (!RunForward(c, s, e)) return false;
+        hit = {s.K, e.K, AttrAt(s)};
+        return true;
+    }
+    if (FFirst.empty()) {
+        // "*text": from the search position to the end of the text's first match.
+        if (!FindPartForward(c, FSecond, s2, e2)) return false;
+        hit = {c.K, e2.K, AttrAt(s2)};
+        return true;
+    }
+    if (!FindPartForward(c, FFirst, s, e)) return false;
+    if (FSecond.empty()) {
+        // "text*": the match and the run after it.
+        if (RunForward(e, s2, e2)) hit = {s.K, e2.K, AttrAt(s2)};
+        else hit = {s.K, e.K, AttrAt(s)};
+        return true;
+    }
+    // The second part is looked for after the first match only: after a later match of the
+    // first part it cannot be found either.
+    if (!FindPartForward(e, FSecond, s2, e2)) return false;
+    hit = {s.K, e2.K, AttrAt(s2)};
+    return true;
+}
+
+bool TWPTextFinder::SearchBackwardIn(PTParagraph par, int limit, THit& hit) {
+    TCur s, e, s2, e2;
+    auto lastOf = [&](TCur x) {
+        retreat(x);
+        return AttrAt(x);
+    };
+    if (!FHasWildcard) {
+        if (FFirst.empty() || !FindPartBackward(par, limit, FFirst, s, e)) return false;
+        hit = {s.K, e.K, lastOf(e)};
+        return true;
+    }
+    if (FFirst.empty() && FSecond.empty()) {
+        if (!RunBackward(par, limit, s, e)) return false;
+        hit = {s.K, e.K, lastOf(e)};
+        return true;
+    }
+    if (FFirst.empty()) {
+        // "*text" backward: from the paragraph's start to the end of the text's last match.
+        if (!FindPartBackward(par, limit, FSecond, s2, e2)) return false;
+        hit = {0, e2.K, lastOf(e2)};
+        return true;
+    }
+    if (FSecond.empty()) {
+        if (!FindPartBackward(par, limit, FFirst, s, e)) return false;
+        const int end = RunForward(e, s2, e2) ? e2.K : e.K;
+        hit = {s.K, end, lastOf(e)};
+        return true;
+    }
+    if (!FindPartBackward(par, limit, FSecond, s2, e2)) return false;
+    if (!FindPartBackward(par, s2.K, FFirst, s, e)) return false;
+    hit = {s.K, e2.K, lastOf(e)};
+    return true;
+}
+
+// ---------------------------------------------------------------- positions
+
+void TWPTextFinder::ToStart() {
+    Found = false;
+    FFoundPosition = 0;
+    FFoundLength = 0;
+    if (Document) FirstPar = Document->FirstPar;
+    Seat(FirstPar, 0, 0);
+}
+
+void TWPTextFinder::Seat(PTParagraph par, int parStart, int offset) {
+    CurrentPar = par;
+    ParStart = parStart;
+    Offset = offset;
+}
+
+int TWPTextFinder::SetPosition(int position) {
+    if (position == 0) {
+        ToStart();
+        return ParStart;
+    }
+    Found = false;
+    FFoundPosition = position;
+    FFoundLength = 0;
+    // The document's chain may have been replaced since the last search.
+    if (Document) FirstPar = Document->FirstPar;
+    if (position > 0) {
+        int start = 0;
+        for (PTParagraph p = FirstPar; p; p = p->Next) {
+            const int len = paragraphLength(p);
+            if (start + len + 1 > position) {
+                Seat(p, start, position - start);
+                return start;
+            }
+            start += len + 1;
+        }
+    }
+    // Beyond the text: Next stays beyond it.
+    Seat(nullptr, position, 0);
+    return ParStart;
+}
+
+// ---------------------------------------------------------------- searching
+
+void TWPTextFinder::FindForward(const std::string& text) {
+    Found = false;
+    Prepare(text);
+    if (!FHasWildcard && FFirst.empty()) return;
+    THit h;
+    while (CurrentPar) {
+        if (SearchForwardIn(CurrentPar, Offset, h)) {
+            Offset = h.Start;
+            FFoundPosition = ParStart + h.Start;
+            FFoundLength = h.End - h.Start;
+            HitAttr = h.Attr;
+            Found = true;
+            return;
+        }
+        ParStart += paragraphLength(CurrentPar) + 1;
+        Offset = 0;
+        CurrentPar = CurrentPar->Next;
+    }
+}
+
+void TWPTextFinder::FindBackward(const std::string& text) {
+    Found = false;
+    Prepare(text);
+    if (!FHasWildcard && FFirst.empty()) return;
+    if (!CurrentPar) return;
+    int limit = std::min(Offset + 1, paragraphLength(CurrentPar));
+    THit h;
+    for (;;) {
+        if (SearchBackwardIn(CurrentPar, limit, h)) {
+            Offset = h.Start;
+            FFoundPosition = ParStart + h.Start;
+            FFoundLength = h.End - h.Start;
+            HitAttr = h.Attr;
+            Found = true;
+            return;
+        }
+        if (CurrentPar == FirstPar || !CurrentPar->Prev) {
+            Seat(nullptr, 0, 0);
+            return;
+        }
+        CurrentPar = CurrentPar->Prev;
+        limit = paragraphLength(CurrentPar);
+        ParStart -= limit + 1;
+        Offset = limit;
+    }
+}
+
+bool TWPTextFinder::Next(const std::string& text) {
+    if (CurrentPar) {
+        // Just past the hit: still in the hit's paragraph, so no walk from the start.
+        Offset += FFoundLength;
+        Found = false;
+        FFoundPosition = ParStart + Offset;
+        FFoundLength = 0;
+    } else {
+        SetPosition(ParStart + Offset + FFoundLength);
+    }
+    if (CurrentPar && !text.empty()) FindForward(text);
+    return Found;
+}
+
+bool TWPTextFinder::Prior(const std::string& text) {
+    if (!CurrentPar) {
+        SetPosition(ParStart + Offset - 1);
+    } else if (Offset > 0) {
+        --Offset;
+        if (ParStart + Offset == 0) {
+            ToStart();
+        } else {
+            Found = false;
+            FFoundPosition = ParStart + Offset;
+            FFoundLength = 0;
+        }
+    } else if (CurrentPar == FirstPar || !CurrentPar->Prev) {
+        // Nothing lies before the start of the text.
+        ToStart();
+        return false;
+    } else {
+        PTParagraph prev = CurrentPar->Prev;
+        const int len = paragraphLength(prev);
+        Found = false;
+        FFoundLength = 0;
+        Seat(prev, ParStart - len - 1, len);
+        FFoundPosition = ParStart + Offset;
+    }
+    if (CurrentPar && !text.empty()) FindBackward(text);
+    return Found;
+}
+
+void TWPTextFinder::Clear() {
+    Found = false;
+    FFoundPosition = FFoundLength = 0;
+    AttrOptions = 0;
+    PatternAttr = TAttr{};
+    HitAttr = TAttr{};
+    ObjectNumber = 0;
+    CaseSensitive = 0;
+    Wildcard = 0;
+    WholeWord = false;
+    ReplacedText.clear();
+    ReplaceCount = 0;
+    FPrepared = false;
+    ToStart();
+}
+
+// ---------------------------------------------------------------- replacing
+
+bool TWPTextFinder::HitIsProtected(PTLine& line, int& idx) {
+    TKeep<bool> quiet(Document->ProtectionNotifyOff, true);
+    TCur c = seek<TCur>(CurrentPar, Offset);
+    line = c.Line;
+    idx = c.Idx;
+    for (int i = 0; i < FFoundLength && !atEnd(c); ++i, advance(c))
+        if (Document->IsProtected(CurrentPar, c.Line, c.Idx)) return true;
+    return false;
+}
+
+bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
+    if (!Found || !Document || !CurrentPar || FFoundLength <= 0) return false;
+    PTParagraph par = CurrentPar;
+    PTLine line = nullptr;
+    int idx = 0;
+    if (HitIsProtected(line, idx)) return false;
+    if (!Replacing) Document->NewUndoGroup();
+    // Within one replace-all a paragraph is recorded once: later records of the same group
+    // and paragraph would merge into the first anyway.
+    if (!Replacing || par != FUndoPar) Document->SaveUndo(par, undoText, UndoKind);
+    FUndoPar = par;
+    // Object characters leave the text: their controls must not stay on the screen.
+    {
+        TCur c = seek<TCur>(par, Offset);
+        for (int i = 0; i < FFoundLength && !atEnd(c); ++i, advance(c)) {
+            const TAttr* a = attrPtr(c);
+            if (a && (a->Style & afsIsObject) && charAt(c) == WPObjectChar) Document->HideTextObject(a->Tag);
+        }
+    }
+    const int n = static_cast<int>(replacement.size());
+    const bool inOneRecord = idx + FFoundLength <= line->Length;
+    if (inOneRecord && line->Length - FFoundLength + n <= WPMaxLineLength) {
+        // In place: the record keeps its place and no new records pile up.
+        Document->ReplaceText(par, line, idx, FFoundLength, reinterpret_cast<const unsigned char*>(replacement.data()),
+                              n, &HitAttr);
+    } else {
+        // Across records or beyond the line limit: the text goes in as records of its own.
+        Document->DeleteChars(par, Offset, FFoundLength);
+        Document->InsertTextInParagraph(par, Offset, replacement, HitAttr);
+    }
+    par->Flags |= parNeedsReformat;
+    // Cursor and selection positions past their record's end are brought back to it.
+    auto clampPos = [](PTLine l, std::int32_t& pos) {
+        if (l && pos > l->Length) pos = l->Length;
+    };
+    clampPos(Document->CursorLine, Document->CursorPos);
+    clampPos(Document->SelStartLine, Document->SelStartPos);
+    clampPos(Document->SelEndLine, Document->SelEndPos);
+    FFoundLength = n;
+    ReplacedText = replacement;
+    if (!Replacing) Document->NewUndoGroup();
+    return true;
+}
+
+void TWPTextFinder::ReplaceAll(const std::string& search, const std::string& replacement) {
+    ReplaceCount = 0;
+    if (search.empty() || !Document || Replacing) return;
+    if (!CurrentPar) return;
+    TKeep<bool> replacing(Replacing, true);
+    Offset += FFoundLength;
+    Found = false;
+    FFoundLength = 0;
+    Document->NewUndoGroup();
+    struct EndGroup {
+        TWPRTFText* d;
+        ~EndGroup() { d->NewUndoGroup(); }
+    } endGroup{Document};
+    const int n = static_cast<int>(replacement.size());
+    FUndoPar = nullptr;
+    for (;;) {
+        FindForward(search);
+        if (!Found) break;
+        if (FFoundLength <= 0) break;   // never a hit that does not move on
+        const int hitLength = FFoundLength;
+        if (!ReplaceFound(replacement)) {
+            Offset += hitLength;   // a protected hit stays as it is
+            Found = false;
+            FFoundLength = 0;
+            continue;
+        }
+        Offset += n;
+        Found = false;
+        FFoundLength = 0;
+        ++ReplaceCount;
+        if (ReplaceCount % 30 == 0) {
+            ProcessMessages();
+            if (GetAsyncKeyState(VK_ESCAPE) < 0) break;
+        }
+    }
+}

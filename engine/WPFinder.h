@@ -1,0 +1,139 @@
+// Find and replace over a paragraph chain: TWPTextFinder searches forward or backward for a
+// text, optionally ignoring case, matching whole words only, with a wildcard and with
+// conditions on the characters' attributes, and replaces hits one at a time or all at once
+// through the document's editing primitives. Reformatting and repainting after a
+// replacement are the owner's business.
+//
+// Positions are absolute: the characters of every paragraph in chain order plus one for
+// each paragraph end. A paragraph's characters are those of its line records, with nothing
+// between records. A hit never spans two paragraphs and is never empty.
+//
+// The hit and the search position stay valid only while the text is unchanged (apart from
+// the finder's own replacements): after any other change the owner re-seats the finder with
+// MoveTo before it searches again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/WPRtfTxt.h"
+#include "platform/core/Classes.h"
+
+// Attribute conditions: a hit character must meet every condition that is set; a character
+// without attributes (plain text) always meets them.
+using TWPFindAttrOptions = std::uint16_t;
+constexpr TWPFindAttrOptions wpfFont = 0x0001;          // font index equals the pattern's
+constexpr TWPFindAttrOptions wpfSize = 0x0002;          // size equals the pattern's
+constexpr TWPFindAttrOptions wpfBold = 0x0004;
+constexpr TWPFindAttrOptions wpfUnderline = 0x0008;
+constexpr TWPFindAttrOptions wpfItalic = 0x0010;
+constexpr TWPFindAttrOptions wpfHyperLink = 0x0020;
+constexpr TWPFindAttrOptions wpfBookmark = 0x0040;
+constexpr TWPFindAttrOptions wpfTextColor = 0x0080;     // low nibble equals the pattern's
+constexpr TWPFindAttrOptions wpfBackColor = 0x0100;     // high nibble equals the pattern's
+constexpr TWPFindAttrOptions wpfObject = 0x0200;        // an object (of ObjectNumber, when not 0)
+constexpr TWPFindAttrOptions wpfInsertpoint = 0x0400;   // an insert point (of ObjectNumber, when not 0)
+
+class TWPTextFinder : public TObject {
+public:
+    std::string ClassName() const override { return "TWPTextFinder"; }
+
+    // Moves the search to an absolute position and answers the start of the paragraph it
+    // lies in. 0 is ToStart; a position beyond the text (or before it) leaves no current
+    // paragraph, and every search then fails.
+    virtual int SetPosition(int position);
+    // Searches from the current paragraph and offset onward; a hit sets Found, the found
+    // position and length, and the offset to the hit's start.
+    virtual void FindForward(const std::string& text);
+    // Searches backward: in the current paragraph for hits that end at or before the
+    // character at the offset, then in the paragraphs before, each from its end.
+    virtual void FindBackward(const std::string& text);
+    virtual bool CharMatches(unsigned char textChar, unsigned char searchChar, const TAttr* pattern,
+                             const TAttr* charAttr);
+    // Word delimiters: codes 0-64, 91-96 and 123-191 except 138, 140, 154, 156 and 159.
+    virtual bool IsDelimiter(unsigned char c);
+    // The next hit after the current one.
+    virtual bool Next(const std::string& text);
+    // Replaces every hit from just past the current one to the end of the chain, as one undo
+    // step; ReplaceCount tells how many. Esc (read every 30 replacements) stops it. Hits
+    // holding protected characters are left alone.
+    virtual void ReplaceAll(const std::string& search, const std::string& replacement);
+    // The nearest hit before the current position (never the hit that starts there).
+    virtual bool Prior(const std::string& text);
+    // Drops the hit, the search options, the attributes, the replaced text and the count,
+    // then ToStart.
+    virtual void Clear();
+
+    // 0 when there is no hit.
+    int FoundPosition() const { return Found ? FFoundPosition : 0; }
+    int FoundLength() const { return Found ? FFoundLength : 0; }
+    // Replaces the hit by `replacement` with the hit attribute; the found length becomes the
+    // replacement's. False (and nothing changed) without a hit or a document, or when the
+    // hit holds a protected character.
+    bool ReplaceFound(const std::string& replacement);
+    void MoveTo(int position) { SetPosition(position); }
+    void ToStart();
+
+    // ---------------------------------------------------------------- set by the owner
+    TTextHeader* Header = nullptr;
+    TWPRTFText* Document = nullptr;
+    PTParagraph FirstPar = nullptr;     // the chain searched; a document's active chain
+    TWPFindAttrOptions AttrOptions = 0;
+    TAttr PatternAttr{};                // what the font, size and colour conditions compare with
+    std::uint16_t ObjectNumber = 0;     // 0 = any object or insert point
+    std::uint8_t CaseSensitive = 0;     // 1 = exact; any other value folds A-Z
+    char Wildcard = 0;                  // 0 = none
+    bool WholeWord = false;
+    std::uint8_t UndoKind = 1;          // the undo kind replacements are recorded under
+
+    // ---------------------------------------------------------------- state
+    bool Found = false;
+    std::string ReplacedText;           // the last replacement written
+    TAttr HitAttr{};                    // attribute a replacement gets
+    PTParagraph CurrentPar = nullptr;   // null = beyond the end
+    int Offset = 0;                     // within CurrentPar
+    int ParStart = 0;                   // absolute position of CurrentPar's first character
+    int ReplaceCount = 0;               // replacements made by the last ReplaceAll
+    bool Replacing = false;             // set for the whole of ReplaceAll
+
+private:
+    struct TCur {
+        PTLine Line = nullptr;
+        int Idx = 0;
+        int K = 0;                      // offset in the paragraph
+    };
+    struct THit {
+        int Start = 0;
+        int End = 0;
+        TAttr Attr{};
+    };
+
+    void Prepare(const std::string& text);
+    bool Matches(unsigned char tc, unsigned char sc, const TAttr* attr);
+    bool MeetsOptions(const TAttr& pattern, const TAttr* attr) const;
+    bool MatchAt(TCur c, const std::string& part, TCur& end);
+    bool FindPartForward(TCur c, const std::string& part, TCur& start, TCur& end);
+    bool FindPartBackward(PTParagraph par, int limit, const std::string& part, TCur& start, TCur& end);
+    bool RunForward(TCur c, TCur& start, TCur& end);
+    bool RunBackward(PTParagraph par, int limit, TCur& start, TCur& end);
+    bool SearchForwardIn(PTParagraph par, int from, THit& hit);
+    bool SearchBackwardIn(PTParagraph par, int limit, THit& hit);
+    TAttr AttrAt(const TCur& c) const;
+    bool HitIsProtected(PTLine& line, int& idx);
+    void Seat(PTParagraph par, int parStart, int offset);
+
+    PTParagraph FUndoPar = nullptr;     // recorded for undo in this replace-all
+    int FFoundPosition = 0;
+    int FFoundLength = 0;
+
+    // The prepared search text: split at the first wildcard; case folding table.
+    std::string FText;
+    bool FPrepared = false;
+    std::uint8_t FPreparedCase = 0;
+    char FPreparedWildcard = 0;
+    bool FHasWildcard = false;
+    std::string FFirst, FSecond;
+    std::array<unsigned char, 256> FFold{};
+    bool FVirtualMatch = false;         // a derived finder's CharMatches decides every compare
+};

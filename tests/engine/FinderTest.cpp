@@ -1,0 +1,401 @@
+// Find and replace: hits forward and backward with case folding, whole words, the wildcard
+// and attribute conditions; positions; replacing one hit and all of them.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EditTestSupport.h"
+#include "engine/WPFinder.h"
+#include "engine/WPUndo.h"
+#include "platform/testing/FakeServices.h"
+
+namespace {
+
+class Finder : public testing::Test {
+protected:
+    std::unique_ptr<TWPRTFText> T = TWPRTFText::Create<TWPRTFText>();
+    TWPTextFinder F;
+
+    void SetUp() override {
+        F.Document = T.get();
+        F.Header = &T->Header;
+    }
+    void Doc(const std::string& doc, const std::string& styles = "") {
+        makeDoc(*T, doc, styles);
+        F.ToStart();
+    }
+    std::pair<int, int> Hit() const { return {F.FoundPosition(), F.FoundLength()}; }
+};
+
+using HitOrNone = std::optional<std::pair<int, int>>;
+
+struct SearchCase {
+    const char* Name;
+    const char* Doc;     // '|' ends a line record, '\n' a paragraph
+    const char* Text;
+    int From;            // MoveTo position
+    bool Backward;       // Prior instead of Next
+    bool WholeWord;
+    std::uint8_t Case;
+    char Wildcard;
+    HitOrNone Expected;
+};
+
+TEST_F(Finder, SearchTable) {
+    const SearchCase cases[] = {
+        {"folded", "Hello world", "WORLD", 0, false, false, 0, 0, {{6, 5}}},
+        {"exact", "Hello world", "WORLD", 0, false, false, 1, 0, std::nullopt},
+        {"exact finds the same case", "Hello World", "World", 0, false, false, 1, 0, {{6, 5}}},
+        {"2 folds like 0", "Hello world", "WORLD", 0, false, false, 2, 0, {{6, 5}}},
+        {"only A-Z fold", "x\xC9y \xE9", "\xE9", 0, false, false, 0, 0, {{4, 1}}},
+        {"backward folded", "Hello world", "HELLO", 11, true, false, 0, 0, {{0, 5}}},
+        {"whole word not inside a word", "Hello world", "or", 0, false, true, 0, 0, std::nullopt},
+        {"whole word at the paragraph end", "Hello world", "world", 0, false, true, 0, 0, {{6, 5}}},
+        {"whole word at the end, backward", "Hello world", "world", 11, true, true, 0, 0, {{6, 5}}},
+        {"digits are delimiters", "abc123", "abc", 0, false, true, 0, 0, {{0, 3}}},
+        {"whole word skips an inner match", "xabc abc", "abc", 0, false, true, 0, 0, {{5, 3}}},
+        {"a record start counts as a word start", "foo|bar baz", "bar", 0, false, true, 0, 0, {{3, 3}}},
+        {"a word end is the next character forward", "foo|bar baz", "foo", 0, false, true, 0, 0, std::nullopt},
+        {"a record end counts as a word end backward", "foo|bar baz", "foo", 11, true, true, 0, 0, {{0, 3}}},
+        {"across soft line ends", "wor|ld is |here", "world is here", 0, false, false, 0, 0, {{0, 13}}},
+        {"across empty line records", "wo||rld", "world", 0, false, false, 0, 0, {{0, 5}}},
+        {"backward across soft line ends", "ab|cab|c", "abc", 6, true, false, 0, 0, {{3, 3}}},
+        {"never across paragraphs", "wor\nld", "world", 0, false, false, 0, 0, std::nullopt},
+        {"the paragraph end counts one", "ab\ncd", "c", 0, false, false, 0, 0, {{3, 1}}},
+        {"from a position", "abc abc abc", "abc", 1, false, false, 0, 0, {{4, 3}}},
+        {"backward from the end", "abc abc", "abc", 7, true, false, 0, 0, {{4, 3}}},
+        {"backward hits end before the position", "abc abc", "abc", 6, true, false, 0, 0, {{0, 3}}},
+        {"backward into the paragraphs before", "abc\nx\ny", "abc", 6, true, false, 0, 0, {{0, 3}}},
+        {"wildcard between parts", "Hello world", "He*ld", 0, false, false, 0, '*', {{0, 11}}},
+        {"wildcard alone takes the rest", "Hello world", "*", 6, false, false, 0, '*', {{6, 5}}},
+        {"wildcard at the end takes the rest", "Hello world", "He*", 0, false, false, 0, '*', {{0, 11}}},
+        {"wildcard at the start ends at the text", "Hello world", "*or", 2, false, false, 0, '*', {{2, 7}}},
+        {"further wildcards match one character", "Hello world", "He*w*r", 0, false, false, 0, '*', {{0, 9}}},
+        {"further wildcards need a character", "Hello world", "He*w****d", 0, false, false, 0, '*', std::nullopt},
+        {"second part missing", "Hello world", "He*xy", 0, false, false, 0, '*', std::nullopt},
+        {"wildcard off is a character", "a*b ab", "a*b", 0, false, false, 0, 0, {{0, 3}}},
+        {"wildcard backward", "Hello world", "He*ld", 11, true, false, 0, '*', {{0, 11}}},
+        {"wildcard alone backward", "Hello world", "*", 4, true, false, 0, '*', {{0, 4}}},
+        {"an empty run goes on in the next paragraph", "ab\ncd", "*", 2, false, false, 0, '*', {{3, 2}}},
+        {"empty text", "Hello", "", 0, false, false, 0, 0, std::nullopt},
+        {"a long text is searched whole", "abc", "abcd", 0, false, false, 0, 0, std::nullopt},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc(c.Doc);
+        F.WholeWord = c.WholeWord;
+        F.CaseSensitive = c.Case;
+        F.Wildcard = c.Wildcard;
+        F.MoveTo(c.From);
+        const bool found = c.Backward ? F.Prior(c.Text) : F.Next(c.Text);
+        EXPECT_EQ(found, c.Expected.has_value());
+        EXPECT_EQ(Hit(), c.Expected.value_or(std::pair{0, 0}));
+    }
+}
+
+TEST_F(Finder, DelimiterTable) {
+    for (int c = 0; c < 256; ++c) {
+        const bool expected =
+            c <= 64 || (c >= 91 && c <= 96) || (c >= 123 && c <= 191 && c != 138 && c != 140 && c != 154 && c != 156 && c != 159);
+        EXPECT_EQ(F.IsDelimiter(static_cast<unsigned char>(c)), expected) << c;
+    }
+    for (auto [c, d] : {std::pair{48, true}, {65, false}, {95, true}, {127, true}, {138, false}, {191, true},
+                        {192, false}, {255, false}})
+        EXPECT_EQ(F.IsDelimiter(static_cast<unsigned char>(c)), d) << c;
+}
+
+TEST_F(Finder, NextAndPriorWalkTheHits) {
+    Doc("abc abc\nabc");
+    F.MoveTo(0);
+    std::vector<int> forward;
+    while (F.Next("abc")) forward.push_back(F.FoundPosition());
+    EXPECT_EQ(forward, (std::vector<int>{0, 4, 8}));
+    EXPECT_EQ(Hit(), (std::pair{0, 0}));
+
+    F.MoveTo(0);
+    ASSERT_TRUE(F.Next("abc"));
+    ASSERT_TRUE(F.Next("abc"));
+    EXPECT_EQ(F.FoundPosition(), 4);
+    ASSERT_TRUE(F.Prior("abc"));   // the previous one, not the one just found
+    EXPECT_EQ(Hit(), (std::pair{0, 3}));
+    EXPECT_FALSE(F.Prior("abc"));  // nothing before the start, and nothing read before it
+    EXPECT_EQ(Hit(), (std::pair{0, 0}));
+
+    // A hit at a paragraph's start: Prior goes on in the paragraph before.
+    F.MoveTo(8);
+    ASSERT_TRUE(F.Next("abc"));
+    EXPECT_EQ(F.FoundPosition(), 8);
+    ASSERT_TRUE(F.Prior("abc"));
+    EXPECT_EQ(F.FoundPosition(), 4);
+}
+
+TEST_F(Finder, PositionsBeyondTheTextFindNothing) {
+    Doc("ab\ncd");
+    EXPECT_EQ(F.SetPosition(4), 3);
+    EXPECT_EQ(F.Offset, 1);
+    F.MoveTo(5);   // the end of "cd"
+    EXPECT_EQ(F.CurrentPar, T->FirstPar->Next);
+    EXPECT_FALSE(F.Next("d"));
+    F.MoveTo(6);
+    EXPECT_EQ(F.CurrentPar, nullptr);
+    EXPECT_FALSE(F.Next("c"));
+    EXPECT_FALSE(F.Next("c"));
+    EXPECT_EQ(Hit(), (std::pair{0, 0}));
+    F.MoveTo(-3);
+    EXPECT_FALSE(F.Next("a"));
+    EXPECT_FALSE(F.Prior("a"));
+}
+
+TEST_F(Finder, AttributeConditions) {
+    Doc("a a", "..b");
+    F.AttrOptions = wpfBold;
+    ASSERT_TRUE(F.Next("a"));
+    EXPECT_EQ(Hit(), (std::pair{2, 1}));
+
+    // The wildcard alone finds the next run that meets them.
+    Doc("xxbbbxx yy", "..bbb..bb.");
+    F.Wildcard = '*';
+    ASSERT_TRUE(F.Next("*"));
+    EXPECT_EQ(Hit(), (std::pair{2, 3}));
+    ASSERT_TRUE(F.Next("*"));
+    EXPECT_EQ(Hit(), (std::pair{7, 2}));
+    ASSERT_TRUE(F.Prior("*"));
+    EXPECT_EQ(Hit(), (std::pair{2, 3}));
+
+    // Fonts, sizes, colours and objects compare with the pattern.
+    Doc("aaaa");
+    PTLine l = T->FirstPar->FirstLine;
+    l->Attrs[1].FontIndex = 3;
+    l->Attrs[2].Colors = 0x52;
+    l->Attrs[3].Style |= afsIsObject;
+    l->Attrs[3].Tag = 9;
+    F.Wildcard = 0;
+    struct {
+        TWPFindAttrOptions Options;
+        TAttr Pattern;
+        std::uint16_t Object;
+        int Expected;
+    } rows[] = {
+        {wpfFont, TAttr{.FontIndex = 3}, 0, 1},
+        {wpfTextColor, TAttr{.Colors = 0x02}, 0, 2},
+        {wpfBackColor, TAttr{.Colors = 0x50}, 0, 2},
+        {wpfTextColor | wpfBackColor, TAttr{.Colors = 0x52}, 0, 2},
+        {wpfObject, TAttr{}, 0, 3},
+        {wpfObject, TAttr{}, 9, 3},
+        {wpfObject, TAttr{}, 8, -1},
+    };
+    for (const auto& r : rows) {
+        F.AttrOptions = r.Options;
+        F.PatternAttr = r.Pattern;
+        F.ObjectNumber = r.Object;
+        F.MoveTo(0);
+        EXPECT_EQ(F.Next("a"), r.Expected >= 0) << r.Options;
+        EXPECT_EQ(F.FoundPosition(), std::max(r.Expected, 0)) << r.Options;
+    }
+}
+
+TEST_F(Finder, SearchesTheActiveChainAndItsCells) {
+    Doc("body word");
+    T->HeaderPar = buildChain(*T, {{"the"}, {"head word"}});
+    T->HeaderFooterEnabled = true;
+    T->SetTextPart(1);
+    F.MoveTo(0);
+    ASSERT_TRUE(F.Next("word"));
+    EXPECT_EQ(Hit(), (std::pair{9, 4}));
+    T->SetTextPart(0);
+
+    Doc("before\ncell one\ncell two\nafter");
+    PTParagraph a = T->FirstPar->Next, b = a->Next;
+    a->Flags |= parTableCell | parCellHasNext;
+    b->Flags |= parTableCell | parCellHasPrev;
+    F.MoveTo(0);
+    ASSERT_TRUE(F.Next("two"));
+    EXPECT_EQ(Hit(), (std::pair{21, 3}));
+    F.MoveTo(0);
+    F.ReplaceAll("cell", "c");
+    EXPECT_EQ(F.ReplaceCount, 2);
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"before", "c one", "c two", "after"}));
+}
+
+TEST_F(Finder, ADerivedFindersComparisonDecides) {
+    struct DashIsBlank : TWPTextFinder {
+        bool CharMatches(unsigned char t, unsigned char s, const TAttr* p, const TAttr* a) override {
+            if (t == '-') t = ' ';
+            return TWPTextFinder::CharMatches(t, s, p, a);
+        }
+    } f;
+    Doc("one-two");
+    f.Document = T.get();
+    f.ToStart();
+    ASSERT_TRUE(f.Next("E T"));
+    EXPECT_EQ(f.FoundPosition(), 2);
+}
+
+// ---------------------------------------------------------------- replacing
+
+TEST_F(Finder, ReplaceAllMovesPastWhatItInserted) {
+    Doc("aaa");
+    F.ReplaceAll("a", "aa");
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"aaaaaa"}));
+    EXPECT_EQ(F.ReplaceCount, 3);
+    EXPECT_TRUE(T->FirstPar->Flags & parNeedsReformat);
+
+    Doc("one two one\n\none|one");
+    F.ReplaceAll("one", "1");
+    EXPECT_EQ(F.ReplaceCount, 4);
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"1 two 1", "", "11"}));
+    expectChainSound(T->FirstPar, true);
+
+    // From the middle on only.
+    Doc("x x x");
+    F.MoveTo(1);
+    F.ReplaceAll("x", "");
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"x  "}));
+    EXPECT_EQ(F.ReplaceCount, 2);
+}
+
+TEST_F(Finder, ReplaceAllEndsOnEveryText) {
+    Doc("ab\ncd\n\nef");
+    F.Wildcard = '*';
+    F.ReplaceAll("*", "[*]");
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"[*]", "[*]", "", "[*]"}));
+    EXPECT_EQ(F.ReplaceCount, 3);
+
+    // An empty search changes nothing and leaves no stale count.
+    F.ReplaceAll("", "x");
+    EXPECT_EQ(F.ReplaceCount, 0);
+    F.ToStart();
+    F.Wildcard = 0;
+    F.ReplaceAll("zz", "x");
+    EXPECT_EQ(F.ReplaceCount, 0);
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"[*]", "[*]", "", "[*]"}));
+}
+
+TEST_F(Finder, ASearchTextLongerThan255IsComparedWhole) {
+    const std::string longText(300, 'a');
+    Doc(std::string(255, 'a') + "b" + std::string(44, 'a'));
+    EXPECT_FALSE(F.Next(longText));
+    Doc(std::string(310, 'a'));
+    ASSERT_TRUE(F.Next(longText));
+    EXPECT_EQ(F.FoundLength(), 300);
+    F.ReplaceFound("x");
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"x" + std::string(10, 'a')}));
+}
+
+TEST_F(Finder, AReplacementTakesTheHitsAttribute) {
+    Doc("Hello world!", "......bbbbb.");
+    ASSERT_TRUE(F.Next("world"));
+    ASSERT_TRUE(F.ReplaceFound("there"));
+    EXPECT_EQ(F.FoundLength(), 5);
+    EXPECT_EQ(F.ReplacedText, "there");
+    EXPECT_EQ(docText(*T), "Hello there!");
+    EXPECT_EQ(docStyles(*T), "......bbbbb.");
+    // A replacement across records, and a longer one, keep their attribute too.
+    Doc("ab|cd ef", "..|b.");
+    ASSERT_TRUE(F.Next("bcd"));
+    ASSERT_TRUE(F.ReplaceFound("BCDE"));
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"aBCDE ef"}));
+    EXPECT_EQ(docStyles(*T).find('b'), std::string::npos);   // the hit began on a plain 'b'
+    // The next search starts after the replacement.
+    ASSERT_TRUE(F.Next("e"));
+    EXPECT_EQ(F.FoundPosition(), 6);
+}
+
+TEST_F(Finder, AReplacementLongerThanALineIsSplitNeverCut) {
+    Doc("start X end");
+    const std::string big(WPMaxLineLength + 2500, 'q');
+    ASSERT_TRUE(F.Next("X"));
+    ASSERT_TRUE(F.ReplaceFound(big));
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"start " + big + " end"}));
+    expectChainSound(T->FirstPar, true);
+    F.MoveTo(0);
+    F.ReplaceAll("q", "qq");
+    EXPECT_EQ(F.ReplaceCount, static_cast<int>(big.size()));
+    EXPECT_EQ(parTexts(*T)[0].size(), std::string("start  end").size() + 2 * big.size());
+    expectChainSound(T->FirstPar, true);
+}
+
+TEST_F(Finder, ProtectedHitsAreLeftAlone) {
+    Doc("ab ab ab", "...P....");
+    T->ProtectedProp = ppProtected;
+    int notified = 0;
+    T->OnProtectedChange = [&](TObject*, const std::string&, int) { ++notified; };
+    F.ReplaceAll("ab", "X");
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"X ab X"}));
+    EXPECT_EQ(F.ReplaceCount, 2);
+    F.MoveTo(2);
+    ASSERT_TRUE(F.Next("ab"));
+    EXPECT_FALSE(F.ReplaceFound("Y"));
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"X ab X"}));
+    EXPECT_EQ(notified, 0);
+}
+
+TEST_F(Finder, EscStopsReplaceAllEveryThirtyReplacements) {
+    wptest::TFakeEventLoop loop;
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "a ";
+    Doc(hundred);
+    loop.SetKeyDown(VK_ESCAPE, true);
+    F.ReplaceAll("a", "b");
+    EXPECT_EQ(F.ReplaceCount, 30);
+    EXPECT_EQ(loop.MessagesProcessed, 1);
+
+    // Esc pressed while the second batch is replaced.
+    loop.SetKeyDown(VK_ESCAPE, false);
+    loop.OnProcessMessages = [&] {
+        if (loop.MessagesProcessed == 3) loop.SetKeyDown(VK_ESCAPE, true);
+    };
+    F.MoveTo(0);
+    F.ReplaceAll("a", "c");
+    EXPECT_EQ(F.ReplaceCount, 60);
+    EXPECT_FALSE(F.Replacing);
+}
+
+TEST_F(Finder, ReplaceAllIsOneUndoStep) {
+    Doc("one\ntwo one\nthree");
+    T->EditOptions |= wpActivateUndo;
+    const std::vector<std::string> before = parTexts(*T);
+    F.ReplaceAll("one", "1");
+    F.MoveTo(0);
+    F.ReplaceAll("t", "T");
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"1", "Two 1", "Three"}));
+    T->Undo();
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"1", "two 1", "three"}));
+    T->Undo();
+    EXPECT_EQ(parTexts(*T), before);
+    EXPECT_EQ(T->UndoStack, nullptr);
+}
+
+TEST_F(Finder, PlainTextIsSearchedAndReplaced) {
+    Doc("Plain text, plain words");
+    T->SetMemoryFormat(fmPlainText);
+    F.WholeWord = true;
+    F.ReplaceAll("PLAIN", "bare");
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"bare text, bare words"}));
+    expectChainSound(T->FirstPar, false);
+}
+
+TEST_F(Finder, ClearDropsHitAndOptions) {
+    Doc("abc");
+    F.WholeWord = true;
+    F.Wildcard = '*';
+    F.AttrOptions = wpfBold;
+    ASSERT_FALSE(F.Next("b"));
+    F.AttrOptions = 0;
+    F.WholeWord = false;
+    F.MoveTo(0);   // a failed search leaves the finder beyond the end
+    ASSERT_TRUE(F.Next("b"));
+    F.ReplaceFound("B");
+    F.Clear();
+    EXPECT_FALSE(F.Found);
+    EXPECT_EQ(F.Wildcard, 0);
+    EXPECT_FALSE(F.WholeWord);
+    EXPECT_EQ(F.AttrOptions, 0);
+    EXPECT_EQ(F.ReplacedText, "");
+    EXPECT_EQ(F.CurrentPar, T->FirstPar);
+    EXPECT_EQ(F.Offset, 0);
+}
+
+}  // namespace
