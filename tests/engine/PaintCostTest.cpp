@@ -1,0 +1,88 @@
+// What painting costs in lines and layout: a typed character repaints only the lines whose
+// wrapping changed, and a long document scrolled to its end is laid out once, measured never.
+#include <gtest/gtest.h>
+
+#include "PaintFixture.h"
+
+namespace {
+
+class PaintCost : public PaintFixture {};
+
+TEST_F(PaintCost, TypedCharacterRepaintsTheChangedLinesOnly) {
+    SetWrapWidth(200);
+    T->LayoutHeight = 400;
+    std::vector<std::string> texts;
+    for (int k = 0; k < 20; ++k) texts.push_back("words in a paragraph that wraps twice over");
+    auto pars = Build(texts);
+    T->PaintedLineCount = 0;
+    T->Paint();
+    const int view = T->PaintedLineCount;
+    EXPECT_GE(view, 20);
+
+    PTParagraph p = pars[5];
+    T->InsertChar(p, p->FirstLine, 5, 'x');
+    T->MeasureParagraph(p);
+    const std::uint8_t wrapped = T->WrapParagraph(p, true);
+    ASSERT_LE(wrapped, 1);
+    // As the input engine repaints a paragraph whose heights stayed: the changed lines, or
+    // the cursor line when the wrapping is the same.
+    if (wrapped == 0) p->FirstLine->Flags |= lnChanged;
+    T->CalcLayout(0);
+    T->PaintedLineCount = 0;
+    Dev.Clear();
+    for (PTLine l = p->FirstLine; l; l = l->Next)
+        if (l->Flags & lnChanged) {
+            T->PaintLine(p, l);
+            l->Flags &= ~lnChanged;
+        }
+    EXPECT_GE(T->PaintedLineCount, 1);
+    EXPECT_LE(T->PaintedLineCount, 2);
+    EXPECT_NE(Dev.AllText().find("wordsx"), std::string::npos);
+}
+
+TEST_F(PaintCost, LongDocumentScrolledToItsEndIsLaidOutOnceAndNotMeasured) {
+    SetWrapWidth(200);
+    T->LayoutHeight = 600;
+    // Six paragraphs of one line to a page: 12,000 paragraphs make 2,000 pages.
+    constexpr int kPars = 12000;
+    std::vector<std::string> texts;
+    texts.reserve(kPars);
+    for (int k = 0; k < kPars; ++k) texts.push_back("p" + std::to_string(k));
+    T->UpdateLock = true;
+    auto pars = Build(texts, false);
+    for (PTParagraph p : pars) p->SpaceAfter = 2100;
+    T->UpdateLock = false;
+    T->ReformatAll();
+    ASSERT_GE(T->PageCount(), 2000);
+
+    // A change near the start leaves the layout past a few pages deferred.
+    PTParagraph p = pars[1];
+    p->SpaceAfter = 2400;
+    T->CursorPar = p;
+    T->CursorLine = p->FirstLine;
+    T->MeasureParagraph(p);
+    T->WrapParagraph(p, true);
+    T->CalcLayout(0);
+    ASSERT_TRUE(T->LayoutDeferred());
+
+    // Painting the first screen leaves it deferred.
+    T->MeasuredParCount = 0;
+    T->Paint();
+    EXPECT_TRUE(T->LayoutDeferred());
+
+    T->VertScroll = T->TextHeight - T->LayoutHeight;
+    Dev.Clear();
+    T->Paint();
+    EXPECT_FALSE(T->LayoutDeferred());
+    EXPECT_LE(T->LastLayoutVisited(), kPars);
+    EXPECT_EQ(T->MeasuredParCount, 0);
+    const std::string painted = Dev.AllText();
+    EXPECT_NE(painted.find("p" + std::to_string(kPars - 1)), std::string::npos);
+    // The last line stands where the whole layout puts it.
+    const std::int32_t y = pars.back()->FirstLine->Y - T->VertScroll;
+    T->InvalidateLayout();
+    T->CalcLayout(0);
+    EXPECT_EQ(pars.back()->FirstLine->Y - T->VertScroll, y);
+}
+
+}  // namespace
