@@ -2,6 +2,7 @@
 
 #include "engine/WPObj.h"
 #include "engine/WPRtfIO.h"
+#include "formats/WPReadRTF.h"
 #include "formats/WPWrtHT.h"
 #include "formats/WPWrtRTF.h"
 #include "formats/Wpread2.h"
@@ -24,4 +25,6 @@ void WPRegisterAllClasses() {
     // Shapes, form fields and the OLE object.
     RegisterWPEmForm();
     RegisterWPOleObj();
+    // RTF reader: its keyword table and the class "TWPRTFReader".
+    RegisterWPReadRTF();
 }

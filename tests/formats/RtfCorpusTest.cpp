@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RtfReaderSupport.h"
+#include "platform/core/Files.h"
+
+using namespace rtftest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    const fs::path root = fs::path(WP_CORPUS) / "rtf";
+    if (!fs::exists(root)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().extension() == ".rtf") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string bytesOf(const fs::path& p) {
+    TMemoryStream m;
+    m.LoadFromFile(p.string());
+    return m.AsString();
+}
+
+[[maybe_unused]] std::string allText(const Loaded& l) {
+    std::string s;
+    for (const std::string& t : l.texts()) s += t + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(RtfCorpus, EveryFileLoadsToAResult) {
+    const auto files = corpusFiles();
+    ASSERT_GE(files.size(), 160u) << WP_CORPUS;
+    for (const fs::path& p : files) {
+        const auto start = std::chrono::steady_clock::now();
+        Loaded l(bytesOf(p), "AUTO");
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_TRUE(l.result() == 0 || l.result() == 2 || l.result() == 5) << p << " " << l.result();
+        EXPECT_LT(ms.count(), 20000) << p;
+        EXPECT_NE(l.first(), nullptr) << p;
+    }
+}
+
+TEST(RtfCorpus, CutAtEveryByteOfAFileStillLoads) {
+    const fs::path p = fs::path(WP_CORPUS) / "rtf/rtfparserkit/src_test_resources_com_rtfparserkit_parser_standard_data_test874Encoding.rtf";
+    if (!fs::exists(p)) GTEST_SKIP() << p;
+    const std::string bytes = bytesOf(p);
+    // Every cut through the last 3000 bytes (the body and the end of the tables), and every
+    // 7th one before them.
+    for (std::size_t n = 0; n <= bytes.size(); n += n + 3000 < bytes.size() ? 7 : 1) {
+        Loaded l(bytes.substr(0, n), "RTF");
+        ASSERT_NE(l.first(), nullptr) << n;
+    }
+}

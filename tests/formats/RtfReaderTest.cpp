@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RtfReaderSupport.h"
+#include "engine/WPObj.h"
+
+using namespace rtftest;
+using namespace std::string_literals;
+using Texts = std::vector<std::string>;
+
+TEST(RtfKeywordTable, HoldsTheKeywordsInTheirKindsAndFirstEntriesWin) {
+    WPRegisterAllClasses();
+    const TWPRtfSymbolTable& t = RtfSymbolTable();
+    ASSERT_EQ(t.Count(), 185);
+    int kinds[5] = {};
+    for (int i = 0; i < t.Count(); ++i) ++kinds[t.At(i).Kind];
+    EXPECT_EQ(kinds[rtfKindChar], 10);
+    EXPECT_EQ(kinds[rtfKindDest], 38);
+    EXPECT_EQ(kinds[rtfKindProp], 134);
+    EXPECT_EQ(kinds[rtfKindSpecial], 3);
+    // Duplicates: the first entry is the one found.
+    EXPECT_EQ(t.Find("pict")->Index, rdcPict);
+    EXPECT_EQ(t.Find("ldblquote")->Kind, rtfKindChar);
+    EXPECT_EQ(t.Find("ldblquote")->Index, 34);
+    EXPECT_EQ(t.Find("tab")->Index, 9);
+    EXPECT_EQ(t.Find("B"), nullptr) << "lookup is case-sensitive";
+    EXPECT_EQ(t.Find("\n")->Index, 10);
+
+    TWPRtfSymbolTable own;
+    BuildRtfSymbolTable(own);
+    try {
+        own.AddRtfSymbol("extra", 0, false, rtfKindProp, 1);
+        FAIL() << "a 186th entry must raise";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "isym_max too small");
+    }
+}
+
+TEST(RtfReader, PlainTextAndEscapes) {
+    const struct {
+        std::string in;
+        Texts out;
+    } cases[] = {
+        {"{\\rtf1 Hello}", {"Hello"}},
+        {"{\\rtf1 Hello}tail", {"Hello"}},
+        {"{\\rtf1 a\\par b\\par\r\nc}", {"a", "b", "c"}},
+        {"{\\rtf1 a\\Bb\\b0 c}", {"abc"}},
+        {"{\\rtf1 \\'e0\\'E0}", {"\xE0\xE0"}},
+        {"{\\rtf1 {\\*\\unknownword stuff}x}", {"x"}},
+        {"{\\rtf1 {\\unknownword stuff}}", {"stuff"}},
+        {"{\\rtf1 \\ldblquote a\\rdblquote \\lquote\\rquote\\endash\\enspace}", {"\"a\"''\x96 "}},
+        {"{\\rtf1 a\\tab b\\line c}", {"a\tb\nc"}},
+        {"{\\rtf1 a\r\n\tb}", {"ab"}},
+        {"{\\rtf1 a\\\r\nb}", {"ab"}},
+        // Control symbols are characters of the destination that reads them.
+        {"{\\rtf1 {\\*\\unknown a\\{b}c}", {"c"}},
+        {"{\\rtf1 x\\{\\}\\\\y}", {"x{}\\y"}},
+        // A broken escape is dropped and the byte that broke it is read.
+        {"{\\rtf1 a\\'zb}", {"azb"}},
+        {"{\\rtf1 a\\'4}b}", {"a"}},
+        // Raw bytes are not parsed, also in a skipped group.
+        {"{\\rtf1 {\\*\\unknown\\bin3 {{{}b}", {"b"}},
+        {"{\\rtf1 a\\bin0 b}", {"ab"}},
+        // Object characters come only from pictures and fields.
+        {"{\\rtf1 a\\'01\\'02\\'03b}", {"ab"}},
+        // Unicode with its fallback: the code page's byte, or the fallback.
+        {"{\\rtf1 \\u3585?\\u3586?}", {"\xA1\xA2"}},
+        {"{\\rtf1 \\uc2\\u3585\\'3f\\'3fx}", {"\xA1x"}},
+        {"{\\rtf1 \\u1050?}", {"?"}},
+        {"{\\rtf1 \\uc0\\u3585 x}", {"\xA1x"}},
+        {"{\\rtf1 \\u-3913?}", {"?"}},
+    };
+    for (const auto& c : cases) {
+        Loaded l(c.in);
+        EXPECT_EQ(l.texts(), c.out) << testing::PrintToString(c.in);
+        EXPECT_EQ(l.result(), 0) << testing::PrintToString(c.in);
+    }
+}
+
+TEST(RtfReader, ResultsAndWhereTheStreamStops) {
+    const struct {
+        std::string in;
+        int result;
+        Texts out;
+    } cases[] = {
+        {"x}", 2, {"x"}},
+        {"{\\rtf1\\b", 5, {""}},
+        {"{\\rtf1 a\\fs99999999999 b}", 5, {"a"}},
+        {"{\\rtf1 a\\fs-2147483648 b}", 0, {"ab"}},
+        {"{\\rtf1 a", 0, {"a"}},
+        {"{\\rtf1 a\0b}"s, 0, {"a"}},
+    };
+    for (const auto& c : cases) {
+        Direct d(c.in);
+        EXPECT_EQ(d.run(), c.out) << testing::PrintToString(c.in);
+        EXPECT_EQ(d.reader.Result, c.result) << testing::PrintToString(c.in);
+    }
+    // The clipboard's and the "Data" property's bytes after the closing brace stay unread.
+    Direct d("{\\rtf1 Hello}\0\0\0\0"s);
+    d.run();
+    EXPECT_EQ(d.stream.Position(), 13);
+}
+
+TEST(RtfReader, WithoutHeaderOrDocumentRaisesAndLeavesNoProgressLevel) {
+    WPRegisterAllClasses();
+    auto doc = TWPRTFText::Create<>();
+    TWPRtfReader r;
+    r.Document = doc.get();
+    TMemoryStream s("{\\rtf1 a}");
+    PTParagraph chain = nullptr;
+    try {
+        r.ReadText(&s, chain);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Wrong Arguments in\tTWPRTFReader");
+    }
+    EXPECT_EQ(doc->ProgressStack, nullptr);
+}
+
+TEST(RtfReader, InfoTextsFirstOneKept) {
+    Loaded l("{\\rtf1{\\title A}{\\title B}{\\info{\\subject S\\}x}{\\author me}{\\comment C}junk}body}");
+    EXPECT_EQ(l.t->Header.Title, "A");
+    EXPECT_EQ(l.t->Header.Subject, "S}x");
+    EXPECT_EQ(l.t->Header.Comment, "C");
+    EXPECT_EQ(l.texts(), Texts{"body"});
+}
+
+TEST(RtfReader, CharacterProperties) {
+    Loaded l("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman\\fcharset222 Tahoma;}}"
+             "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+             "\\b a\\b0 b\\i\\ul c\\plain\\f1\\fs21 d\\fs0 e\\fs24\\cf1\\cb2 f\\cf15 g\\cf20 h\\super i\\nosupersub\\strike\\v j}");
+    const auto cs = l.all();
+    ASSERT_EQ(cs.size(), 10u);
+    EXPECT_EQ(cs[0].A.Style, afsBold);
+    EXPECT_EQ(cs[1].A.Style, 0u);
+    EXPECT_EQ(cs[2].A.Style, afsItalic | afsUnderline);
+    const int tahoma = cs[3].A.FontIndex;
+    EXPECT_EQ(l.t->Header.FontNames[tahoma], "Tahoma");
+    EXPECT_EQ(l.t->Header.FontCharsets[tahoma], 222);
+    EXPECT_EQ(cs[3].A.Size, 10);
+    EXPECT_EQ(cs[4].A.Size, 10);
+    EXPECT_EQ(cs[5].A.Size, 12);
+    const int red = cs[5].A.Colors & 15;
+    const int blue = cs[5].A.Colors >> 4;
+    EXPECT_EQ(l.t->Header.Colors[red], TColor(0x0000FF));
+    EXPECT_EQ(l.t->Header.Colors[blue], TColor(0xFF0000));
+    EXPECT_EQ(cs[6].A.Colors & 15, 0) << "\\cf15 gives colour 0";
+    EXPECT_EQ(cs[7].A.Colors & 15, 0) << "\\cf20 keeps the colour";
+    EXPECT_EQ(cs[8].A.Style, afsSuper);
+    EXPECT_EQ(cs[9].A.Style, afsStrikeOut | afsHidden);
+}
+
+TEST(RtfReader, ColourFifteenMapsOnlyWithASixteenthEntry) {
+    std::string table = "{\\colortbl";
+    for (int i = 0; i < 17; ++i) table += "\\red" + std::to_string(i * 10) + "\\green1\\blue2;";
+    table += "}";
+    Loaded l("{\\rtf1" + table + "\\cf15 a\\cf14 b}");
+    const auto cs = l.all();
+    ASSERT_EQ(cs.size(), 2u);
+    EXPECT_EQ(l.t->Header.Colors[cs[0].A.Colors & 15], TColor(150 | 1 << 8 | 2 << 16));
+    EXPECT_EQ(l.t->Header.Colors[cs[1].A.Colors & 15], TColor(140 | 1 << 8 | 2 << 16));
+    // Without the sixteenth entry colour 15 is colour 0.
+    Loaded short_("{\\rtf1{\\colortbl;\\red1\\green1\\blue1;}\\cf15 a}");
+    EXPECT_EQ(short_.all()[0].A.Colors & 15, 0);
+}
+
+TEST(RtfReader, ParagraphProperties) {
+    Loaded l("{\\rtf1\\pard\\li-100\\ri-100\\qr a\\par\\pard\\qc\\li720\\fi-360 b\\par\\pard\\li720 c\\par"
+             "\\pard\\fi200\\li100\\sb10\\sa20\\sl240\\slmult1\\qj d\\par\\pard\\sl300 e}");
+    PTParagraph p = l.first();
+    ASSERT_EQ(l.texts(), (Texts{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(p->IndentLeft, 0);
+    EXPECT_EQ(p->IndentRight, -100);
+    EXPECT_EQ(p->Align, paralRight);
+    p = p->Next;
+    EXPECT_EQ(p->Align, paralCenter);
+    EXPECT_EQ(p->IndentLeft, 720);
+    EXPECT_EQ(p->IndentFirst, -360);
+    p = p->Next;
+    EXPECT_EQ(p->IndentFirst, 0) << "the pending first-line value ends with its paragraph";
+    p = p->Next;
+    EXPECT_EQ(p->IndentFirst, 200);
+    EXPECT_EQ(p->IndentLeft, 100);
+    EXPECT_EQ(p->SpaceBefore, 10);
+    EXPECT_EQ(p->SpaceAfter, 20);
+    EXPECT_EQ(p->LineSpacing, 240);
+    EXPECT_TRUE(p->Flags & parLineSpacingMultiple);
+    EXPECT_EQ(p->Align, paralBlock);
+    p = p->Next;
+    EXPECT_FALSE(p->Flags & parLineSpacingMultiple);
+    EXPECT_EQ(p->LineSpacing, 300);
+}
+
+TEST(RtfReader, PageBreaks) {
+    Loaded l("{\\rtf1\\page a\\page b}");
+    ASSERT_EQ(l.texts(), (Texts{"a", "b"}));
+    EXPECT_TRUE(l.first()->Flags & parPageBreak);
+    EXPECT_TRUE(l.first()->Next->Flags & parPageBreak);
+}
+
+TEST(RtfReader, TabStops) {
+    Loaded l("{\\rtf1\\pard\\tx720\\tqr\\tx1440 a\\par\\pard\\tqc\\tx720 b}");
+    PTParagraph a = l.first();
+    PTParagraph b = a->Next;
+    const TTextHeader& h = l.t->Header;
+    std::vector<std::pair<int, int>> stopsA, stopsB;
+    for (int i = 0; i < WPTabCount; ++i) {
+        if (a->TabSet & TabBit(i)) stopsA.emplace_back(h.TabPos[i], h.TabKind[i]);
+        if (b->TabSet & TabBit(i)) stopsB.emplace_back(h.TabPos[i], h.TabKind[i]);
+    }
+    std::sort(stopsA.begin(), stopsA.end());
+    EXPECT_EQ(stopsA, (std::vector<std::pair<int, int>>{{720, 0}, {1440, 1}}));
+    EXPECT_EQ(stopsB, (std::vector<std::pair<int, int>>{{720, 2}}));
+}
+
+TEST(RtfReader, PageSettings) {
+    Loaded l("{\\rtf1\\paperw11906\\paperh16838\\margl1000\\margr900\\margt800\\margb700\\landscape a}");
+    const TTextHeader& h = l.t->Header;
+    EXPECT_EQ(h.PageWidth(), 11906);
+    EXPECT_EQ(h.PageHeight(), 16838);
+    EXPECT_EQ(h.LeftMargin(), 1000);
+    EXPECT_EQ(h.RightMargin(), 900);
+    EXPECT_EQ(h.TopMargin(), 800);
+    EXPECT_EQ(h.BottomMargin(), 700);
+    EXPECT_TRUE(h.Landscape);
+    Loaded def("{\\rtf1\\paperh a}");
+    EXPECT_EQ(def.t->Header.PageHeight(), 15840);
+}
