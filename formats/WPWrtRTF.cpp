@@ -1,5 +1,6 @@
 #include "formats/WPWrtRTF.h"
 
+#include <charconv>
 #include <memory>
 #include <new>
 
@@ -20,22 +21,14 @@ constexpr char hexDigits[] = "0123456789abcdef";
 constexpr int WrittenColors = 16;
 
 void putSigned(std::string& out, std::int64_t v) {
-    if (v < 0) {
-        out += '-';
-        v = -v;
-    }
-    char digits[20];
-    int n = 0;
-    auto u = static_cast<std::uint64_t>(v);
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    while (n) out += digits[--n];
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-void putWord(std::string& out, std::string_view word, std::int64_t value) {
-    out += word;
+template <std::size_t N>
+void putWord(std::string& out, const char (&word)[N], std::int64_t value) {
+    out.append(word, N - 1);
     putSigned(out, value);
 }
 
@@ -644,13 +637,27 @@ std::uint8_t TWPRTFWriter::WriteCharAttr() {
 
 std::uint8_t TWPRTFWriter::WriteChars(std::int32_t count) {
     if (count < 1 || !TextPtr) return wprOK;
+    // Bytes that go out as they are: printable ASCII but the three escaped ones (raw too
+    // inside RTF code).
+    static const auto plainBytes = [] {
+        std::array<std::array<bool, 256>, 2> t{};
+        for (int c = 32; c <= 126; ++c) t[0][c] = t[1][c] = true;
+        for (const int c : {'{', '}', '\\'}) t[0][c] = false;
+        return t;
+    }();
+    const std::array<bool, 256>& plain = plainBytes[FInRTFCode ? 1 : 0];
     const bool hard = Document && (Document->Header.StoreOptions & soHardLineBreaks);
     std::string& out = FCharBuf;
     out.clear();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const unsigned char c = TextPtr[i];
-        if (FInRTFCode && (c == '{' || c == '}' || c == '\\')) out += static_cast<char>(c);
-        else WPRTFAppendChar(out, c, hard);
+    const unsigned char* p = TextPtr;
+    const unsigned char* const end = TextPtr + count;
+    while (p < end) {
+        const unsigned char* q = p;
+        while (q < end && plain[*q]) ++q;
+        out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+        if (q < end) WPRTFAppendChar(out, *q++, hard);
+        p = q;
+        // The output goes out whenever more than 90 bytes are pending.
         if (out.size() > 90) {
             if (const std::uint8_t r = WriteBytes(out)) return r;
             out.clear();

@@ -1,6 +1,8 @@
 #include "formats/Wpwrite2.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/WPRtfTxt.h"
 
@@ -9,11 +11,25 @@ namespace {
 constexpr char hexDigits[] = "0123456789abcdef";
 
 // A run ends where font, size, style, colours or the tag change (two bookmarks or links
-// side by side differ only in it); width and metrics do not count.
-bool sameRun(const TAttr& a, const TAttr& b) {
-    return a.FontIndex == b.FontIndex && a.Size == b.Size && a.Style == b.Style && a.Colors == b.Colors &&
-           a.Tag == b.Tag;
+// side by side differ only in it); width and metrics do not count. The run's fields lie in
+// the attribute's last ten bytes, so two loads compare them; the padding byte is masked.
+static_assert(offsetof(TAttr, FontIndex) == 6 && offsetof(TAttr, Colors) == 7 && offsetof(TAttr, Style) == 8 &&
+              offsetof(TAttr, Size) == 12 && offsetof(TAttr, Tag) == 14 && sizeof(TAttr) == 16);
+constexpr std::uint64_t runMaskHigh = 0xFFFF00FFFFFFFFFFull;   // Style, Size, Tag; not byte 13
+
+std::uint64_t highKey(const TAttr& a) {
+    std::uint64_t v;
+    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&a) + 8, sizeof v);
+    return v & runMaskHigh;
 }
+
+std::uint16_t lowKey(const TAttr& a) {
+    std::uint16_t v;
+    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&a) + 6, sizeof v);
+    return v;
+}
+
+bool sameRun(const TAttr& a, const TAttr& b) { return highKey(a) == highKey(b) && lowKey(a) == lowKey(b); }
 
 }  // namespace
 
