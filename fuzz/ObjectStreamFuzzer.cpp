@@ -5,11 +5,13 @@
 #include <string>
 
 #include "engine/WPObj.h"
+#include "formats/WPRegister.h"
+#include "platform/core/SysUtils.h"
 #include "platform/core/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool registered = [] {
-        WPRegisterObjectClasses();
+        WPRegisterAllClasses();
         return true;
     }();
     (void)registered;
@@ -20,8 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string name;
     TWPObject* obj = TWPObject::CreateFromStream(nullptr, stream, tag, name, width, height);
     if (obj) {
-        obj->LoadFromStream(&stream);
-        FreeObject(obj->Clone());
+        // Data an object refuses (an OLE storage size past the end) raises, as it does for
+        // the RTF reader, which then inserts nothing.
+        try {
+            obj->LoadFromStream(&stream);
+            FreeObject(obj->Clone());
+        } catch (const Exception&) {
+        }
         FreeObject(obj);
     }
     // The same bytes read into objects of a fixed class, as a reused object is.

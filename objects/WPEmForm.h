@@ -35,7 +35,9 @@ public:
     ~TWPOFormField() override;
 
 protected:
-    explicit TWPOFormField(TComponent* AOwner) : TWPObject(AOwner) {}
+    // ObjName is the field's form name, which fields share freely (a group of inputs),
+    // not the name of shared data: every field keeps its own data.
+    explicit TWPOFormField(TComponent* AOwner) : TWPObject(AOwner) { NeverShared = true; }
     void shutdown() override;
     // Takes the new control: back pointer, hidden, events to the object's handlers.
     void Adopt(TStdControl* control, bool parentToOwner);

@@ -134,7 +134,8 @@ TEST_F(FormFields, InputsReadTheirAttributesAndTakeNoContent) {
 
 TEST_F(FormFields, ValuesComeBackAsTheyWereWritten) {
     // The reader hands over attribute values without their quotes and with entities decoded.
-    for (const std::string& text : {std::string("say \"hi\""), std::string("  lead and trail  "), std::string("a<b&c>d")}) {
+    for (const std::string& text : {std::string("say \"hi\""), std::string("  lead and trail  "), std::string("a<b&c>d"),
+                                    std::string("..\\dir/name:x")}) {
         AttributeReader reader;
         reader.Attributes = {{"NAME", text}, {"TEXT", text}};
         TWPOEdit edit;
@@ -378,6 +379,24 @@ TEST_F(FormFields, CheckBoxPicturePutsTheBoxByItsAlignment) {
         EXPECT_EQ(boxes[0].State.Brush.Style, c.Checked ? bsSolid : bsClear);
         EXPECT_EQ(boxes[0].State.Brush.Color, clBlack);
     }
+}
+
+// Offsets are screen pixels: in a layout in twips they are scaled, so the picture looks
+// the same in both resolution modes.
+TEST_F(FormFields, PictureOffsetsScaleWithATwipsLayout) {
+    PlacingText text;
+    text.LayoutInTwips = true;
+    PaintBench bench;
+    TWPOCheckBox box;
+    box.Text = &text;
+    box.SetText("cap");
+    bench.Attach(box, Rect(0, 0, 1500, 300));
+    box.Paint();
+    const auto boxes = bench.Device.CallsOf(TDrawKind::Rectangle);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Rect, Rect(1500 - 18 * 15, 15, 1500 - 4 * 15, 15 * 15));
+    EXPECT_EQ(boxes[0].State.Pen.Width, 15);
+    EXPECT_EQ(runs(bench.Device).at(0).TopLeft, Point(15, 15));
 }
 
 TEST_F(FormFields, EditAndListPictureTheirTextOnTheirColour) {
