@@ -730,7 +730,8 @@ std::uint8_t TWPRtfReader::ChangeDest(std::int32_t index) {
         return wprOK;
     case rdcBkmkEnd:
         if (FBookmarkIndex >= 0 && FBookmarkIndex < static_cast<std::int32_t>(Document->BookmarkNames.size()) &&
-            !FBookmarkName.empty())
+            !FBookmarkName.empty() &&
+            !SameText(Document->BookmarkNames[static_cast<std::size_t>(FBookmarkIndex)], FBookmarkName))
             Document->BookmarkNames[static_cast<std::size_t>(FBookmarkIndex)] = FBookmarkName;
         // The state the group end restores loses the bookmark too, or it would come back.
         for (TAttr* a : {&CurrentAttr, FStack.empty() ? nullptr : &FStack.back().Attr}) {
