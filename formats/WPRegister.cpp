@@ -2,6 +2,7 @@
 
 #include "engine/WPObj.h"
 #include "engine/WPRtfIO.h"
+#include "formats/WPReadHT.h"
 #include "formats/WPReadRTF.h"
 #include "formats/WPWrtHT.h"
 #include "formats/WPWrtRTF.h"
@@ -21,6 +22,8 @@ void WPRegisterAllClasses() {
     RegisterWpwrite2();
     RegisterWPWrtHT();
     RegisterWPWrtRTF();
+    // HTML reader
+    RegisterWPReadHT();
     WPRegisterObjectClasses();
     // Shapes, form fields and the OLE object.
     RegisterWPEmForm();

@@ -94,7 +94,8 @@ void WPHTMLAppendChar(std::string& out, unsigned char c) {
     case '<': out += "&lt;"; return;
     case '>': out += "&gt;"; return;
     case '&': out += "&amp;"; return;
-    case 0: case 1: case 2: case 3: case '\t': return;
+    case 0: case 1: case 2: case 3: return;
+    case '\t': out += ' '; return;   // a tab keeps the words apart
     default: break;
     }
     if (c >= 32 && c <= 126) {
@@ -397,8 +398,10 @@ std::uint8_t TWPHTMLWriter::WriteCharAttr() {
         FBookmarkPending = true;
     }
 
-    // Headings carry their own style; hidden text is not published.
-    if ((!FBlocks.empty() && FBlocks.back().Heading) || hidden) return Put(s);
+    // Headings carry their own style; hidden text is not published, nor is the number of a
+    // list item, which the list markup gives.
+    const bool listNumber = (style & afsNumbers) && CurLine && TextPtr == CurLine->Text.get() && FListDepth > 0;
+    if ((!FBlocks.empty() && FBlocks.back().Heading) || hidden || listNumber) return Put(s);
 
     if (style & afsBold) {
         s += "<b>";

@@ -76,7 +76,7 @@ private:
 };
 
 // HTML text for one byte of model text: entities for "<", ">" and "&", printable ASCII as
-// it is, nothing for bytes 0 to 3 and the tab, a numeric reference for every other byte
+// it is, a blank for the tab, nothing for bytes 0 to 3, a numeric reference for every other byte
 // (code-page characters by their Unicode code point, undefined bytes by their value).
 void WPHTMLAppendChar(std::string& out, unsigned char c);
 // A value for a quoted attribute: as text, with the double quote as "&quot;" and every

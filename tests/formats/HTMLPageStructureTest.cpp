@@ -160,7 +160,8 @@ void appendUtf8(std::string& out, int u) {
 }
 
 // What a reader of the page sees of a paragraph: its characters without the hidden ones,
-// the automatic numbers, objects and kept tags, and without the dropped control bytes. A
+// the automatic numbers, objects and kept tags, and without the dropped control bytes (a tab
+// is a blank). A
 // bordered paragraph of the one character 160 is how a rule is kept: it has no text.
 std::string visibleText(PTParagraph p) {
     std::string s;
@@ -170,6 +171,10 @@ std::string visibleText(PTParagraph p) {
             const unsigned char c = l->Text[i];
             const std::uint32_t style = l->Attrs[i].Style;
             if (style & (afsHidden | afsNumbers | afsIsFootnote | afsIsObject)) continue;
+            if (c == '\t') {   // a tab shows as a blank
+                s += ' ';
+                continue;
+            }
             if (c < 32 || c == 127) continue;   // control characters do not show
             const int u = CodePageToUnicode(c);
             appendUtf8(s, u >= 0 ? u : c);

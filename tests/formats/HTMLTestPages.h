@@ -284,7 +284,7 @@ inline std::vector<PageCase> allCases() {
         {"Characters",
          {P("{}\\ <>& \t\x01\x02\x03\x05\x1F\x7F\xA0 end"), P("a\nb"), P("\xA1\xE0\xDB\x80\x85"),
           P(std::string(95, 'x').append("<y").c_str())},
-         head({"<p>{}\\ &lt;&gt;&amp; &#5;&#31;&#127;&#160; end</p>", "<p>a<br>", "b</p>",
+         head({"<p>{}\\ &lt;&gt;&amp;  &#5;&#31;&#127;&#160; end</p>", "<p>a<br>", "b</p>",
                "<p>&#3585;&#3648;&#63681;&#8364;&#8230;</p>", "<p>" + std::string(95, 'x') + "&lt;y</p>", "",
                "</html>"}),
          {},

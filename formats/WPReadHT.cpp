@@ -1,0 +1,794 @@
+#include "formats/WPReadHT.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "engine/WPObj.h"
+#include "engine/WPRtfTxt.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/SysUtils.h"
+
+// ---------------------------------------------------------------- tag table
+
+void THTMLSymbolTable::AddHTMLSymbol(std::string_view name, std::uint8_t kind, std::uint8_t value,
+                                     std::uint8_t sub) {
+    if (FCount >= Capacity) throw Exception("HTSymCount too small");
+    THTMLSymbol& s = FEntries[static_cast<std::size_t>(FCount++)];
+    s.Name = std::string(name.substr(0, 9));
+    s.Kind = kind;
+    s.Value = value;
+    s.Sub = sub;
+}
+
+const THTMLSymbol* THTMLSymbolTable::Find(std::string_view name) const {
+    for (int i = 0; i < FCount; ++i) {
+        if (FEntries[static_cast<std::size_t>(i)].Name == name) return &FEntries[static_cast<std::size_t>(i)];
+    }
+    return nullptr;
+}
+
+void WPAddHTMLSymbols(THTMLSymbolTable& t) {
+    t.AddHTMLSymbol("body", 0, 0, 0);
+    t.AddHTMLSymbol("title", 0, 1, 0);
+    t.AddHTMLSymbol("b", 6, 1, 0);
+    t.AddHTMLSymbol("strong", 6, 1, 0);
+    t.AddHTMLSymbol("u", 6, 2, 0);
+    t.AddHTMLSymbol("i", 6, 3, 0);
+    t.AddHTMLSymbol("sub", 6, 4, 0);
+    t.AddHTMLSymbol("sup", 6, 5, 0);
+    t.AddHTMLSymbol("pre", 6, 6, 0);
+    t.AddHTMLSymbol("font", 6, 7, 0);
+    t.AddHTMLSymbol("small", 6, 8, 0);
+    t.AddHTMLSymbol("table", 7, 0, 0);
+    t.AddHTMLSymbol("tr", 7, 1, 0);
+    t.AddHTMLSymbol("left", 5, 0, 0);
+    t.AddHTMLSymbol("center", 5, 1, 0);
+    t.AddHTMLSymbol("right", 5, 2, 0);
+    t.AddHTMLSymbol("justified", 5, 3, 0);
+    t.AddHTMLSymbol("img", 3, 0, 0);
+    t.AddHTMLSymbol("a", 4, 0, 0);
+    t.AddHTMLSymbol("ul", 8, 1, 0);
+    t.AddHTMLSymbol("ol", 8, 2, 0);
+    t.AddHTMLSymbol("p", 1, 0, 0);
+    t.AddHTMLSymbol("li", 1, 1, 0);
+    t.AddHTMLSymbol("td", 1, 2, 1);
+    t.AddHTMLSymbol("th", 1, 2, 2);
+    for (int n = 1; n <= 8; ++n) {
+        t.AddHTMLSymbol(std::string("h") + static_cast<char>('0' + n), 1, 3, static_cast<std::uint8_t>(n));
+    }
+    t.AddHTMLSymbol("br", 2, 0, 0);
+    t.AddHTMLSymbol("hr", 10, 1, 0);
+}
+
+namespace {
+THTMLSymbolTable* gSymbols = nullptr;
+
+bool isBlank(int c) { return c >= 0 && c <= 32; }
+
+std::string lowerAscii(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(CharLowerA(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+TColor rgbOf(int r, int g, int b) {
+    return static_cast<TColor>(r | (g << 8) | (b << 16));
+}
+
+std::int64_t distance2(TColor a, TColor b) {
+    const std::int64_t dr = (a & 0xFF) - (b & 0xFF);
+    const std::int64_t dg = ((a >> 8) & 0xFF) - ((b >> 8) & 0xFF);
+    const std::int64_t db = ((a >> 16) & 0xFF) - ((b >> 16) & 0xFF);
+    return dr * dr + dg * dg + db * db;
+}
+}  // namespace
+
+const THTMLSymbolTable& HTMLSymbolTable() {
+    if (!gSymbols) {
+        auto t = std::make_unique<THTMLSymbolTable>();
+        WPAddHTMLSymbols(*t);
+        gSymbols = t.release();
+    }
+    return *gSymbols;
+}
+
+// ---------------------------------------------------------------- values
+
+int TWPHTMLReader::ReferenceByte(std::int64_t n) {
+    // 1 to 3 are the engine's own marks (1 stands for an object); only object tags make them.
+    if (n <= 3 || n > 0x10FFFF) return -1;
+    const int b = UnicodeToCodePage(static_cast<char32_t>(n));
+    if (b >= 0) return b;
+    // Older pages wrote the byte itself.
+    return n <= 255 ? static_cast<int>(n) : -1;
+}
+
+std::int32_t TWPHTMLReader::ParseNumber(std::string_view value, std::int32_t def) {
+    std::size_t i = 0;
+    while (i < value.size() && value[i] == ' ') ++i;
+    std::int64_t n = 0;
+    bool any = false;
+    for (; i < value.size() && value[i] != ' '; ++i) {
+        const char c = value[i];
+        if (c < '0' || c > '9') continue;
+        any = true;
+        n = std::min<std::int64_t>(n * 10 + (c - '0'), std::numeric_limits<std::int32_t>::max());
+    }
+    return any ? static_cast<std::int32_t>(n) : def;
+}
+
+std::string TWPHTMLReader::DecodeAttrValue(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '&') {
+            out += raw[i];
+            continue;
+        }
+        const std::size_t semi = raw.find(';', i + 1);
+        if (semi == std::string_view::npos || semi - i - 1 > static_cast<std::size_t>(MaxEntityName)) {
+            out += '&';
+            continue;
+        }
+        const std::string name = lowerAscii(std::string(raw.substr(i + 1, semi - i - 1)));
+        int c = -2;   // -2: not a reference this decodes
+        if (name == "amp") c = '&';
+        else if (name == "lt") c = '<';
+        else if (name == "gt") c = '>';
+        else if (name == "quot") c = '"';
+        else if (name.size() > 1 && name[0] == '#' &&
+                 std::all_of(name.begin() + 1, name.end(), [](char d) { return d >= '0' && d <= '9'; })) {
+            std::size_t pos = 1;
+            c = ReferenceByte(parseDecimalSaturating(name, pos, false).value_or(0));
+        }
+        if (c == -2) {
+            out += '&';
+            continue;
+        }
+        if (c >= 0) out += static_cast<char>(c);
+        i = semi;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- construction and state
+
+TWPHTMLReader::TWPHTMLReader() : FSymbols(&HTMLSymbolTable()) {}
+
+bool TWPHTMLReader::LoadBackground(TPicture*&, const std::string&) { return false; }
+
+void TWPHTMLReader::ResetState() {
+    FTagName.clear();
+    FAttrCount = 0;
+    FPending = 0;
+    FAtStart = true;
+    FPre = false;
+    FInTitle = false;
+    FAfterCR = false;
+    FAttrStack.clear();
+    FInAnchor = false;
+    FLinkTarget.clear();
+    FAnchorName.clear();
+    FColorsUsed = 0;
+    FStoredTags = 0;
+    FActiveObject = nullptr;
+    PreserveBlanks = false;
+    FBreak = false;
+    FParOpened = false;
+    FRestore = false;
+    FHeadingEnded = false;
+    FInHeading = false;
+    FAutoPar = false;
+    FListDepth = 0;
+    FListIndent = 0;
+    FColumns = 0;
+    FColumn = 0;
+    FCellOffset = 0;
+    FBorder = false;
+    FNested = 0;
+    FTableOpen = false;
+    FInTable = false;
+    FRowSpans.fill(0);
+}
+
+// ---------------------------------------------------------------- the main loop
+
+int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
+    Result = wprOK;
+    if (!Header || !Document) throw Exception("Wrong Arguments");
+    ResetState();
+
+    FBaseSize = CurrentAttr.Size ? CurrentAttr.Size : 10;
+    FBaseFont = CurrentAttr.FontIndex;
+    static constexpr int bounds[] = {10, 12, 14, 18, 24, 36};
+    FBaseSizeIndex = 7;
+    for (int n = 0; n < 6; ++n) {
+        if (bounds[n] > FBaseSize) {
+            FBaseSizeIndex = n + 1;
+            break;
+        }
+    }
+
+    if (!Stream) SetStream(stream);
+    if (!CurPar) StartNewChain();
+    StartParagraphFill();
+    firstParagraph = CurPar;
+    CurPar->Flags |= parNeedsReformat;
+    CurPar->IndentFirst = 144;
+    CurPar->IndentLeft = 144;
+    CurPar->Align = paralLeft;
+    CurPar->SpaceAfter = 50;
+
+    FStreamSize = Stream ? std::max<std::int64_t>(Stream->Size(), 0) : 0;
+    // Work that the page cannot multiply without bound: filler cells and table pre-scans.
+    FFillerBudget = FStreamSize / 2 + 65536;
+    FScanBudget = 4 * FStreamSize + (1 << 20);
+
+    const int step = Document->BeginProgress(saturate<std::int32_t>(FStreamSize));
+    std::int64_t lastReported = 0;
+    try {
+        while (Result == wprOK) {
+            const int c = ReadChar();
+            if (c < 0) break;
+            if (step > 0) {
+                const std::int64_t pos = BufStart + BufIndex;
+                if (pos > lastReported + step) {
+                    Document->Progress(saturate<std::int32_t>(pos));
+                    lastReported = pos;
+                }
+            }
+            const bool afterCR = FAfterCR;
+            FAfterCR = c == 13;
+            if (c == '<') {
+                ParseTag();
+            } else if (c == '&') {
+                ParseEntity();
+            } else if (c > 32) {
+                PrintContent(c);
+            } else if (c == ' ' || c == 9 || c == 8) {
+                if (FPre || PreserveBlanks) PrintContent(c);
+                else if (!FAtStart && FPending < std::numeric_limits<std::int32_t>::max()) ++FPending;
+            } else if (c == 13 || (c == 10 && !afterCR)) {
+                // A lone LF ends a line as a CR does; CR LF is one line end.
+                if (PreserveBlanks) PrintChar(13);
+                else if (FPre && FInTable) PrintContent(10);
+                else if (FPre) PreLineEnd();
+                else if (!FAtStart && FPending < std::numeric_limits<std::int32_t>::max()) ++FPending;
+            }
+        }
+    } catch (...) {
+        Result = wprParStartFailed;
+        FAttrStack.clear();
+        FActiveObject = nullptr;
+        SyncStream();
+        Document->EndProgress();
+        throw;
+    }
+    FActiveObject = nullptr;
+    DropTrailingAutoPar(firstParagraph);
+    SyncStream();
+    Document->EndProgress();
+    FAttrStack.clear();
+    return Result;
+}
+
+// ---------------------------------------------------------------- characters
+
+void TWPHTMLReader::PrintChar(int c) {
+    if (c < 1 || c > 255) return;
+    if (FInTitle) {
+        if (c >= 4) Header->Title.push_back(static_cast<char>(c));
+        return;
+    }
+    if (FActiveObject) {
+        FActiveObject->ReadHTMLChar(static_cast<unsigned char>(c));
+        return;
+    }
+    AppendChar(c);
+}
+
+void TWPHTMLReader::AppendChar(int c) {
+    if (c < 1 || c > 255 || c == 13 || !CurLine) return;
+    try {
+        if (LineLength >= CurLine->Capacity - 3) {
+            PTLine next = CurLine;
+            Document->NewLine(next, 200);
+            CurLine = next;
+            CurPar->Flags |= parNeedsReformat;
+            LineLength = 0;
+        }
+        CurLine->Text[LineLength] = static_cast<unsigned char>(c);
+        if (CurLine->Attrs) CurLine->Attrs[LineLength] = CurrentAttr;
+        ++LineLength;
+        ++ParLength;
+        CurLine->Text[LineLength] = 0;
+        CurLine->Length = static_cast<std::uint16_t>(LineLength);
+    } catch (...) {
+        Result = wprCharFailed;
+    }
+}
+
+void TWPHTMLReader::PrintContent(int c, const TAttr* attr) {
+    if (!FInTitle && !FActiveObject) {
+        LeaveHeading();
+        FBreak = false;
+        FAutoPar = false;
+    }
+    if (FPending > 0 && !FAtStart) PrintChar(' ');
+    if (attr) {
+        const TAttr saved = CurrentAttr;
+        CurrentAttr = *attr;
+        PrintChar(c);
+        CurrentAttr = saved;
+    } else {
+        PrintChar(c);
+    }
+    FPending = 0;
+    FAtStart = false;
+}
+
+// ---------------------------------------------------------------- entities
+
+void TWPHTMLReader::ParseEntity() {
+    std::string name;
+    bool semicolon = false;
+    while (static_cast<int>(name.size()) < MaxEntityName) {
+        const int c = ReadChar();
+        if (c < 0) break;
+        if (c == ';') {
+            semicolon = true;
+            break;
+        }
+        // A blank or line end after the name keeps its part in the blank rules; "<" still
+        // opens the tag that follows.
+        if (c < 33 || c == '&' || c == '<') {
+            UnreadChar();
+            break;
+        }
+        name.push_back(static_cast<char>(c));
+    }
+    const std::string n = lowerAscii(name);
+    int c = -2;
+    if (n == "lt") c = '<';
+    else if (n == "gt") c = '>';
+    else if (n == "amp") c = '&';
+    else if (n == "quot") c = '"';
+    else if (n == "nbsp") c = ' ';
+    else if (n == "auml") c = 228;
+    else if (n == "uuml") c = 252;
+    else if (n == "ouml") c = 246;
+    else if (!n.empty() && n[0] == '#') {
+        c = -1;
+        if (n.size() > 1 && std::all_of(n.begin() + 1, n.end(), [](char d) { return d >= '0' && d <= '9'; })) {
+            std::size_t pos = 1;
+            c = ReferenceByte(parseDecimalSaturating(n, pos, false).value_or(0));
+        }
+    }
+    if (c >= 0) {
+        PrintContent(c);
+        return;
+    }
+    if (c == -1 || semicolon) return;   // an invalid reference, or an unknown entity
+    // A bare "&": the text as it stands.
+    PrintContent('&');
+    for (const char ch : name) PrintContent(static_cast<unsigned char>(ch));
+}
+
+// ---------------------------------------------------------------- tags
+
+void TWPHTMLReader::ParseTag() {
+    FTagName.clear();
+    for (int i = 0; i < AttrSlots; ++i) {
+        FAttrNames[static_cast<std::size_t>(i)].clear();
+        FAttrValues[static_cast<std::size_t>(i)].clear();
+    }
+    FAttrCount = 0;
+
+    int slot = -1;              // -1 while the tag name is read
+    bool inValue = false;       // after "=" of the current slot
+    bool valueStarted = false;
+    bool nameEnded = false;     // a blank followed the current slot's name
+    bool quoted = false;
+    bool sawLT = false;
+    auto store = [&](std::string& s, int c) {
+        if (slot < AttrSlots && static_cast<int>(s.size()) < MaxAttrText) s.push_back(static_cast<char>(c));
+    };
+    auto feed = [&](int c) {
+        if (c == '<') sawLT = true;
+        if (slot < 0) {
+            if (isBlank(c) || c == '<') slot = 0;
+            else if (static_cast<int>(FTagName.size()) < MaxTagName) FTagName.push_back(static_cast<char>(c));
+            return;
+        }
+        const std::size_t at = static_cast<std::size_t>(std::min(slot, AttrSlots - 1));
+        if (c == '"') {
+            quoted = !quoted;
+            if (inValue) valueStarted = true;
+            return;
+        }
+        if (inValue) {
+            if (isBlank(c) && !quoted) {
+                if (!valueStarted) return;   // blanks between "=" and the value
+                inValue = false;
+                valueStarted = false;
+                if (slot < AttrSlots) ++slot;
+                return;
+            }
+            valueStarted = true;
+            store(FAttrValues[at], c);
+            return;
+        }
+        if (isBlank(c)) {
+            if (!FAttrNames[at].empty()) nameEnded = true;
+            return;
+        }
+        if (c == '=') {
+            inValue = true;
+            valueStarted = false;
+            nameEnded = false;
+            return;
+        }
+        if (nameEnded) {
+            nameEnded = false;
+            if (slot < AttrSlots) ++slot;
+        }
+        store(FAttrNames[static_cast<std::size_t>(std::min(slot, AttrSlots - 1))], c);
+    };
+    for (;;) {
+        const int c = ReadChar();
+        if (c < 0 || c == '>') break;
+        if (c == '!' && !sawLT && !quoted) {
+            const int c2 = ReadChar();
+            if (c2 == '-') {
+                const int c3 = ReadChar();
+                if (c3 == '-') {
+                    ReadComment();
+                    return;
+                }
+                feed('!');
+                feed('-');
+            } else {
+                feed('!');
+            }
+            UnreadChar();
+            continue;
+        }
+        feed(c);
+    }
+    for (int i = 0; i < AttrSlots; ++i) {
+        if (!FAttrNames[static_cast<std::size_t>(i)].empty()) FAttrCount = i + 1;
+    }
+
+    FTagName = lowerAscii(FTagName);
+    const bool endTag = !FTagName.empty() && FTagName[0] == '/';
+    DispatchTag(endTag, endTag ? FTagName.substr(1) : FTagName);
+}
+
+void TWPHTMLReader::ReadComment() {
+    const bool keep = StoreComments != shcOFF;
+    std::string text;
+    if (keep) text = "<!--";
+    int depth = 1;
+    char w[3] = {'!', '-', '-'};
+    bool closed = false;
+    for (;;) {
+        const int c = ReadChar();
+        if (c < 0) break;
+        if (keep) text.push_back(static_cast<char>(c));
+        w[0] = w[1];
+        w[1] = w[2];
+        w[2] = static_cast<char>(c);
+        if (w[0] == '!' && w[1] == '-' && w[2] == '-') {
+            ++depth;
+        } else if (w[0] == '-' && w[1] == '-' && w[2] == '>') {
+            if (--depth == 0) {
+                closed = true;
+                break;
+            }
+        }
+    }
+    // A comment the page never closes is dropped: written back, it would hide what follows.
+    if (!keep || !closed || FInTitle || FActiveObject) return;
+    const PTLinkRec rec = Document->AddLinkRecord('!', FStoredTags + 1, text);
+    if (!rec) return;
+    ++FStoredTags;
+    rec->Verbatim = true;
+    TAttr a = CurrentAttr;
+    a.Style |= afsIsFootnote;
+    if (StoreComments == shcHiddenFootnote) a.Style |= afsHidden;
+    a.Style &= ~(afsIsInsertpoint | afsAutomatic);
+    a.Tag = rec->Id;
+    PrintContent('!', &a);
+}
+
+const std::string* TWPHTMLReader::FindRawAttribute(std::string_view name) const {
+    for (int i = 0; i < FAttrCount; ++i) {
+        if (SameText(FAttrNames[static_cast<std::size_t>(i)], name)) return &FAttrValues[static_cast<std::size_t>(i)];
+    }
+    return nullptr;
+}
+
+std::optional<std::string> TWPHTMLReader::FindAttribute(std::string_view name) const {
+    if (const std::string* raw = FindRawAttribute(name)) return DecodeAttrValue(*raw);
+    return std::nullopt;
+}
+
+std::optional<std::string> TWPHTMLReader::GetAttribute(std::string_view name) { return FindAttribute(name); }
+
+void TWPHTMLReader::DispatchTag(bool endTag, const std::string& name) {
+    if (FActiveObject) {
+        const bool goOn = FActiveObject->ReadHTMLInnerTag(FTagName, this);
+        if (!endTag) {
+            // The line end before the next option or row is no blank of the object's text.
+            SetBlanksState(0, true);
+            if (!goOn) EndObject();
+            return;
+        }
+        if (!goOn) EndObject();
+    }
+    if (!endTag && (name == "img" || name == "textarea" || name == "input" || name == "select")) {
+        ObjectTag(name);
+        return;
+    }
+    const THTMLSymbol* s = FSymbols->Find(name);
+    if (!s) return;
+    switch (s->Kind) {
+    case 0:
+        if (s->Value == 1) {
+            if (!endTag) {
+                FTitleAtStart = FAtStart;
+                FInTitle = true;
+                Header->Title.clear();
+                SetBlanksState(0, true);
+            } else if (FInTitle) {
+                FInTitle = false;
+                SetBlanksState(0, FTitleAtStart);
+            }
+        } else if (!endTag) {
+            if (const auto bg = FindAttribute("BACKGROUND")) {
+                TPicture* picture = nullptr;
+                LoadBackground(picture, *bg);
+            }
+        }
+        break;
+    case 4:
+        AnchorTag(endTag);
+        break;
+    case 5:
+        if (CurPar) CurPar->Align = endTag ? static_cast<std::uint8_t>(paralLeft) : s->Value;
+        break;
+    case 6:
+        CharacterTag(*s, endTag);
+        break;
+    case 1: case 2: case 7: case 8: case 10:
+        BlockTag(*s, endTag);
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPHTMLReader::EndObject() {
+    if (FActiveObject) FActiveObject->ReaderWriter = nullptr;
+    FActiveObject = nullptr;
+    PreserveBlanks = false;
+    SetBlanksState(FObjPending, FObjAtStart);
+}
+
+// ---------------------------------------------------------------- character formatting
+
+void TWPHTMLReader::PushAttr() { FAttrStack.push_back(CurrentAttr); }
+
+void TWPHTMLReader::PopAttr() {
+    if (FAttrStack.empty()) return;
+    CurrentAttr = FAttrStack.back();
+    FAttrStack.pop_back();
+}
+
+void TWPHTMLReader::CharacterTag(const THTMLSymbol& s, bool endTag) {
+    static constexpr std::uint32_t bits[] = {0, afsBold, afsUnderline, afsItalic, afsSub, afsSuper};
+    static constexpr int steps[] = {8, 10, 12, 14, 18, 24, 36};
+    if (s.Value >= 1 && s.Value <= 5) {
+        if (endTag) CurrentAttr.Style &= ~bits[s.Value];
+        else CurrentAttr.Style |= bits[s.Value];
+        return;
+    }
+    switch (s.Value) {
+    case 6:
+        if (endTag) {
+            FPre = false;
+            PopAttr();
+        } else {
+            PushAttr();
+            FPre = true;
+            if (CurPar) CurPar->Flags |= parNoWordWrap;
+            CurrentAttr.FontIndex = static_cast<std::uint8_t>(Header->AddFont("Courier New"));
+            CurrentAttr.Style = 0;
+            CurrentAttr.Size = 10;
+        }
+        break;
+    case 7:
+        if (endTag) PopAttr();
+        else FontTag();
+        break;
+    case 8:
+        if (FBaseSizeIndex >= 2) {
+            CurrentAttr.Size = static_cast<std::uint8_t>(steps[endTag ? FBaseSizeIndex - 1 : FBaseSizeIndex - 2]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int TWPHTMLReader::ParseColor(const std::string& value) {
+    TColor rgb = 0;
+    if (!value.empty() && value[0] == '#') {
+        const std::string_view hex = std::string_view(value).substr(1);
+        const auto pair = [&](std::size_t at) { return HexToByte(at < hex.size() ? hex.substr(at) : std::string_view()); };
+        rgb = rgbOf(pair(0), pair(2), pair(4));
+    } else {
+        static const struct {
+            const char* name;
+            int r, g, b;
+        } names[] = {{"red", 255, 0, 0},      {"green", 0, 255, 0},     {"blue", 0, 0, 255},
+                     {"yellow", 255, 255, 0}, {"white", 255, 255, 255}, {"black", 0, 0, 0},
+                     {"gray", 127, 127, 127}};
+        bool found = false;
+        for (const auto& n : names) {
+            if (SameText(value, n.name)) {
+                rgb = rgbOf(n.r, n.g, n.b);
+                found = true;
+                break;
+            }
+        }
+        if (!found) return -1;
+    }
+    // Text read into a document keeps the colours its table already holds.
+    if (!Header->NoColorMatching) {
+        int index = 0;
+        Header->ColorIndex(rgb, index);
+        return index < 0 ? -1 : index;
+    }
+    for (int i = 1; i <= FColorsUsed; ++i) {
+        if (ColorToRGB(Header->Colors[static_cast<std::size_t>(i)]) == rgb) return i;
+    }
+    if (FColorsUsed < 15) {
+        ++FColorsUsed;
+        Header->SetColor(FColorsUsed, rgb);
+        Header->ColorUsed[static_cast<std::size_t>(FColorsUsed)] = true;
+        return FColorsUsed;
+    }
+    int best = 1;
+    for (int i = 2; i <= FColorsUsed; ++i) {
+        if (distance2(ColorToRGB(Header->Colors[static_cast<std::size_t>(i)]), rgb) <
+            distance2(ColorToRGB(Header->Colors[static_cast<std::size_t>(best)]), rgb))
+            best = i;
+    }
+    return best;
+}
+
+void TWPHTMLReader::FontTag() {
+    static constexpr int steps[] = {8, 10, 12, 14, 18, 24, 36};
+    PushAttr();
+    if (auto face = FindAttribute("FACE"); face && !face->empty()) {
+        const std::string name = SameText(*face, "courier") ? std::string("Courier New") : *face;
+        CurrentAttr.FontIndex = static_cast<std::uint8_t>(Header->AddFont(name));
+    }
+    if (auto color = FindAttribute("COLOR")) {
+        const int i = ParseColor(Trim(*color));
+        if (i >= 0) CurrentAttr.Colors = static_cast<std::uint8_t>((CurrentAttr.Colors & 0xF0) | (i & 15));
+    }
+    if (auto color = FindAttribute("BGCOLOR")) {
+        const int i = ParseColor(Trim(*color));
+        if (i >= 0) CurrentAttr.Colors = static_cast<std::uint8_t>((CurrentAttr.Colors & 0x0F) | ((i & 15) << 4));
+    }
+    if (auto size = FindAttribute("SIZE")) {
+        const std::string v = Trim(*size);
+        const std::int64_t n = ParseNumber(v, 1);
+        std::int64_t step = n;
+        if (!v.empty() && v[0] == '+') step = FBaseSizeIndex + n;
+        else if (!v.empty() && v[0] == '-') step = FBaseSizeIndex - n;
+        CurrentAttr.Size = static_cast<std::uint8_t>(step < 1 ? 8 : step >= 8 ? 36 : steps[step - 1]);
+    }
+}
+
+namespace {
+// An HREF or NAME value: leading quotes, blanks and "=" skipped, a trailing quote dropped,
+// then its entities decoded (a quote the page escaped stays).
+std::string anchorValue(std::string v) {
+    std::size_t i = 0;
+    while (i < v.size() && (v[i] == '"' || v[i] == ' ' || v[i] == '=')) ++i;
+    v.erase(0, i);
+    if (!v.empty() && v.back() == '"') v.pop_back();
+    return TWPHTMLReader::DecodeAttrValue(v);
+}
+}  // namespace
+
+void TWPHTMLReader::AnchorTag(bool endTag) {
+    if (!endTag) {
+        FInAnchor = true;
+        FLinkTarget.clear();
+        FAnchorName.clear();
+        const std::string* href = FindRawAttribute("HREF");
+        const std::string* name = FindRawAttribute("NAME");
+        if (href) FLinkTarget = anchorValue(*href);
+        // A bare <A> is how a link without a target is written.
+        if (!FLinkTarget.empty() || (!href && !name)) CurrentAttr.Style |= afsHyperLink;
+        if (name) {
+            FAnchorName = anchorValue(*name);
+            if (!FAnchorName.empty()) {
+                auto& names = Document->BookmarkNames;
+                std::size_t i = 0;
+                while (i < names.size() && !SameText(names[i], FAnchorName)) ++i;
+                if (i == names.size() && i <= 0xFFFF) names.push_back(FAnchorName);
+                if (i <= 0xFFFF) {
+                    CurrentAttr.Tag = static_cast<std::uint16_t>(i);
+                    CurrentAttr.Style |= afsBookmark;
+                }
+            }
+        }
+        return;
+    }
+    if (CurrentAttr.Style & afsBookmark) {
+        CurrentAttr.Style &= ~afsBookmark;
+        CurrentAttr.Tag = 0;
+    }
+    if (CurrentAttr.Style & afsHyperLink) {
+        CurrentAttr.Style &= ~afsHyperLink;
+        if (!FInTitle && !FActiveObject) {
+            CurrentAttr.Style |= afsHidden;
+            for (const char ch : FLinkTarget) PrintChar(static_cast<unsigned char>(ch));
+            CurrentAttr.Style &= ~afsHidden;
+        }
+    }
+    FInAnchor = false;
+}
+
+// ---------------------------------------------------------------- objects
+
+void TWPHTMLReader::ObjectTag(const std::string& name) {
+    if (FInTitle) return;
+    std::string cls;
+    if (name == "img") cls = "TWPOImage";
+    else if (name == "textarea") cls = "TWPOMemo";
+    else if (name == "select") cls = "TWPOCombobox";
+    else {
+        const auto type = FindAttribute("TYPE");
+        cls = type && SameText(Trim(*type), "CHECKBOX") ? "TWPOCheckBox" : "TWPOEdit";
+    }
+    // A page whose object classes this program lacks still opens, without those objects.
+    if (!ObjectClasses().GetClass(cls)) return;
+    TWPObject* obj = nullptr;
+    try {
+        obj = CreateObjectByClassName(dynamic_cast<TComponent*>(Document->Owner), cls);
+    } catch (const EClassNotFound&) {
+        return;
+    }
+    if (!obj) return;
+    const PTTextObj rec = Document->AddTextObj(obj);
+    if (!rec) {
+        FreeObject(obj);
+        return;
+    }
+    obj->ReaderWriter = this;
+    const bool active = obj->ReadHTMLTag(name, this);
+    rec->WidthTW = obj->WidthTW;
+    rec->HeightTW = obj->HeightTW;
+    TAttr a = CurrentAttr;
+    a.Tag = rec->Number;
+    a.Style |= afsIsObject;
+    PrintContent(WPObjectChar, &a);
+    if (active) {
+        FObjPending = FPending;
+        FObjAtStart = FAtStart;
+        FActiveObject = obj;
+    } else {
+        obj->ReaderWriter = nullptr;
+    }
+}
+
+void RegisterWPReadHT() {
+    HTMLSymbolTable();
+    RegisterTextReaderClass("TWPHTMLReader", [] { return std::make_unique<TWPHTMLReader>(); });
+}

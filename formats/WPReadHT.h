@@ -1,0 +1,208 @@
+// The HTML reader: pages this program wrote and ordinary HTML, read into the document in one
+// pass over the bytes. It knows a fixed table of tags; character tags change the current
+// attribute, block tags make paragraphs, list items and table cells, pictures and form
+// fields become embedded objects, and comments are kept as link records that the HTML writer
+// puts back. Tags it does not know are skipped.
+//
+// Units: WPReadHT.cpp holds the scanner, tags, entities, colours, character formatting,
+// links, objects, comments and the title; WPReadHTBlocks.cpp paragraphs, headings, lists,
+// tables and rules.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/Wpread2.h"
+
+class TPicture;
+class TWPObject;
+
+// One entry of the tag table.
+struct THTMLSymbol {
+    std::int32_t Reserved = 0;
+    std::string Name;          // at most 9 characters, lower case
+    std::uint8_t Kind = 0;
+    std::uint8_t Value = 0;
+    std::uint8_t Sub = 0;
+};
+
+// The fixed table of the tags the reader knows.
+class THTMLSymbolTable {
+public:
+    static constexpr int Capacity = 35;
+    // Raises "HTSymCount too small" when the table is full.
+    void AddHTMLSymbol(std::string_view name, std::uint8_t kind, std::uint8_t value, std::uint8_t sub);
+    // The entry of exactly this (lower-case) name, or null.
+    const THTMLSymbol* Find(std::string_view name) const;
+    int Count() const { return FCount; }
+
+private:
+    std::array<THTMLSymbol, Capacity> FEntries{};
+    int FCount = 0;
+};
+
+// Fills a table with the reader's 35 tags.
+void WPAddHTMLSymbols(THTMLSymbolTable& table);
+// The table built at start-up.
+const THTMLSymbolTable& HTMLSymbolTable();
+
+class TWPHTMLReader : public TWPTextReader {
+public:
+    static constexpr int MaxTagName = 20;
+    static constexpr int AttrSlots = 11;
+    static constexpr int MaxAttrText = 127;
+    static constexpr int MaxEntityName = 20;
+    static constexpr int MaxListDepth = 15;
+    static constexpr int SpanColumns = 101;
+    static constexpr int MaxColumns = 255;
+
+    TWPHTMLReader();
+    std::string ClassName() const override { return "TWPHTMLReader"; }
+
+    // Title text, the active object, or the paragraph.
+    void PrintChar(int c) override;
+    int ReadText(TStream* stream, PTParagraph& firstParagraph) override;
+    // The current tag's attribute of that name (ASCII case ignored), its entities decoded.
+    std::optional<std::string> GetAttribute(std::string_view name) override;
+    // Offered the BACKGROUND of the body; this program supplies no picture (false).
+    virtual bool LoadBackground(TPicture*& picture, const std::string& value);
+
+    // Set by a text-area object while it reads its content: blanks and line ends go to it
+    // unchanged.
+    bool PreserveBlanks = false;
+
+    // The byte that numeric reference n stands for in the code page, or -1 for nothing.
+    static int ReferenceByte(std::int64_t n);
+    // Decimal digits of value up to a blank, other characters skipped, saturating; def
+    // without any digit.
+    static std::int32_t ParseNumber(std::string_view value, std::int32_t def);
+    // &amp; &lt; &gt; &quot; and numeric references decoded; every other "&" kept.
+    static std::string DecodeAttrValue(std::string_view raw);
+
+private:
+    struct TListLevel {
+        std::uint8_t Kind = wp_bullet;
+        std::int32_t Counter = 0;
+        std::int32_t Left = 0;
+        std::int32_t First = 0;
+        TTabSet Tabs = 0;
+    };
+    struct TSavedPar {
+        std::int32_t IndentFirst = 0, IndentLeft = 0, IndentRight = 0;
+        std::int32_t SpaceBefore = 0, SpaceAfter = 0, LineSpacing = 0;
+        std::uint8_t Align = paralLeft;
+    };
+
+    // ---------------------------------------------------------------- scanner (WPReadHT.cpp)
+    void ResetState();
+    void ParseTag();
+    void ReadComment();
+    void ParseEntity();
+    void DispatchTag(bool endTag, const std::string& name);
+    // Content characters: the pending blank first, a paragraph after a heading.
+    void PrintContent(int c, const TAttr* attr = nullptr);
+    void EndObject();
+    // Drops the empty paragraph a list's end tag left at the end of the page.
+    void DropTrailingAutoPar(PTParagraph first);
+    // The byte into the current line; line breaks (10) included.
+    void AppendChar(int c);
+    std::optional<std::string> FindAttribute(std::string_view name) const;
+    // The value as the page holds it, entities and all; null when the tag has none.
+    const std::string* FindRawAttribute(std::string_view name) const;
+    int ParseColor(const std::string& value);
+    void PushAttr();
+    void PopAttr();
+    void CharacterTag(const THTMLSymbol& s, bool endTag);
+    void FontTag();
+    void AnchorTag(bool endTag);
+    void ObjectTag(const std::string& name);
+    void SetBlanksState(std::int32_t pending, bool atStart) {
+        FPending = pending;
+        FAtStart = atStart;
+    }
+
+    // ---------------------------------------------------------------- blocks (WPReadHTBlocks.cpp)
+    void BlockTag(const THTMLSymbol& s, bool endTag);
+    void NewPar();
+    // After a heading's end tag, the next content starts a paragraph of its own.
+    void LeaveHeading();
+    // A line break in the current cell when the cell holds characters.
+    void CellBreak();
+    void ApplyAlign(std::uint8_t unchanged);
+    void ParagraphTag();
+    void BreakTag();
+    void HeadingTag(int level, bool endTag);
+    void ListStart(bool ordered);
+    void ListEnd();
+    void ListItem();
+    void RuleTag();
+    void TableStart();
+    void TableEnd();
+    void RowStart();
+    void CellTag(bool header);
+    void CompleteRow();
+    void ScanTable();
+    // Filler and covered cells; false when the read's budget for them is used up.
+    bool FillerCell(bool covered);
+    void SetCellData(std::uint8_t width, std::uint8_t spans);
+    void CellSpacing(std::uint8_t border);
+    void PreLineEnd();
+    bool ParEmpty() const { return ParLength == 0; }
+
+    // ---------------------------------------------------------------- state
+    const THTMLSymbolTable* FSymbols = nullptr;
+    std::string FTagName;
+    std::array<std::string, AttrSlots> FAttrNames;
+    std::array<std::string, AttrSlots> FAttrValues;
+    int FAttrCount = 0;                 // slots the current tag filled
+    std::int32_t FPending = 0;
+    bool FAtStart = true;
+    bool FPre = false;
+    bool FInTitle = false;
+    bool FTitleAtStart = true;
+    bool FAfterCR = false;
+    std::int32_t FBaseSize = 10;
+    std::int32_t FBaseFont = 0;
+    std::int32_t FBaseSizeIndex = 2;
+    std::vector<TAttr> FAttrStack;
+    TAttr FSavedAttr{};
+    bool FInAnchor = false;
+    std::string FLinkTarget;
+    std::string FAnchorName;
+    int FColorsUsed = 0;
+    std::int32_t FStoredTags = 0;
+    TWPObject* FActiveObject = nullptr;
+    std::int32_t FObjPending = 0;       // the paragraph's blank state while an object reads
+    bool FObjAtStart = true;
+    std::int64_t FStreamSize = 0;
+
+    // Blocks.
+    bool FBreak = false;
+    bool FParOpened = false;            // a block tag claimed the current paragraph
+    TSavedPar FSavedPar{};
+    bool FRestore = false;
+    bool FHeadingEnded = false;
+    bool FInHeading = false;
+    bool FAutoPar = false;              // the current paragraph was started by a list's end
+    int FListDepth = 0;
+    std::array<TListLevel, MaxListDepth> FLevels{};
+    std::int32_t FListIndent = 0;
+    int FColumns = 0;
+    int FCellUnit = 0;
+    int FColumn = 0;
+    int FCellOffset = 0;
+    bool FBorder = false;
+    int FNested = 0;
+    bool FTableOpen = false;
+    bool FInTable = false;
+    std::int32_t FRowId = 0;
+    std::array<std::int32_t, SpanColumns> FRowSpans{};
+    std::int64_t FFillerBudget = 0;
+    std::int64_t FScanBudget = 0;
+};
+
+void RegisterWPReadHT();

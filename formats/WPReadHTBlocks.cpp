@@ -1,0 +1,554 @@
+// The block tags of the HTML reader: paragraphs, line breaks, headings, lists, tables and
+// rules.
+#include <algorithm>
+
+#include "engine/WPRtfTxt.h"
+#include "formats/WPReadHT.h"
+#include "platform/core/SysUtils.h"
+
+namespace {
+constexpr std::uint8_t cellFlags = parTableCell | parCellHasPrev | parCellHasNext;
+
+struct THeadingValues {
+    std::uint8_t Size;
+    std::uint32_t Style;
+    std::uint8_t Align;
+    std::int32_t Before, After, Indent;
+};
+// "h8" has no values of its own and takes those of "h7".
+constexpr THeadingValues headingValues[8] = {
+    {22, 0, paralCenter, 200, 250, 0},      {15, afsBold, paralLeft, 200, 250, 0},
+    {15, afsItalic, paralLeft, 200, 200, 288}, {12, afsBold, paralLeft, 100, 100, 576},
+    {12, afsItalic, paralLeft, 100, 0, 576},   {12, afsBold, paralLeft, 100, 0, 864},
+    {10, 0, paralLeft, 0, 0, 0},            {10, 0, paralLeft, 0, 0, 0},
+};
+}  // namespace
+
+void TWPHTMLReader::BlockTag(const THTMLSymbol& s, bool endTag) {
+    if (!CurPar) return;
+    switch (s.Kind) {
+    case 1:
+        if (s.Value == 3) {
+            HeadingTag(s.Sub, endTag);
+        } else if (!endTag) {
+            if (s.Value == 0) ParagraphTag();
+            else if (s.Value == 1) ListItem();
+            else CellTag(s.Sub == 2);
+        }
+        break;
+    case 2:
+        if (!endTag) BreakTag();
+        break;
+    case 7:
+        if (s.Value == 0) {
+            if (endTag) TableEnd();
+            else TableStart();
+        } else if (!endTag) {
+            RowStart();
+        }
+        break;
+    case 8:
+        if (endTag) ListEnd();
+        else ListStart(s.Value == 2);
+        break;
+    case 10:
+        if (!endTag) RuleTag();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- paragraphs
+
+void TWPHTMLReader::NewPar() {
+    NewParagraph();
+    if (Result != wprOK) return;
+    PTParagraph p = CurPar;
+    if (FRestore) {
+        p->IndentFirst = FSavedPar.IndentFirst;
+        p->IndentLeft = FSavedPar.IndentLeft;
+        p->IndentRight = FSavedPar.IndentRight;
+        p->SpaceBefore = FSavedPar.SpaceBefore;
+        FRestore = false;
+    } else {
+        p->IndentRight = 0;
+        p->IndentFirst = p->IndentLeft = FListDepth > 0 ? FListIndent : 144;
+    }
+    p->StyleId = 0;
+    p->Numbering = FListDepth > 0 ? 8 : 0;
+    p->Align = paralLeft;
+    p->SpaceAfter = 50;
+    p->Flags = static_cast<std::uint16_t>(parNeedsReformat | (FPre ? parNoWordWrap : 0));
+    p->TabSet = FListDepth > 0 ? FLevels[static_cast<std::size_t>(FListDepth - 1)].Tabs : 0;
+    SetBlanksState(0, true);
+    FParOpened = false;
+    FAutoPar = false;
+}
+
+void TWPHTMLReader::LeaveHeading() {
+    if (!FHeadingEnded) return;
+    FHeadingEnded = false;
+    NewPar();
+}
+
+void TWPHTMLReader::CellBreak() {
+    if (ParEmpty()) return;
+    PrintChar(10);
+    SetBlanksState(0, true);
+}
+
+void TWPHTMLReader::ApplyAlign(std::uint8_t unchanged) {
+    const auto align = FindAttribute("ALIGN");
+    if (!align) {
+        CurPar->Align = unchanged;
+        return;
+    }
+    const std::string v = Trim(*align);
+    if (SameText(v, "center")) CurPar->Align = paralCenter;
+    else if (SameText(v, "left")) CurPar->Align = paralLeft;
+    else if (SameText(v, "right")) CurPar->Align = paralRight;
+    else if (SameText(v, "justified")) CurPar->Align = paralBlock;
+}
+
+void TWPHTMLReader::DropTrailingAutoPar(PTParagraph first) {
+    if (Inserting || !FAutoPar || !ParEmpty() || CurPar == first || !CurPar->Prev) return;
+    PTParagraph p = CurPar;
+    CurPar = p->Prev;
+    Document->DeleteParagraph(p);
+    CurLine = Document->LastLine(CurPar);
+    LineLength = CurLine ? CurLine->Length : 0;
+}
+
+void TWPHTMLReader::ParagraphTag() {
+    LeaveHeading();
+    if (FInTable) {
+        CellBreak();
+        return;
+    }
+    if (!ParEmpty()) NewPar();
+    PTParagraph p = CurPar;
+    p->SpaceBefore = p->SpaceAfter = 144;
+    p->IndentFirst = p->IndentLeft = FListDepth > 0 ? FListIndent : 144;
+    FBreak = false;
+    FParOpened = true;
+    FAutoPar = false;
+    SetBlanksState(0, true);
+    ApplyAlign(paralLeft);
+}
+
+void TWPHTMLReader::BreakTag() {
+    LeaveHeading();
+    if (FInTable || FListDepth == 0) {
+        PrintChar(10);
+    } else {
+        // Inside a list the item goes on in a paragraph without a number.
+        CurPar->SpaceAfter = 0;
+        NewPar();
+        CurPar->SpaceBefore = 0;
+        FParOpened = true;
+    }
+    FBreak = true;
+    SetBlanksState(0, true);
+}
+
+void TWPHTMLReader::PreLineEnd() {
+    LeaveHeading();
+    NewPar();
+    CurPar->SpaceBefore = CurPar->SpaceAfter = 0;
+    FParOpened = true;
+}
+
+void TWPHTMLReader::HeadingTag(int level, bool endTag) {
+    level = std::clamp(level, 1, 8);
+    if (endTag) {
+        if (!FInHeading) return;
+        FInHeading = false;
+        CurrentAttr = FSavedAttr;
+        FHeadingEnded = !FInTable;
+        return;
+    }
+    LeaveHeading();
+    const THeadingValues& v = headingValues[level - 1];
+    std::string name = std::string("H") + static_cast<char>('0' + level);
+    int id = 0;
+    const PTParPropsRec rec = Document->FindParProps(name, id);
+    TParProps props;
+    if (rec) {
+        props = rec->Props;
+    } else {
+        props.Attr.Size = v.Size;
+        props.Attr.Style = v.Style;
+        props.Align = v.Align;
+        props.SpaceBefore = v.Before;
+        props.SpaceAfter = v.After;
+        props.IndentFirst = props.IndentLeft = v.Indent;
+        id = Document->AddParProps(props, name);
+    }
+    FSavedAttr = CurrentAttr;
+    FInHeading = true;
+    CurrentAttr.Size = props.Attr.Size;
+    CurrentAttr.Style = props.Attr.Style;
+    // Inside a cell a heading is its characters only, so the row stays whole.
+    if (FInTable) {
+        CellBreak();
+        return;
+    }
+    TSavedPar& saved = FSavedPar;
+    saved.IndentFirst = CurPar->IndentFirst;
+    saved.IndentLeft = CurPar->IndentLeft;
+    saved.IndentRight = CurPar->IndentRight;
+    saved.SpaceBefore = CurPar->SpaceBefore;
+    if (!ParEmpty()) NewPar();
+    FRestore = true;
+    PTParagraph p = CurPar;
+    p->Align = props.Align;
+    p->SpaceBefore = props.SpaceBefore;
+    p->SpaceAfter = props.SpaceAfter;
+    p->IndentFirst = props.IndentFirst;
+    p->IndentLeft = props.IndentLeft;
+    p->StyleId = static_cast<std::uint8_t>(id);
+    FParOpened = true;
+    FAutoPar = false;
+    SetBlanksState(0, true);
+    ApplyAlign(p->Align);
+}
+
+// ---------------------------------------------------------------- lists
+
+void TWPHTMLReader::ListStart(bool ordered) {
+    LeaveHeading();
+    if (FListDepth >= MaxListDepth) return;
+    ++FListDepth;
+    TListLevel& l = FLevels[static_cast<std::size_t>(FListDepth - 1)];
+    l.Kind = wp_bullet;
+    if (ordered) {
+        l.Kind = wp_1;
+        if (const auto type = FindAttribute("TYPE"); type && !type->empty()) {
+            switch ((*type)[0]) {
+            case 'A': l.Kind = wp_lg_a; break;
+            case 'a': l.Kind = wp_a; break;
+            case 'I': l.Kind = wp_lg_i; break;
+            case 'i': l.Kind = wp_i; break;
+            default: break;
+            }
+        }
+    }
+    l.Counter = 0;
+    if (CurPar->Flags & parTableCell) return;
+    l.Left = Header->RoundTabPos(FListDepth * 576);
+    l.First = Header->RoundTabPos((FListDepth - 1) * 576);
+    FListIndent = l.Left;
+    const int slot = Header->AddTab(l.Left, 0);
+    l.Tabs = slot >= 0 ? TabBit(slot) : 0;
+}
+
+void TWPHTMLReader::ListEnd() {
+    LeaveHeading();
+    if (FListDepth > 0) --FListDepth;
+    if (FInTable) {
+        CellBreak();
+        return;
+    }
+    if (!ParEmpty()) {
+        NewPar();
+        FBreak = true;
+        FAutoPar = true;
+    }
+    PTParagraph p = CurPar;
+    if (FListDepth > 0) {
+        const TListLevel& l = FLevels[static_cast<std::size_t>(FListDepth - 1)];
+        p->IndentLeft = l.Left;
+        p->IndentFirst = l.First;
+        FListIndent = l.Left;
+    } else {
+        p->IndentFirst = p->IndentLeft = 144;
+        p->Numbering = 0;
+    }
+}
+
+void TWPHTMLReader::ListItem() {
+    if (FListDepth == 0) {   // an item outside any list is a paragraph
+        ParagraphTag();
+        return;
+    }
+    LeaveHeading();
+    if (FInTable) {
+        if (!FBreak) CellBreak();
+    } else if (!ParEmpty() && !FBreak) {
+        NewPar();
+    }
+    FBreak = false;
+    FAutoPar = false;
+    FParOpened = true;
+    TListLevel& l = FLevels[static_cast<std::size_t>(FListDepth - 1)];
+    if (l.Counter < 0x7FFFFFFF) ++l.Counter;
+    PTParagraph p = CurPar;
+    if (!(p->Flags & parTableCell)) {
+        p->IndentLeft = l.Left;
+        p->IndentFirst = l.First;
+        p->SpaceBefore = 0;
+        p->SpaceAfter = 50;
+        p->TabSet = l.Tabs;
+        p->Numbering = static_cast<std::uint8_t>(l.Kind * 16 + FListDepth);
+    }
+    TAttr a = CurrentAttr;
+    a.Style |= afsNumbers;
+    std::string run;
+    if (l.Kind == wp_bullet) {
+        a.FontIndex = static_cast<std::uint8_t>(Header->AddFont(WPBulletFontName));
+        run = "l";
+    } else {
+        run = TWPRTFText::NumberText(static_cast<TWPNumberStyle>(l.Kind), l.Counter);
+    }
+    run += '\t';
+    const TAttr saved = CurrentAttr;
+    CurrentAttr = a;
+    for (const char ch : run) PrintChar(static_cast<unsigned char>(ch));
+    CurrentAttr = saved;
+    SetBlanksState(0, true);
+}
+
+// ---------------------------------------------------------------- rules
+
+void TWPHTMLReader::RuleTag() {
+    LeaveHeading();
+    if (FInTable) {
+        CellBreak();
+        return;
+    }
+    const TSavedPar before{CurPar->IndentFirst, CurPar->IndentLeft, CurPar->IndentRight,
+                           CurPar->SpaceBefore, CurPar->SpaceAfter, CurPar->LineSpacing, CurPar->Align};
+    std::int32_t size = 1;
+    if (const auto v = FindAttribute("SIZE")) size = std::clamp(ParseNumber(*v, 1), 1, 255);
+    // An empty paragraph that no tag asked for (the start of the page, the one after a
+    // rule) carries the rule itself.
+    if (!ParEmpty() || FParOpened) NewPar();
+    const TAttr saved = CurrentAttr;
+    CurrentAttr.Size = static_cast<std::uint8_t>(size);
+    PrintChar(160);
+    CurrentAttr = saved;
+    PTParagraph p = CurPar;
+    p->SpaceBefore = 25;
+    p->LineSpacing = 0;
+    p->SpaceAfter = 0;
+    p->IndentFirst = p->IndentLeft = 288;
+    p->Align = paralRight;
+    p->BorderSides = size == 1 ? 7 : 67;
+    NewPar();
+    p = CurPar;
+    p->IndentFirst = before.IndentFirst;
+    p->IndentLeft = before.IndentLeft;
+    p->SpaceBefore = before.SpaceBefore;
+    p->LineSpacing = before.LineSpacing;
+    p->SpaceAfter = before.SpaceAfter;
+    p->Align = before.Align;
+    FBreak = true;
+}
+
+// ---------------------------------------------------------------- tables
+
+void TWPHTMLReader::ScanTable() {
+    SyncStream();
+    if (!Stream) return;
+    const std::int64_t start = Stream->Position();
+    int nested = 0;
+    std::int64_t row = 0, widest = 0;
+    auto next = [&]() -> int {
+        if (FScanBudget <= 0) return -1;
+        --FScanBudget;
+        return ReadChar();
+    };
+    for (int c = next(); c >= 0; c = next()) {
+        if (c != '<') continue;
+        std::string name, attrs;
+        c = next();
+        while (c >= 0 && c > 32 && c != '>') {
+            if (name.size() < static_cast<std::size_t>(MaxTagName)) name.push_back(static_cast<char>(c));
+            c = next();
+            if (name == "!--") break;
+        }
+        if (name == "!--") {
+            int w0 = 0, w1 = 0;
+            for (int d = c; d >= 0; d = next()) {
+                if (w0 == '-' && w1 == '-' && d == '>') break;
+                w0 = w1;
+                w1 = d;
+            }
+            continue;
+        }
+        while (c >= 0 && c != '>') {
+            if (attrs.size() < 200) attrs.push_back(static_cast<char>(c));
+            c = next();
+        }
+        name = UpperCase(name);
+        if (name == "TABLE") {
+            ++nested;
+        } else if (name == "/TABLE") {
+            if (nested == 0) break;
+            --nested;
+        } else if (name == "TR") {
+            widest = std::max(widest, row);
+            row = 0;
+        } else if (name == "TD" || name == "TH") {
+            const std::string upper = UpperCase(attrs);
+            const std::size_t at = upper.find("COLSPAN=");
+            const std::int64_t n = at == std::string::npos ? 1 : ParseNumber(std::string_view(upper).substr(at + 8), 1);
+            row = std::min<std::int64_t>(row + std::max<std::int64_t>(n, 1), 1 << 20);
+        }
+    }
+    widest = std::max(widest, row);
+    FColumns = static_cast<int>(std::min<std::int64_t>(widest, MaxColumns));
+    SyncStream();
+    Stream->SetPosition(start);
+}
+
+void TWPHTMLReader::TableStart() {
+    LeaveHeading();
+    if (FTableOpen) {
+        ++FNested;
+        return;
+    }
+    FTableOpen = true;
+    FColumns = 0;
+    FRowSpans.fill(0);
+    FColumn = 0;
+    FNested = 0;
+    FCellOffset = 0;
+    FBorder = FindAttribute("BORDER").has_value();
+    ScanTable();
+    if (FColumns >= 1) {
+        FInTable = true;
+        FCellUnit = std::max(1, 255 / FColumns);
+        TWPRowRec row{};
+        FRowId = Document->RowList.Add("", &row);
+    } else if (FBorder) {
+        CurPar->BorderSides = 61;   // a framed paragraph
+    }
+}
+
+void TWPHTMLReader::TableEnd() {
+    if (!FTableOpen) return;
+    if (FNested > 0) {
+        --FNested;
+        return;
+    }
+    if (CurPar->BorderSides & brdOn) CurPar->BorderSides |= brdGroupEnd;
+    if (FInTable && FColumn > 0) CompleteRow();
+    const bool border = FBorder;
+    FColumns = 0;
+    FInTable = false;
+    FTableOpen = false;
+    NewPar();
+    if (border) CurPar->BorderSides = 0;
+    CurPar->TabSet = 0;
+    FBorder = false;
+}
+
+void TWPHTMLReader::RowStart() {
+    if (!FInTable) return;
+    if (FColumn > 0) CompleteRow();
+    FColumn = 0;
+    FCellOffset = 0;
+}
+
+void TWPHTMLReader::CompleteRow() {
+    while (FColumn < FColumns) {
+        const bool covered = FColumn < SpanColumns && FRowSpans[static_cast<std::size_t>(FColumn)] > 0;
+        if (!FillerCell(covered)) break;
+    }
+}
+
+void TWPHTMLReader::CellSpacing(std::uint8_t border) {
+    PTParagraph p = CurPar;
+    p->BorderSides = border;
+    if (FBorder) p->BorderSpacing = 1;
+    p->SpaceBefore = 57;
+    p->IndentLeft = 100;
+    p->IndentRight = 0;
+}
+
+void TWPHTMLReader::SetCellData(std::uint8_t width, std::uint8_t spans) {
+    TParObjectTable* t = Document->GetParObjectTable(CurPar);
+    t->CellWidth = width;
+    t->Spans = spans;
+    t->CellLeft = static_cast<std::uint8_t>(FCellOffset);
+    t->RowId = FRowId;
+    FCellOffset = std::min(255, FCellOffset + width);
+}
+
+bool TWPHTMLReader::FillerCell(bool covered) {
+    if (FFillerBudget <= 0) return false;
+    --FFillerBudget;
+    NewPar();
+    if (Result != wprOK) return false;
+    std::uint8_t border = FBorder ? 67 : 0;
+    if (covered) {
+        border = 0;
+        if (FBorder && FColumn == 0) border |= 17;
+        if (FBorder && FColumn >= FColumns - 1) border |= 33;
+        --FRowSpans[static_cast<std::size_t>(FColumn)];
+    }
+    CellSpacing(border);
+    if (FColumns >= 2) {
+        CurPar->Flags |= parTableCell;
+        if (FColumn > 0) CurPar->Flags |= parCellHasPrev;
+        if (FColumn < FColumns - 1) CurPar->Flags |= parCellHasNext;
+    }
+    if (CurPar->Flags & parTableCell) SetCellData(static_cast<std::uint8_t>(FCellUnit), covered ? 0xF0 : 0);
+    ++FColumn;
+    FParOpened = true;
+    return true;
+}
+
+void TWPHTMLReader::CellTag(bool header) {
+    LeaveHeading();
+    if (!FInTable) {
+        // A cell outside any table: a paragraph with the cell's spacing.
+        if (!ParEmpty()) NewPar();
+        CellSpacing(CurPar->BorderSides);
+        FParOpened = true;
+        ApplyAlign(header ? paralCenter : paralLeft);
+        return;
+    }
+    bool firstCovered = true;
+    while (FColumn < FColumns && FColumn < SpanColumns && FRowSpans[static_cast<std::size_t>(FColumn)] > 0) {
+        if (firstCovered && FColumn > 0 && (CurPar->Flags & parTableCell)) CurPar->BorderSides &= ~brdRight;
+        firstCovered = false;
+        if (!FillerCell(true)) break;
+    }
+    // The empty paragraph before a table that no tag asked for becomes its first cell.
+    if (!(ParEmpty() && !FParOpened && !(CurPar->Flags & parTableCell))) NewPar();
+    if (Result != wprOK) return;
+    CellSpacing(FBorder ? (FColumns == 1 ? 61 : 67) : 0);
+    PTParagraph p = CurPar;
+    // A one-column table is how a framed paragraph is written.
+    if (FColumns >= 2) p->Flags |= parTableCell;
+    if (FColumns >= 2 && FColumn > 0) p->Flags |= parCellHasPrev;
+    int n = 1;
+    std::uint8_t spans = 0;
+    std::int32_t width = FCellUnit;
+    const auto colspan = FindAttribute("COLSPAN");
+    if (colspan && FColumn < FColumns) {
+        n = std::clamp(ParseNumber(*colspan, 1), 1, FColumns - FColumn);
+        width = std::min(255, n * FCellUnit);
+        spans = static_cast<std::uint8_t>(std::min(n - 1, 14));
+    }
+    FColumn = std::min(FColumn + n, MaxColumns + 1);
+    if (const auto rowspan = FindAttribute("ROWSPAN")) {
+        const std::int32_t rows = std::min(ParseNumber(*rowspan, 1) - 1, 14);
+        if (rows > 0) {
+            spans = static_cast<std::uint8_t>(spans | rows << 4);
+            for (int c = FColumn - n; c < FColumn && c < SpanColumns; ++c) FRowSpans[static_cast<std::size_t>(c)] = rows;
+            if (FBorder) p->BorderSides = 55;
+        }
+    }
+    if (FColumns > 1 && FColumn < FColumns) p->Flags |= parCellHasNext;
+    if (p->Flags & parTableCell) SetCellData(static_cast<std::uint8_t>(width), spans);
+    else FCellOffset = std::min(255, FCellOffset + width);
+    if ((spans & 15) >= FColumns) p->Flags &= ~cellFlags;
+    FParOpened = true;
+    FBreak = false;
+    p->Align = header ? paralCenter : paralLeft;
+    ApplyAlign(p->Align);
+}

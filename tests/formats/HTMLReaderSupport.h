@@ -1,0 +1,88 @@
+// Reading HTML into a chain of its own, and the paragraphs and runs it gave, for the HTML
+// reader's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/WPRtfTxt.h"
+#include "formats/WPReadHT.h"
+#include "formats/WPRegister.h"
+#include "tests/engine/ModelTestSupport.h"
+
+namespace htmlread {
+
+// A run of equal attributes in a paragraph.
+struct Run {
+    std::string text;
+    TAttr attr;
+};
+
+inline bool sameRunAttr(const TAttr& a, const TAttr& b) {
+    return a.Style == b.Style && a.FontIndex == b.FontIndex && a.Colors == b.Colors && a.Size == b.Size &&
+           a.Tag == b.Tag;
+}
+
+inline std::vector<Run> runsOf(PTParagraph p) {
+    std::vector<Run> runs;
+    for (PTLine l = p ? p->FirstLine : nullptr; l; l = l->Next) {
+        for (int i = 0; i < l->Length; ++i) {
+            const TAttr a = l->Attrs ? l->Attrs[i] : TAttr{};
+            if (runs.empty() || !sameRunAttr(runs.back().attr, a)) runs.push_back({"", a});
+            runs.back().text.push_back(static_cast<char>(l->Text[i]));
+        }
+    }
+    return runs;
+}
+
+inline std::string textOf(PTParagraph p) {
+    std::string s;
+    for (PTLine l = p ? p->FirstLine : nullptr; l; l = l->Next) s += l->Str();
+    return s;
+}
+
+inline std::vector<std::string> parTexts(PTParagraph first) {
+    std::vector<std::string> v;
+    for (PTParagraph p = first; p; p = p->Next) v.push_back(textOf(p));
+    return v;
+}
+
+inline const TParObjectTable* cellOf(PTParagraph p) {
+    for (TParObject* o = p ? p->ParObjects : nullptr; o; o = o->Next)
+        if (auto* t = dynamic_cast<const TParObjectTable*>(o)) return t;
+    return nullptr;
+}
+
+// Bytes read by a TWPHTMLReader into a new chain of a fresh document, as a whole-text load
+// does it (no colour matching).
+struct Read {
+    std::unique_ptr<TWPRTFText> doc = TWPRTFText::Create<>();
+    TWPHTMLReader reader;
+    TMemoryStream stream;
+    PTParagraph chain = nullptr;
+
+    explicit Read(const std::string& bytes) : stream(bytes) {
+        WPRegisterAllClasses();
+        doc->Header.NoColorMatching = true;
+        doc->Header.FontNames[0] = "Base";
+        reader.Header = &doc->Header;
+        reader.Document = doc.get();
+    }
+    ~Read() { doc->FreeParagraphChain(chain); }
+    Read& run() {
+        reader.ReadText(&stream, chain);
+        return *this;
+    }
+    PTParagraph par(int i) const { return parAt(chain, i); }
+    std::vector<std::string> texts() const { return parTexts(chain); }
+    int count() const {
+        int n = 0;
+        for (PTParagraph p = chain; p; p = p->Next) ++n;
+        return n;
+    }
+};
+
+}  // namespace htmlread

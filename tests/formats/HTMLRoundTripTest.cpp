@@ -1,0 +1,255 @@
+// Pages the HTML writer wrote read back to their documents, and write again as the same
+// page.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+
+#include "engine/WPRtfIO.h"
+#include "tests/formats/HTMLReaderSupport.h"
+#include "tests/formats/HTMLTestPages.h"
+
+namespace {
+
+using namespace htmlpages;
+using namespace htmlread;
+
+// The page read into a new text whose base font and size are those of the test documents.
+std::unique_ptr<TWPRTFTextIo> readPage(const std::string& page, const std::string& baseFont = "Base") {
+    WPRegisterAllClasses();
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    t->Header.FontNames[0] = baseFont;
+    t->Header.FontNames[1] = "WingDings";
+    t->CurrentAttr.Size = 0;
+    t->TextLoadFormat = "HTML";
+    TMemoryStream in(page);
+    t->LoadFromStream(in);
+    EXPECT_EQ(t->IOResult, 0);
+    return t;
+}
+
+// What survives a page: the characters (a tab as a blank, control bytes 0-3 dropped, number
+// runs of list items left to the list), the styles the writer writes, fonts by name,
+// colours by value, bookmarks by name, objects by their place.
+struct RunView {
+    std::string text;
+    std::uint32_t style = 0;
+    int size = 0;
+    std::string font;
+    TColor color = 0, background = 0;
+    std::string bookmark;
+    friend bool operator==(const RunView&, const RunView&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const RunView& r) {
+    return o << testing::PrintToString(r.text) << " style " << std::hex << r.style << std::dec << " size " << r.size
+             << " font " << r.font << " colours " << r.color << "/" << r.background << " bookmark " << r.bookmark;
+}
+
+constexpr std::uint32_t writtenStyles =
+    afsBold | afsItalic | afsUnderline | afsSuper | afsSub | afsHyperLink | afsHidden | afsBookmark | afsIsObject |
+    afsIsFootnote;
+
+// Sizes as the steps of a page give them.
+int pageSize(int points) {
+    static constexpr int steps[] = {8, 10, 12, 14, 18, 24, 36};
+    if (points == 0) points = 10;
+    for (const int s : steps)
+        if (points <= s) return s;
+    return 36;
+}
+
+std::vector<RunView> viewOf(TWPRTFText& t, PTParagraph p, bool heading) {
+    std::vector<RunView> v;
+    for (const Run& r : runsOf(p)) {
+        const TAttr& a = r.attr;
+        if ((a.Style & afsNumbers) && p->Numbering != 0 && p->Numbering != 8) continue;
+        // Hidden text other than a link's target is not published.
+        if ((a.Style & afsHidden) && !(a.Style & afsHyperLink)) {
+            if (v.empty() || !(v.back().style & afsHyperLink)) continue;
+        }
+        RunView rv;
+        for (const char ch : r.text) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (a.Style & afsIsFootnote) {
+                // A kept tag stands for its record's text.
+                const PTLinkRec rec = t.FindLinkRecord(a.Tag);
+                if (rec) rv.text += "[" + (rec->Buffer.empty() ? rec->Text : rec->Buffer) + "]";
+                continue;
+            }
+            if (c <= 3 && !(a.Style & afsIsObject)) continue;
+            // Blanks of a page (not yet published) run together.
+            const char b = c == '\t' ? ' ' : ch;
+            if (b == ' ' && !(a.Style & afsHidden)) {
+                const bool afterBlank = !rv.text.empty() ? rv.text.back() == ' '
+                                                         : (v.empty() || v.back().text.back() == ' ');
+                if (afterBlank) continue;
+            }
+            rv.text.push_back(b);
+        }
+        if (rv.text.empty()) continue;
+        rv.style = a.Style & writtenStyles;
+        if (a.Style & afsSuper) rv.style &= ~afsSub;
+        if (!heading) {
+            rv.size = pageSize(a.Size);
+            rv.font = t.Header.FontNames[a.FontIndex];
+            rv.color = ColorToRGB(t.Header.Colors[a.Colors & 15]);
+            rv.background = ColorToRGB(t.Header.Colors[a.Colors >> 4]);
+        } else {
+            rv.style &= ~(afsBold | afsItalic | afsUnderline | afsSuper | afsSub);
+        }
+        if ((a.Style & afsBookmark) && a.Tag < t.BookmarkNames.size()) rv.bookmark = t.BookmarkNames[a.Tag];
+        // A page marks where a bookmark starts.
+        if (!v.empty() && !rv.bookmark.empty() && v.back().bookmark == rv.bookmark) rv.bookmark.clear();
+        if (rv.bookmark.empty()) rv.style &= ~afsBookmark;
+        if (a.Style & afsIsObject) {
+            const PTTextObj rec = t.FindTextObj(a.Tag);
+            rv.text = rec && rec->Obj ? "[object]" : "";
+            if (rv.text.empty()) continue;
+        }
+        if (!v.empty() && v.back().style == rv.style && v.back().size == rv.size && v.back().font == rv.font &&
+            v.back().color == rv.color && v.back().background == rv.background && v.back().bookmark == rv.bookmark)
+            v.back().text += rv.text;
+        else
+            v.push_back(rv);
+    }
+    return v;
+}
+
+bool isHeading(TWPRTFText& t, PTParagraph p) {
+    for (PTParPropsRec r = t.FirstParProps; r; r = r->Next)
+        if (r->Id == p->StyleId && p->StyleId) return r->Name.size() == 2 && r->Name[0] == 'H' && r->Name[1] >= '1' && r->Name[1] <= '6';
+    return false;
+}
+
+// What some test documents hold that their page does not say, by design of the page:
+//   TableSpansAndCoveredCells: a covered cell that no cell above it spans.
+//   OneColumnTable: one-cell rows are written as framed paragraphs are.
+//   HardLineBreaks: the option turns line ends into line breaks.
+//   ListKindsAndLevels: a list changes its kind only with a new level, and kind 7 is none.
+bool lossy(const std::string& name, const std::string& what = "document") {
+    if (what == "list kinds") return name == "ListKindsAndLevels";
+    return name == "TableSpansAndCoveredCells" || name == "OneColumnTable" || name == "HardLineBreaks";
+}
+
+// Paragraph by paragraph: alignment, list numbering, cell flags and runs.
+void expectSameDocument(TWPRTFText& want, TWPRTFText& got, const std::string& name) {
+    PTParagraph a = want.FirstPar, b = got.FirstPar;
+    int i = 0;
+    for (; a && b; a = a->Next, b = b->Next, ++i) {
+        SCOPED_TRACE(name + " paragraph " + std::to_string(i));
+        const bool heading = isHeading(want, a);
+        EXPECT_EQ(heading, isHeading(got, b));
+        EXPECT_EQ(viewOf(want, a, heading), viewOf(got, b, heading));
+        const bool rule = (a->BorderSides & brdOn) && a->FirstLine->Str() == "\xA0";
+        if (!rule) {   // a rule's paragraph has its own alignment
+            EXPECT_EQ(a->Align, b->Align);
+        }
+        if (lossy(name, "list kinds")) {
+            EXPECT_EQ(a->Numbering & 15, b->Numbering & 15);
+        } else {
+            EXPECT_EQ(a->Numbering, b->Numbering);
+        }
+        EXPECT_EQ(a->Flags & (parTableCell | parCellHasPrev | parCellHasNext),
+                  b->Flags & (parTableCell | parCellHasPrev | parCellHasNext));
+        EXPECT_EQ(rule, (b->BorderSides & brdOn) && b->FirstLine->Str() == "\xA0");
+        if (a->Flags & parTableCell) {
+            const TParObjectTable* ca = cellOf(a);
+            const TParObjectTable* cb = cellOf(b);
+            ASSERT_NE(cb, nullptr);
+            EXPECT_NEAR(ca->CellWidth, cb->CellWidth, 1);   // equal columns of 255ths
+            EXPECT_EQ(ca->Spans, cb->Spans);
+        }
+    }
+    // A page that ends with a table gets the paragraph the editor needs below it.
+    PTParagraph last = want.FirstPar;
+    while (last->Next) last = last->Next;
+    const bool tableLast = (last->Flags & parTableCell) || (last->BorderSides & brdOn);
+    if (tableLast && b && !b->Next && textOf(b).empty()) b = nullptr;
+    EXPECT_EQ(a, nullptr) << name << ": paragraphs missing after " << i;
+    EXPECT_EQ(b, nullptr) << name << ": paragraphs added after " << i;
+}
+
+
+// The test pages' objects read their own tags back, standing in for the picture and the
+// edit field under the class names the reader asks for.
+class TReadPicture : public TTestPicture {
+public:
+    explicit TReadPicture(TComponent* = nullptr) {}
+    bool ReadHTMLTag(const std::string&, TObject* reader) override {
+        if (auto v = dynamic_cast<TWPCustomTextReader*>(reader)->GetAttribute("SRC")) FileName = AttrValueString(*v);
+        return false;
+    }
+};
+class TReadField : public TTestField {
+public:
+    explicit TReadField(TComponent* = nullptr) {}
+    bool ReadHTMLTag(const std::string&, TObject* reader) override {
+        if (auto v = dynamic_cast<TWPCustomTextReader*>(reader)->GetAttribute("NAME")) ObjName = AttrValueString(*v);
+        return false;
+    }
+};
+
+// Registers a class for the time of a test and puts back what was registered before.
+template <class T>
+class ScopedObjectClass {
+public:
+    explicit ScopedObjectClass(std::string name) : FName(std::move(name)) {
+        if (const auto* e = ObjectClasses().GetClass(FName)) FOld = *e;
+        RegisterObjectClass<T>(FName);
+    }
+    ~ScopedObjectClass() {
+        if (FOld) ObjectClasses().RegisterClass(FOld->ClassName, FOld->Factory);
+        else ObjectClasses().UnRegisterClass(FName);
+    }
+
+private:
+    std::string FName;
+    std::optional<TClassRegistry<TWPObject>::TEntry> FOld;
+};
+
+struct TestObjectClasses {
+    ScopedObjectClass<TReadPicture> picture{"TWPOImage"};
+    ScopedObjectClass<TReadField> field{"TWPOEdit"};
+};
+
+// Runs of blanks as one: a page that is not yet published holds them as they are, and a
+// browser (and this reader) sees one.
+std::string oneBlank(std::string s) {
+    for (std::size_t at; (at = s.find("  ")) != std::string::npos;) s.erase(at, 1);
+    return s;
+}
+
+TEST(HTMLRoundTrip, WritersPagesReadBackToTheirDocuments) {
+    const TestObjectClasses classes;
+    for (const PageCase& c : allCases()) {
+        if (lossy(c.name)) continue;
+        auto doc = makeDocument<TWPRTFTextIo>(c);
+        const std::string page = pageOf(*doc);
+        auto back = readPage(page, doc->Header.FontNames[0]);
+        EXPECT_EQ(back->Header.Title, doc->Header.Title) << c.name;
+        expectSameDocument(*doc, *back, c.name);
+    }
+}
+
+TEST(HTMLRoundTrip, PagesReadAndWrittenAgainAreTheSame) {
+    const TestObjectClasses classes;
+    for (const PageCase& c : allCases()) {
+        if (lossy(c.name) || lossy(c.name, "list kinds")) continue;
+        auto doc = makeDocument<TWPRTFTextIo>(c);
+        const std::string page = pageOf(*doc);
+        auto back = readPage(page, doc->Header.FontNames[0]);
+        std::string again = pageOf(*back);
+        // The paragraph below a closing table.
+        PTParagraph last = doc->FirstPar;
+        while (last->Next) last = last->Next;
+        if ((last->Flags & parTableCell) || (last->BorderSides & brdOn)) {
+            const std::size_t at = again.rfind("<p></p>\r\n");
+            if (at != std::string::npos) again.erase(at, 9);
+        }
+        EXPECT_EQ(oneBlank(again), oneBlank(page)) << c.name;
+    }
+}
+
+}  // namespace
