@@ -71,9 +71,6 @@ public:
     // Offered the BACKGROUND of the body; this program supplies no picture (false).
     virtual bool LoadBackground(TPicture*& picture, const std::string& value);
 
-    // Set by a text-area object while it reads its content: blanks and line ends go to it
-    // unchanged.
-    bool PreserveBlanks = false;
 
     // The byte that numeric reference n stands for in the code page, or -1 for nothing.
     static int ReferenceByte(std::int64_t n);

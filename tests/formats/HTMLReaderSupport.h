@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/WPObj.h"
 #include "engine/WPRtfTxt.h"
 #include "formats/WPReadHT.h"
 #include "formats/WPRegister.h"
@@ -83,6 +85,40 @@ struct Read {
         for (PTParagraph p = chain; p; p = p->Next) ++n;
         return n;
     }
+};
+
+// Registers a class under a name for the time of a test (or, with no class, hides the
+// name), and puts back what was registered before.
+class ScopedObjectClass {
+public:
+    template <class T>
+    static ScopedObjectClass with(std::string name) {
+        ScopedObjectClass s(std::move(name));
+        RegisterObjectClass<T>(s.FName);
+        return s;
+    }
+    static ScopedObjectClass hidden(std::string name) {
+        ScopedObjectClass s(std::move(name));
+        ObjectClasses().UnRegisterClass(s.FName);
+        return s;
+    }
+    ScopedObjectClass(ScopedObjectClass&& o) noexcept : FName(std::move(o.FName)), FOld(std::move(o.FOld)), FOwns(o.FOwns) {
+        o.FOwns = false;
+    }
+    ~ScopedObjectClass() {
+        if (!FOwns) return;
+        if (FOld) ObjectClasses().RegisterClass(FOld->ClassName, FOld->Factory);
+        else ObjectClasses().UnRegisterClass(FName);
+    }
+
+private:
+    explicit ScopedObjectClass(std::string name) : FName(std::move(name)) {
+        WPRegisterAllClasses();
+        if (const auto* e = ObjectClasses().GetClass(FName)) FOld = *e;
+    }
+    std::string FName;
+    std::optional<TClassRegistry<TWPObject>::TEntry> FOld;
+    bool FOwns = true;
 };
 
 }  // namespace htmlread

@@ -285,14 +285,8 @@ public:
 };
 
 TEST(HTMLReader, ObjectsFromTheirTags) {
-    RegisterObjectClass<TFakeImage>("TWPOImage");
-    RegisterObjectClass<TFakeCombo>("TWPOComboBox");
-    struct Unregister {
-        ~Unregister() {
-            ObjectClasses().UnRegisterClass("TWPOImage");
-            ObjectClasses().UnRegisterClass("TWPOComboBox");
-        }
-    } unregister;
+    const auto image = ScopedObjectClass::with<TFakeImage>("TWPOImage");
+    const auto combo = ScopedObjectClass::with<TFakeCombo>("TWPOComboBox");
 
     Read r("a <img src=\"a&amp;b.bmp\" width=96 height=48> b <select>\r\n<option>x\r\n<option> y z </select> c");
     r.run();
@@ -308,15 +302,18 @@ TEST(HTMLReader, ObjectsFromTheirTags) {
     EXPECT_EQ(pic->FileName, "a&b.bmp");
     EXPECT_EQ(img->WidthTW, 1440);
     EXPECT_EQ(img->HeightTW, 720);
-    const PTTextObj combo = r.doc->FindTextObj(runs[3].attr.Tag);
-    ASSERT_NE(combo, nullptr);
-    auto* list = dynamic_cast<TFakeCombo*>(combo->Obj);
+    const PTTextObj comboRec = r.doc->FindTextObj(runs[3].attr.Tag);
+    ASSERT_NE(comboRec, nullptr);
+    auto* list = dynamic_cast<TFakeCombo*>(comboRec->Obj);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Items, (std::vector<std::string>{"", "x", "y z"}));
 }
 
 TEST(HTMLReader, ObjectsWithoutTheirClassAreLeftOut) {
-    Read r("a<input TYPE=checkbox NAME=c>b<textarea>t</textarea><select><option>o</select>");
+    std::vector<ScopedObjectClass> hidden;
+    for (const char* n : {"TWPOImage", "TWPOEdit", "TWPOCheckBox", "TWPOComboBox", "TWPOMemo"})
+        hidden.push_back(ScopedObjectClass::hidden(n));
+    Read r("a<input TYPE=checkbox NAME=c>b<textarea>t</textarea><select><option>o</select><img src=x>");
     r.run();
     EXPECT_EQ(r.reader.Result, 0);
     EXPECT_EQ(r.texts(), std::vector<std::string>{"abto"});

@@ -64,7 +64,8 @@ std::vector<RunView> viewOf(TWPRTFText& t, PTParagraph p, bool heading) {
     std::vector<RunView> v;
     for (const Run& r : runsOf(p)) {
         const TAttr& a = r.attr;
-        if ((a.Style & afsNumbers) && p->Numbering != 0 && p->Numbering != 8) continue;
+        // Numbers are the engine's, made again from the numbering byte after every load.
+        if ((a.Style & afsNumbers) && p->Numbering != 0) continue;
         // Hidden text other than a link's target is not published.
         if ((a.Style & afsHidden) && !(a.Style & afsHyperLink)) {
             if (v.empty() || !(v.back().style & afsHyperLink)) continue;
@@ -142,7 +143,11 @@ void expectSameDocument(TWPRTFText& want, TWPRTFText& got, const std::string& na
         const bool heading = isHeading(want, a);
         EXPECT_EQ(heading, isHeading(got, b));
         EXPECT_EQ(viewOf(want, a, heading), viewOf(got, b, heading));
-        const bool rule = (a->BorderSides & brdOn) && a->FirstLine->Str() == "\xA0";
+        const auto isRule = [](PTParagraph p) {
+            const auto runs = runsOf(p);
+            return (p->BorderSides & brdOn) && !runs.empty() && runs.back().text == "\xA0";
+        };
+        const bool rule = isRule(a);
         if (!rule) {   // a rule's paragraph has its own alignment
             EXPECT_EQ(a->Align, b->Align);
         }
@@ -153,7 +158,7 @@ void expectSameDocument(TWPRTFText& want, TWPRTFText& got, const std::string& na
         }
         EXPECT_EQ(a->Flags & (parTableCell | parCellHasPrev | parCellHasNext),
                   b->Flags & (parTableCell | parCellHasPrev | parCellHasNext));
-        EXPECT_EQ(rule, (b->BorderSides & brdOn) && b->FirstLine->Str() == "\xA0");
+        EXPECT_EQ(rule, isRule(b));
         if (a->Flags & parTableCell) {
             const TParObjectTable* ca = cellOf(a);
             const TParObjectTable* cb = cellOf(b);
@@ -191,27 +196,9 @@ public:
     }
 };
 
-// Registers a class for the time of a test and puts back what was registered before.
-template <class T>
-class ScopedObjectClass {
-public:
-    explicit ScopedObjectClass(std::string name) : FName(std::move(name)) {
-        if (const auto* e = ObjectClasses().GetClass(FName)) FOld = *e;
-        RegisterObjectClass<T>(FName);
-    }
-    ~ScopedObjectClass() {
-        if (FOld) ObjectClasses().RegisterClass(FOld->ClassName, FOld->Factory);
-        else ObjectClasses().UnRegisterClass(FName);
-    }
-
-private:
-    std::string FName;
-    std::optional<TClassRegistry<TWPObject>::TEntry> FOld;
-};
-
 struct TestObjectClasses {
-    ScopedObjectClass<TReadPicture> picture{"TWPOImage"};
-    ScopedObjectClass<TReadField> field{"TWPOEdit"};
+    ScopedObjectClass picture = ScopedObjectClass::with<TReadPicture>("TWPOImage");
+    ScopedObjectClass field = ScopedObjectClass::with<TReadField>("TWPOEdit");
 };
 
 // Runs of blanks as one: a page that is not yet published holds them as they are, and a
