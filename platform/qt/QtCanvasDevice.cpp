@@ -1,5 +1,7 @@
 #include "platform/qt/QtCanvasDevice.h"
 
+#include <QGlyphRun>
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -317,6 +319,8 @@ void TQtPainterDevice::TextOut(const TDrawState& s, const TTextRun& run) {
             p.drawText(QPoint(origin.x() + static_cast<int>(x), origin.y()), units[i]);
             x += run.Advances[i];
         }
+    } else if (s.Font.Orientation == 0 && DrawGlyphRun(p, font, run, origin, x)) {
+        // Drawn in one call.
     } else {
         const std::size_t n = run.Text.size();
         for (std::size_t i = 0; i < n;) {
@@ -346,6 +350,52 @@ void TQtPainterDevice::TextOut(const TDrawState& s, const TTextRun& run) {
     if (run.Clipped) area = IntersectRect(area, run.ClipRect);
     if (run.Opaque) area = UnionRect(area, run.OpaqueRect);
     Touch(s, area);
+}
+
+bool TQtPainterDevice::DrawGlyphRun(QPainter& p, const QFont& font, const TTextRun& run, const QPoint& origin,
+                                    std::int64_t& width) {
+    const std::size_t n = run.Text.size();
+    if (n == 0) return true;
+    for (char c : run.Text)
+        if (IsThaiCombiningByte(static_cast<unsigned char>(c))) return false;   // clusters are shaped
+    TFontCache& cache = FCache;   // Cached() was just asked for this font
+    if (!cache.RawMade || cache.RawAntialias != Antialias) {
+        cache.RawMade = true;
+        cache.RawAntialias = Antialias;
+        cache.Raw = QRawFont::fromFont(font);
+        cache.Glyphs.fill(0);
+        if (cache.Raw.isValid()) {
+            QString all;
+            for (int c = 0; c < 256; ++c) all.append(drawnChar(cache.Key, static_cast<unsigned char>(c)));
+            const QList<quint32> g = cache.Raw.glyphIndexesForString(all);
+            if (g.size() == 256)
+                for (int c = 32; c < 256; ++c) cache.Glyphs[c] = g[c];
+        }
+    }
+    if (!cache.Raw.isValid()) return false;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(n));
+    positions.reserve(static_cast<qsizetype>(n));
+    std::int64_t x = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(run.Text[i]);
+        if (c >= 32) {
+            if (cache.Glyphs[c] == 0) return false;
+            glyphs.append(cache.Glyphs[c]);
+            positions.append(QPointF(static_cast<qreal>(x), 0));
+        }
+        x += run.Advances[i];
+    }
+    QGlyphRun gr;
+    gr.setRawFont(cache.Raw);
+    gr.setGlyphIndexes(glyphs);
+    gr.setPositions(positions);
+    gr.setStrikeOut(font.strikeOut());
+    gr.setUnderline(font.underline());
+    p.drawGlyphRun(QPointF(origin), gr);
+    width = x;
+    return true;
 }
 
 // ---------------------------------------------------------------- pictures

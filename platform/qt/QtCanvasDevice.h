@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <array>
 #include <functional>
 #include <memory>
@@ -61,7 +62,15 @@ private:
         QFont Font;
         std::array<std::int32_t, 256> Widths{};
         TTextMetric Metrics;
+        // The font's own glyphs for runs drawn in one call (made when first needed).
+        bool RawMade = false;
+        bool RawAntialias = false;
+        QRawFont Raw;
+        std::array<quint32, 256> Glyphs{};   // 0: the font has no glyph for the byte
     };
+    // Draws a run without Thai marks in one glyph-run call; false when a glyph is missing
+    // (the toolkit's font fallback is needed) and nothing was drawn.
+    bool DrawGlyphRun(QPainter& p, const QFont& font, const TTextRun& run, const QPoint& origin, std::int64_t& width);
     const TFontCache& Cached(const TDeviceFont& font);
     void Touch(const TDrawState& s, TRect area);
     bool SkipInversion(const TDrawState& s) const { return s.Pen.Mode == pmNot && !CanInvert(); }

@@ -149,4 +149,39 @@ TEST_F(PaintView, WindowPixelsBecomeLayoutUnitsInTwipsMode) {
     EXPECT_EQ(fills[0].Rect, (TRect{0, 10, 300, 30}));
 }
 
+TEST_F(PaintView, BothResolutionModesAtAnyZoomPaintTheSameDevicePixels) {
+    // The recording device measures every font alike, so the picture must not change.
+    struct Case {
+        TWPScreenResMode mode;
+        std::int32_t zoom;
+    };
+    for (const Case c : {Case{rmNormal, 100}, Case{rmNormal, 200}, Case{rm1440, 100}, Case{rm1440, 200}}) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.zoom);
+        SetUp();
+        T->ScreenResMode = c.mode;
+        T->Zooming = c.zoom;
+        T->ScreenWidth = 200;
+        T->ScreenHeight = 100;
+        T->UpdateResolution();
+        if (c.mode == rmNormal) T->LayoutHeight = 100;
+        SetWrapWidth(T->ScaleToLayout(200));
+        auto pars = Build({"ab", "cd"});
+        pars[1]->FirstLine->Attrs[0].Style |= afsUnderline;
+        Dev.Clear();
+        T->Paint();
+        const auto texts = Texts();
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0].Origin, (TPoint{0, 13}));
+        EXPECT_EQ(texts[1].Origin, (TPoint{0, 29}));
+        EXPECT_EQ(texts[2].Origin, (TPoint{10, 29}));
+        EXPECT_EQ(texts[1].Advances, (std::vector<std::int32_t>{10}));
+        const auto strokes = Strokes();
+        ASSERT_EQ(strokes.size(), 1u);
+        EXPECT_EQ(strokes[0].Points.front(), (TPoint{0, 31}));   // 2 px under the base line
+        EXPECT_EQ(strokes[0].Points.back(), (TPoint{10, 31}));
+        const TDrawCall below = Fills().back();
+        EXPECT_EQ(below.Rect, (TRect{0, 32, 200, 100}));
+    }
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/WPRtfPA.h"
 #include "platform/core/Bitmap.h"
@@ -161,4 +163,61 @@ TEST(PaintOnQt, BackgroundPictureIsTiledBehindTheText) {
         }
     // The text itself is drawn over the picture.
     EXPECT_GT(page.InkIn(QRect(0, 0, 40, 16)), 20);
+}
+
+namespace {
+
+// The device's text with antialiasing off, into a white image.
+QImage DeviceText(const std::string& font, const std::string& s, const std::vector<std::int32_t>& adv) {
+    QImage img(200, 40, QImage::Format_RGB32);
+    img.fill(0xFFFFFFFF);
+    TQtImageDevice dev(&img);
+    dev.PixelsPerInch = 96;
+    dev.Antialias = false;
+    TCanvas c(dev);
+    c.Font().SetName(font);
+    c.Font().SetHeight(-16);
+    c.Brush().SetStyle(bsClear);
+    c.SetTextAlign(TA_BASELINE);
+    c.ExtTextOut(5, 30, 0, nullptr, s, adv.data());
+    return img;
+}
+
+}  // namespace
+
+TEST(PaintOnQt, RunsInOneCallPlaceEveryCharacterAsSingleCharactersWould) {
+    const std::string s = "Wavy lines";
+    std::vector<std::int32_t> adv;
+    for (std::size_t i = 0; i < s.size(); ++i) adv.push_back(9 + static_cast<std::int32_t>(i % 3));
+    const QImage run = DeviceText("Liberation Sans", s, adv);
+    QImage single(run.size(), QImage::Format_RGB32);
+    single.fill(0xFFFFFFFF);
+    {
+        QPainter p(&single);
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(16);
+        f.setKerning(false);
+        f.setStyleStrategy(QFont::NoAntialias);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        int x = 5;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            p.drawText(QPoint(x, 30), QString(QChar(s[i])));
+            x += adv[i];
+        }
+    }
+    int ink = 0, differ = 0;
+    for (int y = 0; y < run.height(); ++y)
+        for (int x = 0; x < run.width(); ++x) {
+            ink += run.pixel(x, y) == kBlack;
+            differ += run.pixel(x, y) != single.pixel(x, y);
+        }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(differ, 0);
+    // A character the font lacks still comes from another font.
+    const QImage thai = DeviceText("Liberation Sans", "\xA1", {12});
+    int thaiInk = 0;
+    for (int y = 0; y < thai.height(); ++y)
+        for (int x = 0; x < thai.width(); ++x) thaiInk += thai.pixel(x, y) == kBlack;
+    EXPECT_GT(thaiInk, 10);
 }
