@@ -8,6 +8,7 @@
 #include "objects/WPOleObj.h"
 #include "ObjectTestSupport.h"
 #include "tests/formats/RTFTestDocs.h"
+#include "tests/formats/RtfReaderSupport.h"
 
 using namespace objtest;
 using namespace rtfdocs;
@@ -99,5 +100,84 @@ TEST(ObjectsInRtf, FieldsOfTheSameNameEachKeepTheirData) {
         ASSERT_NE(memo, nullptr);
         EXPECT_EQ(memo->ObjName, "comments");
         EXPECT_EQ(memo->Lines().Text(), i == 0 ? "first\r\n" : "second\r\n");
+    }
+}
+
+namespace {
+
+std::vector<TWPObject*> objectsOf(TWPRTFText& t) {
+    std::vector<TWPObject*> out;
+    for (PTTextObj o = t.FirstTextObj; o; o = o->Next) out.push_back(o->Obj);
+    return out;
+}
+
+std::unique_ptr<TWPRTFText> mixedDoc() {
+    auto doc = makeDoc({P({{"a"}, {"\x01", afsIsObject, 0, 0, 0, 1}, {"b"}, {"\x01", afsIsObject, 0, 0, 0, 2},
+                           {"\x01", afsIsObject, 0, 0, 0, 3}, {"\x01", afsIsObject, 0, 0, 0, 4}, {"c"}})});
+    auto* ole = new TWPOOLEBox;
+    TMemoryStream in(std::string("BDOC\x01\0\0\0\x04\0\0\0\xD0\xCF\x11\xE0", 16));
+    ole->ReadData(in);
+    doc->AddTextObj(ole);
+    auto* combo = new TWPOComboBox;
+    combo->ObjName = "pick";
+    combo->Items().SetText("red\rgreen");
+    combo->SetText("green");
+    doc->AddTextObj(combo);
+    auto* box = new TWPOCheckBox;
+    box->ObjName = "pick";   // the same form name
+    box->SetChecked(true);
+    box->SetText("yes");
+    doc->AddTextObj(box);
+    auto* shape = new TWPOShape;
+    shape->SetShape(stEllipse);
+    shape->Pen().SetWidth(2);
+    doc->AddTextObj(shape);
+    return doc;
+}
+
+}  // namespace
+
+TEST(ObjectsInRtf, ComeBackThroughTheReader) {
+    auto doc = mixedDoc();
+    rtftest::Loaded back(rtfOf(*doc));
+    ASSERT_EQ(back.result(), 0);
+    EXPECT_EQ(back.texts(), std::vector<std::string>({"a\x01" "b\x01\x01\x01" "c"}));
+    const std::vector<TWPObject*> objs = objectsOf(*back.t);
+    ASSERT_EQ(objs.size(), 4u);
+    auto* ole = dynamic_cast<TWPOOLEBox*>(objs[0]);
+    ASSERT_NE(ole, nullptr);
+    EXPECT_EQ(data(*ole), std::string("BDOC\x01\0\0\0\x04\0\0\0\xD0\xCF\x11\xE0", 16));
+    auto* combo = dynamic_cast<TWPOComboBox*>(objs[1]);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->Items().Text(), "red\r\ngreen\r\n");
+    EXPECT_EQ(combo->GetText(), "green");
+    auto* box = dynamic_cast<TWPOCheckBox*>(objs[2]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->ObjName, "pick");
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(box->GetText(), "yes");
+    auto* shape = dynamic_cast<TWPOShape*>(objs[3]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Shape(), stEllipse);
+    EXPECT_EQ(shape->Pen().Width(), 2);
+}
+
+// An OLE storage size past the end of its stream: that object is left out, nothing is
+// allocated for it, and the rest of the document reads.
+TEST(ObjectsInRtf, AnOleStreamWithABadSizeIsLeftOut) {
+    auto doc = mixedDoc();
+    std::string rtf = rtfOf(*doc);
+    const std::size_t at = rtf.find("42444f43");   // "BDOC"
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(rtf.substr(at + 16, 8), "04000000");
+    for (const char* size : {"05000000", "ffffff7f", "ffffffff"}) {
+        std::string damaged = rtf;
+        damaged.replace(at + 16, 8, size);
+        rtftest::Loaded back(damaged);
+        EXPECT_EQ(back.result(), 0) << size;
+        const std::vector<TWPObject*> objs = objectsOf(*back.t);
+        ASSERT_EQ(objs.size(), 3u) << size;
+        EXPECT_NE(dynamic_cast<TWPOComboBox*>(objs[0]), nullptr);
+        EXPECT_EQ(back.texts().at(0).substr(0, 2), "ab") << size;
     }
 }
