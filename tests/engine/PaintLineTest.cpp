@@ -310,4 +310,60 @@ TEST_F(PaintLine, ParagraphMarkOnlyOnTheLastLineOfOrdinaryParagraphsOnScreen) {
     }
 }
 
+TEST_F(PaintLine, SpecialTextIsDrawnAsItsDisplayAttributeSays) {
+    struct Case {
+        std::uint32_t style;
+        TCharacterAttr TWPRTFText::*attr;
+    };
+    const Case cases[] = {{afsHyperLink, &TWPRTFText::HyperlinkTextAttr},
+                          {afsIsInsertpoint, &TWPRTFText::InsertPointAttr},
+                          {afsAutomatic, &TWPRTFText::AutomaticTextAttr},
+                          {afsProtected, &TWPRTFText::ProtectedTextAttr},
+                          {afsBookmark, &TWPRTFText::BookmarkTextAttr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        SetUp();
+        TCharacterAttr& shown = T.get()->*c.attr;
+        shown.SetTextColor(clBlue);
+        shown.SetUseTextColor(true);
+        shown.SetBackgroundColor(clYellow);
+        shown.SetUseBackgroundColor(true);
+        shown.SetUnderline(tsTRUE);
+        PTParagraph p = One("ab", Plain());
+        p->FirstLine->Attrs[1].Style |= c.style;
+        PaintOnly(p, p->FirstLine);
+        const auto texts = Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_NE(texts[0].State.TextColor, clBlue);
+        EXPECT_EQ(texts[1].State.TextColor, clBlue);
+        EXPECT_EQ(texts[1].BkColor, clYellow);
+        EXPECT_TRUE(texts[1].Opaque);
+        const auto strokes = Strokes();
+        ASSERT_EQ(strokes.size(), 1u);
+        EXPECT_EQ(strokes[0].Points.front(), (TPoint{10, 15}));
+        // Dotted only for a hyperlink that is underlined itself.
+        EXPECT_EQ(strokes[0].State.Pen.Style, psSolid);
+    }
+}
+
+TEST_F(PaintLine, LinePaintsLeftBackgroundTextRightBackgroundMarksThenBorders) {
+    T->ViewOptions |= wpShowCR;
+    PTParagraph p = One("ab", Plain());
+    p->IndentLeft = 300;   // 20 px
+    p->BorderSides = brdOn | brdBottom;
+    p->Flags |= parPageBreak;
+    T->OptionFlags &= ~wpoHideForcedBreaks;
+    PaintOnly(p, p->FirstLine);
+    std::string order;
+    for (const TDrawCall& c : Dev.Calls()) {
+        char k = c.Kind == TDrawKind::FillRect ? (c.Rect.Left == 0 ? 'L' : 'R')
+                 : c.Kind == TDrawKind::Text   ? (c.Utf8 ? 'P' : 'T')
+                 : c.Kind == TDrawKind::Polyline ? (c.State.Pen.Style == psDash ? 'M' : 'B')
+                                                 : '?';
+        if (order.empty() || order.back() != k) order += k;
+    }
+    // Left of the text, the text, right of it, the page-break mark, the pilcrow, the border.
+    EXPECT_EQ(order, "LTRMPB");
+}
+
 }  // namespace
