@@ -244,8 +244,11 @@ void TWPObject::LoadFromFile(const std::string& AFileName) {
 
 void TWPObject::SaveToFile(const std::string& AFileName) {
     SetDataType(dataTypeOfFile(AFileName));
-    TFileStream file(AFileName, fmCreate);
-    WriteData(file);
+    // A write that fails or raises leaves the file that was there whole.
+    atomicReplace(AFileName, [this](TStream& file) {
+        WriteData(file);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- TWPObjectField

@@ -11,6 +11,7 @@
 // Shapes, form fields and the OLE object.
 #include "objects/WPEmForm.h"
 #include "objects/WPOleObj.h"
+#include "objects/WPEmObj.h"
 
 void WPRegisterAllClasses() {
     static bool done = false;
@@ -30,4 +31,6 @@ void WPRegisterAllClasses() {
     RegisterWPOleObj();
     // RTF reader: its keyword table and the class "TWPRTFReader".
     RegisterWPReadRTF();
+    // Picture object and paint box, with the picture extensions.
+    RegisterWPEmObj();
 }
