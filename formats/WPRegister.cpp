@@ -11,6 +11,7 @@
 // Shapes, form fields and the OLE object.
 #include "objects/WPEmForm.h"
 #include "objects/WPOleObj.h"
+// Picture object and paint box.
 #include "objects/WPEmObj.h"
 
 void WPRegisterAllClasses() {
