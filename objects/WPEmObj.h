@@ -54,6 +54,9 @@ public:
     void Paint() override;
     void WriteRTF(TStream& Stream) override;
     void WriteHTML(TStream& Stream, const std::string& ImagePath) override;
+    // With the RTF reader as ReaderWriter: the data it collected, read with its picture
+    // state (ReadRTFPicture). Nothing for another reader or without a stream.
+    void ReadRTF(TStream* Stream) override;
     bool ReadHTMLTag(const std::string& Tag, TObject* Reader) override;
     void SetControl(TControl* Control) override;
     TControl* GetControl() override;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/WPRWBase.h"
+#include "formats/WPReadRTF.h"
 #include "formats/WPWrtHT.h"
 #include "objects/WPEmObj.h"
 #include "platform/core/BitmapFile.h"
@@ -180,6 +181,25 @@ void TWPOImage::WriteKeptRTF(TStream& Stream) {
     Stream.WriteString(head + "\\picwgoal" + num(WidthTW) + "\\pichgoal" + num(HeightTW) + "\r\n");
     if (k.Bytes.size() > from) WriteHex(k.Bytes.data() + from, k.Bytes.size() - from);
     Stream.WriteString("}");
+}
+
+void TWPOImage::ReadRTF(TStream* Stream) {
+    auto* reader = dynamic_cast<TWPRtfReader*>(ReaderWriter);
+    if (!Stream || !reader) return;
+    const TReadPicture& p = reader->Picture();
+    TWPRTFPictureProps props;
+    props.GoalWidth = p.GoalWidth;
+    props.GoalHeight = p.GoalHeight;
+    props.Width = p.Width;
+    props.Height = p.Height;
+    props.ScaleX = p.ScaleX;
+    props.ScaleY = p.ScaleY;
+    props.FileName = p.FileName;
+    props.Kind = p.Kind;
+    props.BitsPerPixel = p.BitsPerPixel;
+    props.Planes = p.Planes;
+    props.BytesPerLine = p.BytesPerLine;
+    ReadRTFPicture(*Stream, props);
 }
 
 void TWPOImage::ReadRTFPicture(TStream& Data, const TWPRTFPictureProps& Props) {
