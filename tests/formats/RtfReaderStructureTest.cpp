@@ -186,8 +186,8 @@ TEST(RtfReaderFields, IncludePictureNamesAndClasses) {
         EXPECT_EQ(rec->Obj->FileName, c.name);
         EXPECT_EQ(rec->Obj->StreamName, c.name);
     }
-    // An extension no class serves adds nothing.
-    Loaded gif("{\\rtf1 a{\\field{\\*\\fldinst{INCLUDEPICTURE \"x.gif\"}}}b}");
+    // An extension no class serves adds nothing (GIF and JPEG files of pages are pictures).
+    Loaded gif("{\\rtf1 a{\\field{\\*\\fldinst{INCLUDEPICTURE \"x.png\"}}}b}");
     EXPECT_EQ(gif.texts(), Texts{"ab"});
     EXPECT_EQ(gif.t->FirstTextObj, nullptr);
 }

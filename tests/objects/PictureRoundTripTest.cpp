@@ -177,6 +177,15 @@ TEST(PictureRoundTrip, IncludePictureFieldsGiveTheFileNameBack) {
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->FileName, "C:\\pics\\a.bmp");
     EXPECT_EQ(obj->StreamName, "C:\\pics\\a.bmp");
+    // The pictures of pages, GIF and JPEG files, are picture objects too; their pixels come
+    // by the load event.
+    for (const char* name : {"p.gif", "q.JPG", "r.jpeg"}) {
+        auto page = load(document(std::string("{\\field{\\*\\fldinst{INCLUDEPICTURE \"") + name + "\" MERGEFORMAT}}}"));
+        recs = records(*page);
+        ASSERT_EQ(recs.size(), 1u) << name;
+        ASSERT_NE(imageOf(recs[0]), nullptr) << name;
+        EXPECT_EQ(imageOf(recs[0])->StreamName, name);
+    }
 }
 
 // Every JPEG and Windows metafile picture of the RTF corpus reaches the object as the
