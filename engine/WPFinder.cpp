@@ -156,10 +156,42 @@ void TWPTextFinder::Prepare(const std::string& text) {
     FHasWildcard = w != std::string::npos;
     FFirst = FHasWildcard ? text.substr(0, w) : text;
     FSecond = FHasWildcard ? text.substr(w + 1) : std::string();
+    PrepareScan(FFirst, FFirstScan);
+    PrepareScan(FSecond, FSecondScan);
 }
 
-TAttr TWPTextFinder::AttrAt(const TCur& c) const {
-    if (c.Line->Attrs && c.Idx <= c.Line->Length) return c.Line->Attrs[c.Idx];
+void TWPTextFinder::PrepareScan(const std::string& part, TPartScan& scan) {
+    scan = TPartScan{};
+    if (part.empty()) return;
+    const auto wild = static_cast<unsigned char>(Wildcard);
+    const auto p0 = static_cast<unsigned char>(part[0]);
+    // A leading wildcard character matches anything: every position is a candidate.
+    if (Wildcard && p0 == wild) {
+        scan.First.fill(true);
+        return;
+    }
+    for (int b = 0; b < 256; ++b)
+        if (FFold[b] == FFold[p0]) {
+            scan.First[b] = true;
+            if (scan.VariantCount < 2) scan.Variants[scan.VariantCount++] = static_cast<unsigned char>(b);
+        }
+    const int m = static_cast<int>(part.size());
+    scan.Skip = m >= 2 && !(Wildcard && part.find(Wildcard) != std::string::npos);
+    if (!scan.Skip) return;
+    scan.FirstFold = FFold[p0];
+    scan.LastFold = FFold[static_cast<unsigned char>(part[m - 1])];
+    // Bad-character shifts on folded bytes, indexed by the raw byte.
+    std::array<std::int32_t, 256> folded;
+    folded.fill(m);
+    for (int j = 0; j < m - 1; ++j) folded[FFold[static_cast<unsigned char>(part[j])]] = m - 1 - j;
+    for (int b = 0; b < 256; ++b) scan.Shift[b] = folded[FFold[b]];
+}
+
+TAttr TWPTextFinder::HitAttr() const {
+    if (Found && CurrentPar) {
+        const TCur c = seek<TCur>(CurrentPar, FHitAttrK);
+        if (c.Line->Attrs) return c.Line->Attrs[c.Idx];
+    }
     return Document ? Document->CurrentAttr : TAttr{};
 }
 
@@ -174,38 +206,57 @@ bool TWPTextFinder::MatchAt(TCur c, const std::string& part, TCur& end) {
     return true;
 }
 
-bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, TCur& start, TCur& end) {
-    const auto p0 = static_cast<unsigned char>(part[0]);
-    // The bytes the first character can be, when the built-in comparison decides.
-    const bool scan = !FVirtualMatch && !(Wildcard && p0 == static_cast<unsigned char>(Wildcard));
-    unsigned char v[2] = {p0, p0};
-    int nv = 1;
-    if (scan) {
-        for (int b = 0; b < 256 && nv < 2; ++b)
-            if (b != p0 && FFold[b] == FFold[p0]) v[nv++] = static_cast<unsigned char>(b);
-    }
+bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start,
+                                    TCur& end) {
+    const int m = static_cast<int>(part.size());
+    const bool fast = !FVirtualMatch;
     PTLine cacheLine = nullptr;
-    int next[2] = {0, 0};   // next position of each byte in cacheLine (its length: none)
+    int next[2] = {0, 0};   // next position of each first byte in cacheLine (its length: none)
     for (;;) {
         if (atEnd(c)) return false;
-        if (scan) {
+        if (fast) {
             const unsigned char* t = c.Line->Text.get();
             const int len = c.Line->Length;
-            if (cacheLine != c.Line) {
-                cacheLine = c.Line;
-                next[0] = next[1] = -1;
-            }
-            int best = len;
-            for (int i = 0; i < nv; ++i) {
-                if (next[i] < c.Idx && next[i] != len) {
-                    const void* f = std::memchr(t + c.Idx, v[i], static_cast<std::size_t>(len - c.Idx));
-                    next[i] = f ? static_cast<int>(static_cast<const unsigned char*>(f) - t) : len;
+            int i = c.Idx;
+            bool candidate = false;
+            if (scan.Skip) {
+                // Windows inside the record by their last byte; windows that run into the
+                // next records by their first.
+                while (i + m <= len) {
+                    const unsigned char b = t[i + m - 1];
+                    if (FFold[b] == scan.LastFold && FFold[t[i]] == scan.FirstFold) {
+                        candidate = true;
+                        break;
+                    }
+                    i += scan.Shift[b];
                 }
-                best = std::min(best, next[i]);
+                if (!candidate)
+                    while (i < len && !scan.First[t[i]]) ++i;
+            } else if (scan.VariantCount > 0) {
+                if (cacheLine != c.Line) {
+                    cacheLine = c.Line;
+                    next[0] = next[1] = -1;
+                }
+                int best = len;
+                for (int v = 0; v < scan.VariantCount; ++v) {
+                    if (next[v] < i && next[v] != len) {
+                        const void* f = std::memchr(t + i, scan.Variants[v], static_cast<std::size_t>(len - i));
+                        next[v] = f ? static_cast<int>(static_cast<const unsigned char*>(f) - t) : len;
+                    }
+                    best = std::min(best, next[v]);
+                }
+                i = best;
             }
-            c.K += best - c.Idx;
-            c.Idx = best;
-            if (best == len) {
+            c.K += i - c.Idx;
+            c.Idx = i;
+            if (i >= len) {
+                // The records are apart in memory: ask for the next ones early.
+                if (PTLine n1 = c.Line->Next) {
+                    if (PTLine n2 = n1->Next) {
+                        __builtin_prefetch(n2->Text.get());
+                        if (n2->Next) __builtin_prefetch(n2->Next);
+                    }
+                }
                 normalize(c);
                 continue;
             }
@@ -224,20 +275,16 @@ bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, TCur& start
     }
 }
 
-bool TWPTextFinder::FindPartBackward(PTParagraph par, int limit, const std::string& part, TCur& start, TCur& end) {
+bool TWPTextFinder::FindPartBackward(PTParagraph par, int limit, const std::string& part, const TPartScan& scan,
+                                     TCur& start, TCur& end) {
     const int n = static_cast<int>(part.size());
     if (limit - n < 0) return false;
-    const auto p0 = static_cast<unsigned char>(part[0]);
-    const bool scan = !FVirtualMatch && !(Wildcard && p0 == static_cast<unsigned char>(Wildcard));
-    unsigned char v[2] = {p0, p0};
-    int nv = 1;
-    if (scan) {
-        for (int b = 0; b < 256 && nv < 2; ++b)
-            if (b != p0 && FFold[b] == FFold[p0]) v[nv++] = static_cast<unsigned char>(b);
-    }
+    const bool scanning = !FVirtualMatch && scan.VariantCount > 0;
+    const unsigned char* v = scan.Variants;
+    const int nv = scan.VariantCount;
     TCur c = seek<TCur>(par, limit - n);   // the latest candidate start
     for (;;) {
-        if (scan) {
+        if (scanning) {
             // The last byte at or before c in its record that can start the part.
             const unsigned char* t = c.Line->Text.get();
             int best = -1;
@@ -324,66 +371,62 @@ bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit) {
     const TCur c = seek<TCur>(par, from);
     TCur s, e, s2, e2;
     if (!FHasWildcard) {
-        if (FFirst.empty() || !FindPartForward(c, FFirst, s, e)) return false;
-        hit = {s.K, e.K, AttrAt(s)};
+        if (FFirst.empty() || !FindPartForward(c, FFirst, FFirstScan, s, e)) return false;
+        hit = {s.K, e.K, s.K};
         return true;
     }
     if (FFirst.empty() && FSecond.empty()) {
         if (!RunForward(c, s, e)) return false;
-        hit = {s.K, e.K, AttrAt(s)};
+        hit = {s.K, e.K, s.K};
         return true;
     }
     if (FFirst.empty()) {
         // "*text": from the search position to the end of the text's first match.
-        if (!FindPartForward(c, FSecond, s2, e2)) return false;
-        hit = {c.K, e2.K, AttrAt(s2)};
+        if (!FindPartForward(c, FSecond, FSecondScan, s2, e2)) return false;
+        hit = {c.K, e2.K, s2.K};
         return true;
     }
-    if (!FindPartForward(c, FFirst, s, e)) return false;
+    if (!FindPartForward(c, FFirst, FFirstScan, s, e)) return false;
     if (FSecond.empty()) {
         // "text*": the match and the run after it.
-        if (RunForward(e, s2, e2)) hit = {s.K, e2.K, AttrAt(s2)};
-        else hit = {s.K, e.K, AttrAt(s)};
+        if (RunForward(e, s2, e2)) hit = {s.K, e2.K, s2.K};
+        else hit = {s.K, e.K, s.K};
         return true;
     }
     // The second part is looked for after the first match only: after a later match of the
     // first part it cannot be found either.
-    if (!FindPartForward(e, FSecond, s2, e2)) return false;
-    hit = {s.K, e2.K, AttrAt(s2)};
+    if (!FindPartForward(e, FSecond, FSecondScan, s2, e2)) return false;
+    hit = {s.K, e2.K, s2.K};
     return true;
 }
 
 bool TWPTextFinder::SearchBackwardIn(PTParagraph par, int limit, THit& hit) {
     TCur s, e, s2, e2;
-    auto lastOf = [&](TCur x) {
-        retreat(x);
-        return AttrAt(x);
-    };
     if (!FHasWildcard) {
-        if (FFirst.empty() || !FindPartBackward(par, limit, FFirst, s, e)) return false;
-        hit = {s.K, e.K, lastOf(e)};
+        if (FFirst.empty() || !FindPartBackward(par, limit, FFirst, FFirstScan, s, e)) return false;
+        hit = {s.K, e.K, e.K - 1};
         return true;
     }
     if (FFirst.empty() && FSecond.empty()) {
         if (!RunBackward(par, limit, s, e)) return false;
-        hit = {s.K, e.K, lastOf(e)};
+        hit = {s.K, e.K, e.K - 1};
         return true;
     }
     if (FFirst.empty()) {
         // "*text" backward: from the paragraph's start to the end of the text's last match.
-        if (!FindPartBackward(par, limit, FSecond, s2, e2)) return false;
-        hit = {0, e2.K, lastOf(e2)};
+        if (!FindPartBackward(par, limit, FSecond, FSecondScan, s2, e2)) return false;
+        hit = {0, e2.K, e2.K - 1};
         return true;
     }
     if (FSecond.empty()) {
-        if (!FindPartBackward(par, limit, FFirst, s, e)) return false;
+        if (!FindPartBackward(par, limit, FFirst, FFirstScan, s, e)) return false;
         const int end = RunForward(e, s2, e2) ? e2.K : e.K;
-        hit = {s.K, end, lastOf(e)};
+        hit = {s.K, end, e.K - 1};
         return true;
     }
-    if (!FindPartBackward(par, limit, FSecond, s2, e2)) return false;
-    if (!FindPartBackward(par, s2.K, FFirst, s, e)) return false;
-    hit = {s.K, e2.K, lastOf(e)};
+    if (!FindPartBackward(par, limit, FSecond, FSecondScan, s2, e2)) return false;
+    if (!FindPartBackward(par, s2.K, FFirst, FFirstScan, s, e)) return false;
+    hit = {s.K, e2.K, e.K - 1};
     return true;
 }
 
@@ -394,11 +437,12 @@ void TWPTextFinder::ToStart() {
     FFoundPosition = 0;
     FFoundLength = 0;
     if (Document) FirstPar = Document->FirstPar;
-    Seat(FirstPar, 0, 0);
+    Seat(FirstPar, 0, 0, 0);
 }
 
-void TWPTextFinder::Seat(PTParagraph par, int parStart, int offset) {
+void TWPTextFinder::Seat(PTParagraph par, int parStart, int offset, int index) {
     CurrentPar = par;
+    FParIndex = index;
     ParStart = parStart;
     Offset = offset;
 }
@@ -414,18 +458,18 @@ int TWPTextFinder::SetPosition(int position) {
     // The document's chain may have been replaced since the last search.
     if (Document) FirstPar = Document->FirstPar;
     if (position > 0) {
-        int start = 0;
-        for (PTParagraph p = FirstPar; p; p = p->Next) {
+        int start = 0, index = 0;
+        for (PTParagraph p = FirstPar; p; p = p->Next, ++index) {
             const int len = paragraphLength(p);
             if (start + len + 1 > position) {
-                Seat(p, start, position - start);
+                Seat(p, start, position - start, index);
                 return start;
             }
             start += len + 1;
         }
     }
     // Beyond the text: Next stays beyond it.
-    Seat(nullptr, position, 0);
+    Seat(nullptr, position, 0, 0);
     return ParStart;
 }
 
@@ -441,13 +485,28 @@ void TWPTextFinder::FindForward(const std::string& text) {
             Offset = h.Start;
             FFoundPosition = ParStart + h.Start;
             FFoundLength = h.End - h.Start;
-            HitAttr = h.Attr;
+            FHitAttrK = h.AttrK;
             Found = true;
             return;
         }
         ParStart += paragraphLength(CurrentPar) + 1;
         Offset = 0;
         CurrentPar = CurrentPar->Next;
+        if (CurrentPar) {
+            // Ask early for the records of the next paragraphs.
+            if (PTLine l = CurrentPar->FirstLine) {
+                __builtin_prefetch(l->Text.get());
+                if (PTLine l2 = l->Next) {
+                    __builtin_prefetch(l2->Text.get());
+                    if (l2->Next) __builtin_prefetch(l2->Next);
+                }
+            }
+            if (PTParagraph nx = CurrentPar->Next) {
+                __builtin_prefetch(nx->FirstLine);
+                if (nx->Next) __builtin_prefetch(nx->Next);
+            }
+        }
+        ++FParIndex;
     }
 }
 
@@ -463,15 +522,16 @@ void TWPTextFinder::FindBackward(const std::string& text) {
             Offset = h.Start;
             FFoundPosition = ParStart + h.Start;
             FFoundLength = h.End - h.Start;
-            HitAttr = h.Attr;
+            FHitAttrK = h.AttrK;
             Found = true;
             return;
         }
         if (CurrentPar == FirstPar || !CurrentPar->Prev) {
-            Seat(nullptr, 0, 0);
+            Seat(nullptr, 0, 0, 0);
             return;
         }
         CurrentPar = CurrentPar->Prev;
+        --FParIndex;
         limit = paragraphLength(CurrentPar);
         ParStart -= limit + 1;
         Offset = limit;
@@ -513,7 +573,7 @@ bool TWPTextFinder::Prior(const std::string& text) {
         const int len = paragraphLength(prev);
         Found = false;
         FFoundLength = 0;
-        Seat(prev, ParStart - len - 1, len);
+        Seat(prev, ParStart - len - 1, len, FParIndex - 1);
         FFoundPosition = ParStart + Offset;
     }
     if (CurrentPar && !text.empty()) FindBackward(text);
@@ -525,7 +585,7 @@ void TWPTextFinder::Clear() {
     FFoundPosition = FFoundLength = 0;
     AttrOptions = 0;
     PatternAttr = TAttr{};
-    HitAttr = TAttr{};
+    FHitAttrK = 0;
     ObjectNumber = 0;
     CaseSensitive = 0;
     Wildcard = 0;
@@ -554,10 +614,18 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
     PTLine line = nullptr;
     int idx = 0;
     if (HitIsProtected(line, idx)) return false;
+    const TAttr attr = HitAttr();
     if (!Replacing) Document->NewUndoGroup();
     // Within one replace-all a paragraph is recorded once: later records of the same group
     // and paragraph would merge into the first anyway.
-    if (!Replacing || par != FUndoPar) Document->SaveUndo(par, undoText, UndoKind);
+    if (!Replacing) {
+        Document->SaveUndo(par, undoText, UndoKind);
+    } else if (par != FUndoPar) {
+        // The replace-all walk knows the paragraph's index, and the first record keeps the
+        // cursor for the whole step.
+        TKeep<bool> noCursor(Document->UndoNoCursor, Document->UndoNoCursor || FUndoPar != nullptr);
+        Document->SaveUndo(par, undoText, UndoKind, FUndoIndexKnown ? FParIndex : -1);
+    }
     FUndoPar = par;
     // Object characters leave the text: their controls must not stay on the screen.
     {
@@ -572,11 +640,11 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
     if (inOneRecord && line->Length - FFoundLength + n <= WPMaxLineLength) {
         // In place: the record keeps its place and no new records pile up.
         Document->ReplaceText(par, line, idx, FFoundLength, reinterpret_cast<const unsigned char*>(replacement.data()),
-                              n, &HitAttr);
+                              n, &attr);
     } else {
         // Across records or beyond the line limit: the text goes in as records of its own.
         Document->DeleteChars(par, Offset, FFoundLength);
-        Document->InsertTextInParagraph(par, Offset, replacement, HitAttr);
+        Document->InsertTextInParagraph(par, Offset, replacement, attr);
     }
     par->Flags |= parNeedsReformat;
     // Cursor and selection positions past their record's end are brought back to it.
@@ -607,6 +675,17 @@ void TWPTextFinder::ReplaceAll(const std::string& search, const std::string& rep
     } endGroup{Document};
     const int n = static_cast<int>(replacement.size());
     FUndoPar = nullptr;
+    // The index is counted once here; the walk keeps it from then on.
+    {
+        int index = 0;
+        PTParagraph p = Document->FirstPar;
+        while (p && p != CurrentPar) {
+            p = p->Next;
+            ++index;
+        }
+        FUndoIndexKnown = p != nullptr;
+        FParIndex = index;
+    }
     for (;;) {
         FindForward(search);
         if (!Found) break;

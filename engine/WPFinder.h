@@ -73,6 +73,9 @@ public:
     // hit holds a protected character.
     bool ReplaceFound(const std::string& replacement);
     void MoveTo(int position) { SetPosition(position); }
+    // The attribute a replacement gets: that of the first character of the part matched last
+    // (searching backward: its last character).
+    TAttr HitAttr() const;
     void ToStart();
 
     // ---------------------------------------------------------------- set by the owner
@@ -90,7 +93,6 @@ public:
     // ---------------------------------------------------------------- state
     bool Found = false;
     std::string ReplacedText;           // the last replacement written
-    TAttr HitAttr{};                    // attribute a replacement gets
     PTParagraph CurrentPar = nullptr;   // null = beyond the end
     int Offset = 0;                     // within CurrentPar
     int ParStart = 0;                   // absolute position of CurrentPar's first character
@@ -106,24 +108,39 @@ private:
     struct THit {
         int Start = 0;
         int End = 0;
-        TAttr Attr{};
+        int AttrK = 0;                  // offset of the character the hit attribute is read from
+    };
+
+    // How a part is looked for when the built-in comparison decides: a skip table over
+    // folded bytes (parts of two or more characters without a wildcard), and the bytes the
+    // first character can be.
+    struct TPartScan {
+        bool Skip = false;
+        std::array<std::int32_t, 256> Shift{};
+        unsigned char FirstFold = 0, LastFold = 0;
+        unsigned char Variants[2] = {0, 0};
+        int VariantCount = 0;
+        std::array<bool, 256> First{};
     };
 
     void Prepare(const std::string& text);
+    void PrepareScan(const std::string& part, TPartScan& scan);
     bool Matches(unsigned char tc, unsigned char sc, const TAttr* attr);
     bool MeetsOptions(const TAttr& pattern, const TAttr* attr) const;
     bool MatchAt(TCur c, const std::string& part, TCur& end);
-    bool FindPartForward(TCur c, const std::string& part, TCur& start, TCur& end);
-    bool FindPartBackward(PTParagraph par, int limit, const std::string& part, TCur& start, TCur& end);
+    bool FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start, TCur& end);
+    bool FindPartBackward(PTParagraph par, int limit, const std::string& part, const TPartScan& scan, TCur& start,
+                          TCur& end);
     bool RunForward(TCur c, TCur& start, TCur& end);
     bool RunBackward(PTParagraph par, int limit, TCur& start, TCur& end);
     bool SearchForwardIn(PTParagraph par, int from, THit& hit);
     bool SearchBackwardIn(PTParagraph par, int limit, THit& hit);
-    TAttr AttrAt(const TCur& c) const;
     bool HitIsProtected(PTLine& line, int& idx);
-    void Seat(PTParagraph par, int parStart, int offset);
+    void Seat(PTParagraph par, int parStart, int offset, int index);
 
     PTParagraph FUndoPar = nullptr;     // recorded for undo in this replace-all
+    bool FUndoIndexKnown = false;       // FParIndex is CurrentPar's index in the document
+    int FHitAttrK = 0;
     int FFoundPosition = 0;
     int FFoundLength = 0;
 
@@ -134,6 +151,8 @@ private:
     char FPreparedWildcard = 0;
     bool FHasWildcard = false;
     std::string FFirst, FSecond;
+    TPartScan FFirstScan, FSecondScan;
+    int FParIndex = 0;                  // CurrentPar's index in the chain
     std::array<unsigned char, 256> FFold{};
     bool FVirtualMatch = false;         // a derived finder's CharMatches decides every compare
 };

@@ -202,6 +202,9 @@ public:
     // ================================================================ undo (engine/WPUndo.cpp)
     // Records par before a change (op 1..10, see WPUndo.h) under an undo kind.
     void SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind);
+    // The same for a caller that knows par's index in the active chain (find and replace
+    // walks the chain anyway), so that recording many paragraphs does not walk it each time.
+    void SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind, std::int32_t parIndex);
     // Takes back the newest group.
     void Undo();
     void NewUndoGroup();

@@ -167,11 +167,13 @@ void takeAll(TWPRTFText& t, PTParagraph par, const TUndoRec& rec) {
 
 // ---------------------------------------------------------------- recording
 
-void TWPRTFText::SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind) {
+void TWPRTFText::SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind) { SaveUndo(par, op, kind, -1); }
+
+void TWPRTFText::SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind, std::int32_t parIndex) {
     if (TextPart != 0) return;
     const std::uint8_t old = UndoStack ? UndoStack->Kind : 0;
     if (par && (EditOptions & wpActivateUndo) && op >= undoParAndText && op <= undoParProps) {
-        const std::int32_t index = chainIndex(FirstPar, par);
+        const std::int32_t index = parIndex >= 0 ? parIndex : chainIndex(FirstPar, par);
         PTUndoRec top = UndoStack;
         const bool merge = top && top->Op == op && top->Group == UndoGroup && top->ParNumber == index &&
                            op != undoInserted && op != undoDeleted;

@@ -354,18 +354,26 @@ TEST_F(Finder, EscStopsReplaceAllEveryThirtyReplacements) {
 }
 
 TEST_F(Finder, ReplaceAllIsOneUndoStep) {
-    Doc("one\ntwo one\nthree");
+    Doc("one\ntwo one\nthree one\none");
     T->EditOptions |= wpActivateUndo;
+    PTParagraph third = parAt(T->FirstPar, 2);
+    T->CursorPar = third;
+    T->CursorLine = third->FirstLine;
+    T->CursorPos = 3;
     const std::vector<std::string> before = parTexts(*T);
+    F.MoveTo(4);   // from the second paragraph on
     F.ReplaceAll("one", "1");
+    EXPECT_EQ(F.ReplaceCount, 3);
     F.MoveTo(0);
     F.ReplaceAll("t", "T");
-    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"1", "Two 1", "Three"}));
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"one", "Two 1", "Three 1", "1"}));
     T->Undo();
-    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"1", "two 1", "three"}));
+    EXPECT_EQ(parTexts(*T), (std::vector<std::string>{"one", "two 1", "three 1", "1"}));
     T->Undo();
     EXPECT_EQ(parTexts(*T), before);
     EXPECT_EQ(T->UndoStack, nullptr);
+    EXPECT_EQ(T->CursorPar, parAt(T->FirstPar, 2));
+    EXPECT_EQ(T->CursorPos, 3);
 }
 
 TEST_F(Finder, PlainTextIsSearchedAndReplaced) {

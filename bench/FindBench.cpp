@@ -1,0 +1,208 @@
+// Find and replace on a 10 MB document: every occurrence of a word found with the finder's
+// Next, beside `grep -c -F -i` on the same text written as a plain file in the same run, and
+// replace-all of its 100,000 hits (with and without undo recording). BM_WalkLines is the
+// floor: visiting every line record of the document once.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/WPFinder.h"
+#include "engine/WPRtfIO.h"
+#include "engine/WPUndo.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kHits = 100000;
+constexpr std::size_t kSize = 10u << 20;
+
+// Prose of common words; every few words one "needle" (in either case), 100,000 in all.
+// Paragraphs of about 600 characters are held in line records of about 80, as wrapping
+// leaves them.
+struct Corpus {
+    std::vector<std::string> Paragraphs;
+    std::string PlainFile;
+
+    Corpus() {
+        static const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and",
+                                      "then", "some", "more", "words", "follow", "here", "with", "text",
+                                      "needy", "eel", "keen", "need", "nee"};
+        unsigned seed = 12345;
+        auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+        std::size_t total = 0;
+        int hits = 0;
+        const std::size_t every = kSize / 7 / kHits;   // words between needles
+        std::size_t sinceNeedle = 0;
+        std::string par;
+        while (total < kSize) {
+            std::string w;
+            if (sinceNeedle >= every && hits < kHits) {
+                w = (hits % 3 == 0) ? "Needle" : "needle";
+                ++hits;
+                sinceNeedle = 0;
+            } else {
+                w = words[rnd() % (sizeof words / sizeof *words)];
+                ++sinceNeedle;
+            }
+            par += w;
+            if (par.size() > 600) {
+                total += par.size() + 1;
+                Paragraphs.push_back(std::move(par));
+                par.clear();
+            } else {
+                par += ' ';
+            }
+        }
+        if (!par.empty()) Paragraphs.push_back(par);
+        while (hits < kHits) {   // the rest at the end, should the size run out first
+            Paragraphs.push_back("needle");
+            ++hits;
+        }
+        char name[] = "/tmp/findbenchXXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        PlainFile = name;
+        std::ofstream out(PlainFile, std::ios::binary);
+        for (const std::string& p : Paragraphs) out << p << '\n';
+    }
+    ~Corpus() { std::remove(PlainFile.c_str()); }
+
+    std::unique_ptr<TWPRTFTextIo> Build() const {
+        auto t = TWPRTFText::Create<TWPRTFTextIo>();
+        PTParagraph p = t->FirstPar;
+        bool first = true;
+        for (const std::string& s : Paragraphs) {
+            if (!first) t->InsertParagraphAfter(p, 90);
+            first = false;
+            PTLine line = p->FirstLine;
+            for (std::size_t at = 0; at < s.size(); at += 80) {
+                const std::size_t n = std::min<std::size_t>(80, s.size() - at);
+                if (at > 0) t->NewLine(line, static_cast<int>(n));
+                t->GrowLine(line, static_cast<int>(n) + 4);
+                for (std::size_t k = 0; k < n; ++k) {
+                    line->Text[k] = static_cast<unsigned char>(s[at + k]);
+                    line->Attrs[k] = t->CurrentAttr;
+                }
+                line->Length = static_cast<std::uint16_t>(n);
+                line->Text[n] = 0;
+                line->Attrs[n] = t->CurrentAttr;
+            }
+        }
+        return t;
+    }
+};
+
+const Corpus& corpus() {
+    static Corpus c;
+    return c;
+}
+
+void BM_FinderFindAll(benchmark::State& state) {
+    auto text = corpus().Build();
+    TWPTextFinder f;
+    f.Document = text.get();
+    int n = 0;
+    for (auto _ : state) {
+        n = 0;
+        f.MoveTo(0);
+        while (f.Next("needle")) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["hits"] = n;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_FinderFindAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of any search over the model: visiting every line record once.
+void BM_WalkLines(benchmark::State& state) {
+    auto text = corpus().Build();
+    for (auto _ : state) {
+        long n = 0;
+        for (PTParagraph p = text->FirstPar; p; p = p->Next)
+            for (PTLine l = p->FirstLine; l; l = l->Next) n += l->Length + l->Text[0];
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_WalkLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+void BM_FinderFindAllWholeWord(benchmark::State& state) {
+    auto text = corpus().Build();
+    TWPTextFinder f;
+    f.Document = text.get();
+    f.WholeWord = true;
+    int n = 0;
+    for (auto _ : state) {
+        n = 0;
+        f.MoveTo(0);
+        while (f.Next("needle")) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["hits"] = n;
+}
+BENCHMARK(BM_FinderFindAllWholeWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: grep counting the lines with the word, case ignored, on the same text.
+void BM_GrepCountFixedIgnoreCase(benchmark::State& state) {
+    const std::string& file = corpus().PlainFile;
+    for (auto _ : state) {
+        pid_t pid = 0;
+        const char* argv[] = {"grep", "-c", "-F", "-i", "needle", file.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid, "grep", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+            state.SkipWithError("grep could not be started");
+            break;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("grep failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_GrepCountFixedIgnoreCase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void replaceAll(benchmark::State& state, bool undo) {
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto text = corpus().Build();
+        if (undo) text->EditOptions |= wpActivateUndo;
+        TWPTextFinder f;
+        f.Document = text.get();
+        f.MoveTo(0);
+        state.ResumeTiming();
+        f.ReplaceAll("needle", "pin");
+        count = f.ReplaceCount;
+        state.PauseTiming();
+        text.reset();
+        state.ResumeTiming();
+    }
+    state.counters["replaced"] = count;
+}
+
+void BM_FinderReplaceAll(benchmark::State& state) { replaceAll(state, false); }
+BENCHMARK(BM_FinderReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_FinderReplaceAllWithUndo(benchmark::State& state) { replaceAll(state, true); }
+BENCHMARK(BM_FinderReplaceAllWithUndo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
