@@ -594,6 +594,11 @@ std::uint8_t TWPRtfReader::PopState() {
         CurPar->Prev->BorderSides |= brdGroupEnd;
 
     CurrentAttr = s.Attr;
+    // An active bookmark outlives the group it started in, until its "\bkmkend".
+    if (FBookmarkActive && FBookmarkIndex >= 0 && FBookmarkIndex < 32000) {
+        CurrentAttr.Style |= afsBookmark;
+        CurrentAttr.Tag = static_cast<std::uint16_t>(FBookmarkIndex);
+    }
     {
         PTLine first = ParTemplate.FirstLine;
         PTParagraph next = ParTemplate.Next, prev = ParTemplate.Prev;
@@ -620,6 +625,12 @@ std::uint8_t TWPRtfReader::PopState() {
     if (CurPar && LineLength == 0 && CurLine == CurPar->FirstLine) {
         CurPar->ShadingColors = ParTemplate.ShadingColors;
         CurPar->Shading = ParTemplate.Shading;
+        // A paragraph begun inside a border or tab group that ends before its first
+        // character lies outside that group, unless it was given borders or tabs itself.
+        if (!FTable.InTable && !(CurPar->Flags & parTableCell)) {
+            if (FFirstBorderWord) CopyBorderBytes(*CurPar, ParTemplate);
+            if (!FOwnTabs) CurPar->TabSet = ParTemplate.TabSet;
+        }
     }
     return wprOK;
 }
@@ -733,11 +744,15 @@ std::uint8_t TWPRtfReader::ChangeDest(std::int32_t index) {
             !FBookmarkName.empty() &&
             !SameText(Document->BookmarkNames[static_cast<std::size_t>(FBookmarkIndex)], FBookmarkName))
             Document->BookmarkNames[static_cast<std::size_t>(FBookmarkIndex)] = FBookmarkName;
-        // The state the group end restores loses the bookmark too, or it would come back.
-        for (TAttr* a : {&CurrentAttr, FStack.empty() ? nullptr : &FStack.back().Attr}) {
-            if (!a || !(a->Style & afsBookmark)) continue;
-            a->Style &= ~afsBookmark;
-            a->Tag = 0;
+        // The states the group ends restore lose the bookmark too, or it would come back.
+        {
+            const auto end = [](TAttr& a) {
+                if (!(a.Style & afsBookmark)) return;
+                a.Style &= ~afsBookmark;
+                a.Tag = 0;
+            };
+            end(CurrentAttr);
+            for (TRtfGroupState& g : FStack) end(g.Attr);
         }
         FDest = rdSkip;
         FBookmarkActive = false;
@@ -946,17 +961,10 @@ void TWPRtfReader::ColorTableEntryEnd() {
             ColorMap16[static_cast<std::size_t>(n)] = index >= 0 && index < WPColorCount ? index : 0;
             ColorMap16[0] = 0;
         } else {
-            int found = -1;
-            for (int i = 0; i <= n; ++i)
-                if (Header->Colors[static_cast<std::size_t>(i)] == color) {
-                    found = i;
-                    break;
-                }
-            if (found < 0) {
-                Header->SetColor(n, color);
-                found = n;
-            }
-            ColorMap16[static_cast<std::size_t>(n)] = found;
+            // A whole load takes the file's table slot by slot, so that writing the text
+            // again gives the same table and the same colour numbers.
+            Header->SetColor(n, color);
+            ColorMap16[static_cast<std::size_t>(n)] = n;
         }
         if (n == 15) FColorTable16 = true;
     }

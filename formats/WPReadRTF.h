@@ -248,6 +248,7 @@ private:
     std::vector<TRtfGroupState> FStack;
     std::int32_t FOverflow = 0;          // groups past MaxDepth, read as part of their parent
     bool FTabSetStarted = false;
+    bool FOwnTabs = false;               // the current paragraph received a "\tx"
     bool FVerbatim = false;
     std::int32_t FMatch = 0;
     PTLinkRec FFootnote = nullptr;

@@ -155,6 +155,7 @@ struct TRtfPropApplier {
         // so the last paragraph of a bordered block keeps its border without a "\par".
         if (r.FTable.InTable) copyBorders(n, currentEntry());
         r.FTabSetStarted = false;
+        r.FOwnTabs = false;
         r.FFirstBorderWord = true;
         r.FPendingFirst = 0;
     }
@@ -287,8 +288,11 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
             t.SpaceBefore = t.SpaceAfter = t.LineSpacing = 0;
             t.Numbering = t.Shading = t.ShadingColors = 0;
         }
-        if (a.breaks) {
-            FTable.InTable = false;
+        if (a.breaks) FTable.InTable = false;
+        // After the paragraph's first character only the template is reset: the paragraph
+        // takes it at its "\par", and a last paragraph, which has none, keeps what it was
+        // given (the writer closes a shaded last paragraph with "}\pard").
+        if (a.breaks && a.atParagraphStart()) {
             TParagraph& p = *CurPar;
             CopyBorderBytes(p, *a.tmpl);
             p.IndentFirst = p.IndentLeft = p.IndentRight = 0;
@@ -506,6 +510,7 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
             a.both([](TParagraph& p) { p.TabSet = 0; });
             FTabSetStarted = true;
         }
+        FOwnTabs = true;
         Header->AddTab(value, FTabKind);
         a.tmpl->TabSet |= Header->LastTabSet;
         if (a.par) a.par->TabSet = a.tmpl->TabSet;

@@ -1,0 +1,225 @@
+// Documents written by the RTF writer and read back: the second write gives the same bytes,
+// and the read document equals the original field by field.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "RtfReaderSupport.h"
+#include "engine/WPObj.h"
+#include "tests/engine/ModelTestSupport.h"
+
+using namespace rtftest;
+
+namespace {
+
+std::string rtfOf(TWPRTFTextIo& t) {
+    TMemoryStream out;
+    t.TextSaveFormat = "RTF";
+    t.SaveToStream(out);
+    EXPECT_EQ(t.IOResult, 0);
+    return out.AsString();
+}
+
+std::unique_ptr<TWPRTFTextIo> readRtf(const std::string& bytes) {
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    TMemoryStream in(bytes);
+    t->TextLoadFormat = "RTF";
+    t->LoadFromStream(in);
+    EXPECT_EQ(t->IOResult, 0);
+    return t;
+}
+
+// A random document of several paragraphs with properties, borders, shading, tabs,
+// character runs of every kind the writer writes, footnotes, bookmarks and page fields.
+void randomDocument(TWPRTFTextIo& t, std::mt19937& rng) {
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    t.Header.FontNames[0] = "Arial";
+    t.Header.FontNames[1] = "Tahoma";
+    t.Header.FontNames[2] = "Courier New";
+    // Loading adds the bullet font of the numbering layer; the original has it already.
+    t.Header.FontNames[3] = "WingDings";
+    const int pars = pick(1, 8);
+    Doc d;
+    for (int i = 0; i < pars; ++i) {
+        std::string s;
+        const int n = pick(0, 30);
+        static const char alphabet[] = "ab xyz{}\\\t.-";
+        for (int k = 0; k < n; ++k)
+            s += pick(0, 5) == 0 ? static_cast<char>(pick(0xA1, 0xFB)) : alphabet[pick(0, sizeof alphabet - 2)];
+        d.push_back({s});
+    }
+    setDoc(t, d);
+    t.BookmarkNames = {"first", "second"};
+    int parIndex = 0;
+    for (PTParagraph p = t.FirstPar; p; p = p->Next, ++parIndex) {
+        p->IndentLeft = pick(0, 4) * 360;
+        p->IndentFirst = pick(-2, 2) * 120;
+        p->IndentRight = pick(0, 2) * 100;
+        p->SpaceBefore = pick(0, 3) * 60;
+        p->SpaceAfter = pick(0, 3) * 60;
+        p->LineSpacing = pick(0, 1) * 240;
+        if (p->LineSpacing && pick(0, 1)) p->Flags |= parLineSpacingMultiple;
+        p->Align = static_cast<std::uint8_t>(pick(0, 3));
+        if (parIndex > 0 && pick(0, 4) == 0) p->Flags |= parPageBreak;
+        if (pick(0, 4) == 0) p->Flags |= parKeepTogether;
+        if (pick(0, 2) == 0) {
+            static const std::uint8_t sides[] = {brdTop, brdBottom, brdLeft, brdRight, brdBox};
+            p->BorderSides = brdOn | sides[pick(0, 4)];
+            p->BorderWidth = static_cast<std::uint8_t>(pick(1, 30));
+            p->BorderColor = static_cast<std::uint8_t>(pick(1, 15));
+            p->BorderSpacing = static_cast<std::uint8_t>(pick(0, 5));
+        }
+        if (pick(0, 3) == 0) {
+            p->ShadingColors = static_cast<std::uint8_t>(pick(1, 255));
+            // Percent 0 is written as "\shading10000" and reads as 100: the same look.
+            p->Shading = static_cast<std::uint8_t>(pick(1, 10) * 10);
+        }
+        if (pick(0, 2) == 0) {
+            t.Header.AddTab(pick(1, 20) * 360, pick(0, 3));
+            p->TabSet |= t.Header.LastTabSet;
+        }
+        PTLine l = p->FirstLine;
+        for (int k = 0; k < l->Length; ++k) {
+            TAttr& a = l->Attrs[k];
+            if (k == 0 || pick(0, 3) == 0) {
+                a.FontIndex = static_cast<std::uint8_t>(pick(0, 2));
+                a.Size = static_cast<std::uint8_t>(pick(4, 30));
+                a.Colors = static_cast<std::uint8_t>(pick(0, 255));
+                static const std::uint32_t bits[] = {afsBold, afsItalic, afsUnderline, afsStrikeOut, afsSuper,
+                                                     afsSub, afsProtected, afsHidden};
+                a.Style = 0;
+                for (std::uint32_t b : bits)
+                    if (pick(0, 5) == 0) a.Style |= b;
+                if (pick(0, 6) == 0) {
+                    a.Style |= afsBookmark;
+                    a.Tag = static_cast<std::uint16_t>(pick(0, 1));
+                }
+            } else {
+                a = l->Attrs[k - 1];
+            }
+        }
+    }
+    // A bordered block ends where the next paragraph's border differs, as editing marks it.
+    for (PTParagraph q = t.FirstPar; q && q->Next; q = q->Next)
+        if (q->BorderSides && (q->Next->BorderSides != q->BorderSides || q->Next->BorderWidth != q->BorderWidth ||
+                               q->Next->BorderColor != q->BorderColor || q->Next->BorderSpacing != q->BorderSpacing))
+            q->BorderSides |= brdGroupEnd;
+    // A footnote at the end of the first paragraph.
+    PTParagraph p = t.FirstPar;
+    PTLine l = p->FirstLine;
+    if (l->Length > 0 && l->Text[l->Length - 1] != '\\') {
+        const PTLinkRec rec = t.AddLinkRecord('#', 2, "note <&> {x}\\");
+        TAttr& a = l->Attrs[l->Length - 1];
+        l->Text[l->Length - 1] = '*';
+        rec->Mark = '*';
+        a.Style = (a.Style & ~(afsSuper | afsBookmark)) | afsIsFootnote;
+        a.Tag = rec->Id;
+    }
+}
+
+void expectSameDocument(TWPRTFTextIo& a, TWPRTFTextIo& b, const std::string& where) {
+    ASSERT_EQ(parTexts(a.FirstPar), parTexts(b.FirstPar)) << where;
+    PTParagraph p = a.FirstPar, q = b.FirstPar;
+    for (int i = 0; p && q; p = p->Next, q = q->Next, ++i) {
+        SCOPED_TRACE(where + " paragraph " + std::to_string(i));
+        EXPECT_EQ(p->IndentLeft, q->IndentLeft);
+        EXPECT_EQ(p->IndentFirst, q->IndentFirst);
+        EXPECT_EQ(p->IndentRight, q->IndentRight);
+        EXPECT_EQ(p->SpaceBefore, q->SpaceBefore);
+        EXPECT_EQ(p->SpaceAfter, q->SpaceAfter);
+        EXPECT_EQ(p->LineSpacing, q->LineSpacing);
+        EXPECT_EQ(p->Align, q->Align);
+        constexpr std::uint16_t flags = parPageBreak | parLineSpacingMultiple | parKeepTogether | parTableCell;
+        EXPECT_EQ(p->Flags & flags, q->Flags & flags);
+        EXPECT_EQ(p->BorderSides & ~brdGroupEnd, q->BorderSides & ~brdGroupEnd);
+        if (p->BorderSides) {
+            EXPECT_EQ(p->BorderWidth, q->BorderWidth);
+            EXPECT_EQ(p->BorderColor & 15, q->BorderColor & 15);
+            EXPECT_EQ(p->BorderSpacing, q->BorderSpacing);
+        }
+        // Fully shaded, the background colour does not show and is not written.
+        const std::uint8_t shown = p->Shading == 100 ? 0x0F : 0xFF;
+        EXPECT_EQ(p->ShadingColors & shown, q->ShadingColors & shown);
+        if (p->ShadingColors) { EXPECT_EQ(p->Shading, q->Shading); }
+        // Tab stops by position and kind (slots may differ).
+        const auto stops = [](TWPRTFTextIo& t, PTParagraph par) {
+            std::vector<std::pair<int, int>> s;
+            for (int k = 0; k < WPTabCount; ++k)
+                if (par->TabSet & TabBit(k)) s.emplace_back(t.Header.TabPos[k], t.Header.TabKind[k]);
+            std::sort(s.begin(), s.end());
+            return s;
+        };
+        EXPECT_EQ(stops(a, p), stops(b, q));
+    }
+    const auto ca = chars(a.FirstPar), cb = chars(b.FirstPar);
+    ASSERT_EQ(ca.size(), cb.size());
+    for (std::size_t i = 0; i < ca.size(); ++i) {
+        SCOPED_TRACE(where + " char " + std::to_string(i));
+        const TAttr &x = ca[i].A, &y = cb[i].A;
+        EXPECT_EQ(a.Header.FontNames[x.FontIndex], b.Header.FontNames[y.FontIndex]);
+        EXPECT_EQ(x.Size ? x.Size : 10, y.Size ? y.Size : 10);
+        EXPECT_EQ(a.Header.Colors[x.Colors & 15], b.Header.Colors[y.Colors & 15]);
+        if (x.Colors >> 4) { EXPECT_EQ(a.Header.Colors[x.Colors >> 4], b.Header.Colors[y.Colors >> 4]); }
+        EXPECT_EQ(x.Style, y.Style);
+        if (x.Style & afsBookmark) { EXPECT_EQ(a.BookmarkNames.at(x.Tag), b.BookmarkNames.at(y.Tag)); }
+        if (x.Style & afsIsFootnote) {
+            const PTLinkRec ra = a.FindLinkRecord(x.Tag), rb = b.FindLinkRecord(y.Tag);
+            ASSERT_TRUE(ra && rb);
+            EXPECT_EQ(ra->Text, rb->Text);
+            EXPECT_EQ(ra->Number, rb->Number);
+            EXPECT_EQ(ra->Mark, rb->Mark);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(RtfRoundTrip, RandomDocumentsWriteReadWriteTheSameBytes) {
+    WPRegisterAllClasses();
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 150; ++round) {
+        auto original = TWPRTFText::Create<TWPRTFTextIo>();
+        randomDocument(*original, rng);
+        const std::string first = rtfOf(*original);
+        auto read = readRtf(first);
+        const std::string second = rtfOf(*read);
+        EXPECT_EQ(first, second) << "round " << round;
+        expectSameDocument(*original, *read, "round " + std::to_string(round));
+        if (HasFailure()) {
+            ADD_FAILURE() << first;
+            break;
+        }
+    }
+}
+
+TEST(RtfRoundTrip, TablesFieldsAndObjects) {
+    WPRegisterAllClasses();
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    const std::string rtf = "{\\rtf1 before\\par{\\pard\\trowd\\trgaph108\\trleft0\\cellx3000\\cellx6000\\intbl{a\\cell}"
+                            "\\intbl{b\\cell}\\row}\\pard p{\\field{\\*\\fldinst{PAGE }}}q"
+                            "{\\field{\\*\\fldinst { MERGEFIELD \"Customer Name\" }}XYZ}r"
+                            "{\\*\\razevaz{" "}}end}";
+    auto once = readRtf(rtf);
+    const std::string w1 = rtfOf(*once);
+    auto twice = readRtf(w1);
+    const std::string w2 = rtfOf(*twice);
+    EXPECT_EQ(w1, w2);
+    expectSameDocument(*once, *twice, "tables");
+    const auto a = chars(once->FirstPar), b = chars(twice->FirstPar);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].A.Style & (afsIsObject | afsIsInsertpoint | afsAutomatic),
+                  b[i].A.Style & (afsIsObject | afsIsInsertpoint | afsAutomatic));
+        if (a[i].A.Style & afsIsObject) {
+            auto* fa = dynamic_cast<TWPObjectField*>(once->FindTextObj(a[i].A.Tag)->Obj);
+            auto* fb = dynamic_cast<TWPObjectField*>(twice->FindTextObj(b[i].A.Tag)->Obj);
+            ASSERT_TRUE(fa && fb);
+            EXPECT_EQ(fa->FieldName, fb->FieldName);
+        }
+    }
+    const TParObjectTable* ca = once->GetParObjectTable(once->FirstPar->Next);
+    const TParObjectTable* cb = twice->GetParObjectTable(twice->FirstPar->Next);
+    EXPECT_EQ(ca->CellWidth, cb->CellWidth);
+    EXPECT_EQ(twice->NameList.IdOfName("Customer Name") > 0, true);
+}
