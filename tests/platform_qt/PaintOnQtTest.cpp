@@ -1,7 +1,7 @@
 // A page painted by the text engine through the Qt device, checked at chosen pixels: text
 // where the layout puts it, the view's colour around it, a placeholder for an object, a Thai
 // line with stacked marks and a tiled background picture. The painted page is written as
-// a PNG beside the test program (screenshots/painted-page.png) for a person to look at.
+// a PNG under the build tree (screenshots/painted-page.png) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -103,7 +103,7 @@ TEST(PaintOnQt, PageShowsTextPlaceholderAndThaiWhereTheLayoutPutsThem) {
     page.Layout();
     page.text->Paint();
 
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    const QString dir = QStringLiteral(WP_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     EXPECT_TRUE(page.image.save(dir + QStringLiteral("/painted-page.png")));
 

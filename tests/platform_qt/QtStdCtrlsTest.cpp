@@ -220,8 +220,8 @@ TEST_F(QtControls, ScreenshotOfTheFourFields) {
     }
     QApplication::processEvents();
     const QImage shot = Host.grab().toImage();
-    QDir().mkpath("screenshots");
-    ASSERT_TRUE(shot.save("screenshots/form-fields.png"));
+    QDir().mkpath(WP_SCREENSHOT_DIR);
+    ASSERT_TRUE(shot.save(WP_SCREENSHOT_DIR "/form-fields.png"));
     // The memo's yellow ground, the host's white beside the fields.
     EXPECT_EQ(shot.pixelColor(100, 200).rgb() & 0xFFFFFF, 0xFFFF00u);
     EXPECT_EQ(shot.pixelColor(300, 150).rgb() & 0xFFFFFF, 0xFFFFFFu);
