@@ -189,6 +189,15 @@ void TWPHTMLReader::ResetState() {
     FTableOpen = false;
     FInTable = false;
     FRowSpans.fill(0);
+    FLastRowId = 0;
+    if (Document) {
+        for (auto* n = Document->RowList.First; n; n = n->Next) FLastRowId = std::max(FLastRowId, n->Id);
+    }
+    FBookmarkIndex.clear();
+    if (Document) {
+        const auto& names = Document->BookmarkNames;
+        for (std::size_t i = names.size(); i-- > 0;) FBookmarkIndex[UpperCase(names[i])] = i;
+    }
 }
 
 // ---------------------------------------------------------------- the main loop
@@ -266,6 +275,11 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
     }
     FActiveObject = nullptr;
     DropTrailingAutoPar(firstParagraph);
+    try {
+        TrimLines();
+    } catch (...) {
+        Result = wprCharFailed;
+    }
     SyncStream();
     Document->EndProgress();
     FAttrStack.clear();
@@ -290,7 +304,9 @@ void TWPHTMLReader::PrintChar(int c) {
 void TWPHTMLReader::AppendChar(int c) {
     if (c < 1 || c > 255 || c == 13 || !CurLine) return;
     try {
-        if (LineLength >= CurLine->Capacity - 3) {
+        if (LineLength >= CurLine->Capacity - 3 && CurLine->Capacity < 256) {
+            Document->GrowLine(CurLine, CurLine->Capacity * 2);
+        } else if (LineLength >= CurLine->Capacity - 3) {
             PTLine next = CurLine;
             Document->NewLine(next, 200);
             CurLine = next;
@@ -719,9 +735,13 @@ void TWPHTMLReader::AnchorTag(bool endTag) {
             FAnchorName = anchorValue(*name);
             if (!FAnchorName.empty()) {
                 auto& names = Document->BookmarkNames;
-                std::size_t i = 0;
-                while (i < names.size() && !SameText(names[i], FAnchorName)) ++i;
-                if (i == names.size() && i <= 0xFFFF) names.push_back(FAnchorName);
+                const std::string key = UpperCase(FAnchorName);
+                const auto found = FBookmarkIndex.find(key);
+                std::size_t i = found != FBookmarkIndex.end() ? found->second : names.size();
+                if (i == names.size() && i <= 0xFFFF) {
+                    names.push_back(FAnchorName);
+                    FBookmarkIndex.emplace(key, i);
+                }
                 if (i <= 0xFFFF) {
                     CurrentAttr.Tag = static_cast<std::uint16_t>(i);
                     CurrentAttr.Style |= afsBookmark;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/Wpread2.h"
@@ -125,6 +126,8 @@ private:
     // ---------------------------------------------------------------- blocks (WPReadHTBlocks.cpp)
     void BlockTag(const THTMLSymbol& s, bool endTag);
     void NewPar();
+    // Gives the current paragraph's lines back the room they did not fill.
+    void TrimLines();
     // After a heading's end tag, the next content starts a paragraph of its own.
     void LeaveHeading();
     // A line break in the current cell when the cell holds characters.
@@ -197,6 +200,8 @@ private:
     bool FTableOpen = false;
     bool FInTable = false;
     std::int32_t FRowId = 0;
+    std::int32_t FLastRowId = 0;        // greatest row-record id in use
+    std::unordered_map<std::string, std::size_t> FBookmarkIndex;   // upper-case name -> index
     std::array<std::int32_t, SpanColumns> FRowSpans{};
     std::int64_t FFillerBudget = 0;
     std::int64_t FScanBudget = 0;

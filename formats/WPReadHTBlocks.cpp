@@ -61,9 +61,25 @@ void TWPHTMLReader::BlockTag(const THTMLSymbol& s, bool endTag) {
 
 // ---------------------------------------------------------------- paragraphs
 
+void TWPHTMLReader::TrimLines() {
+    for (PTLine l = CurPar ? CurPar->FirstLine : nullptr; l; l = l->Next) {
+        if (l->Capacity > l->Length + 8) Document->GrowLine(l, l->Length + 2);
+    }
+}
+
 void TWPHTMLReader::NewPar() {
-    NewParagraph();
-    if (Result != wprOK) return;
+    // As the base reader starts a paragraph, with a small first line that grows as it fills:
+    // most paragraphs of a page are short.
+    try {
+        TrimLines();
+        Document->InsertParagraphAfter(CurPar, 16);
+        ++ParCounter;
+        CurPar->Number = static_cast<std::uint32_t>(ParCounter);
+        StartParagraphFill();
+    } catch (...) {
+        Result = wprParStartFailed;
+        return;
+    }
     PTParagraph p = CurPar;
     if (FRestore) {
         p->IndentFirst = FSavedPar.IndentFirst;
@@ -420,8 +436,15 @@ void TWPHTMLReader::TableStart() {
     if (FColumns >= 1) {
         FInTable = true;
         FCellUnit = std::max(1, 255 / FColumns);
+        // Ids counted on from the greatest the document had, so that many tables cost no
+        // search of the list each.
         TWPRowRec row{};
-        FRowId = Document->RowList.Add("", &row);
+        if (FLastRowId < 0x7FFFFFFF) {
+            FRowId = ++FLastRowId;
+            Document->RowList.AddWithId(FRowId, "", &row);
+        } else {
+            FRowId = Document->RowList.Add("", &row);
+        }
     } else if (FBorder) {
         CurPar->BorderSides = 61;   // a framed paragraph
     }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/WPRtfIO.h"
+#include "objects/WPEmForm.h"
+#include "platform/core/Strings.h"
 #include "tests/formats/HTMLReaderSupport.h"
 #include "tests/formats/HTMLTestPages.h"
 
@@ -237,6 +239,111 @@ TEST(HTMLRoundTrip, PagesReadAndWrittenAgainAreTheSame) {
         }
         EXPECT_EQ(oneBlank(again), oneBlank(page)) << c.name;
     }
+}
+
+// Random paragraphs of runs in the forms a page holds (no blank at a run's edge next to
+// another, none at a paragraph's start) come back run for run.
+TEST(HTMLRoundTrip, RandomDocuments) {
+    std::mt19937 rng(20240611);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static const std::uint8_t sizes[] = {0, 8, 12, 14, 18, 24, 36};
+    static const std::uint32_t styles[] = {0, afsBold, afsItalic, afsUnderline, afsBold | afsItalic, afsSuper, afsSub};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<P> pars;
+        const int n = 1 + pick(6);
+        for (int i = 0; i < n; ++i) {
+            std::vector<R> runs;
+            const int k = 1 + pick(5);
+            for (int j = 0; j < k; ++j) {
+                std::string text;
+                const int len = 1 + pick(8);
+                for (int c = 0; c < len; ++c) {
+                    const int kind = pick(10);
+                    text += kind == 0 ? static_cast<char>(0xA1 + pick(0x5A)) : kind == 1 ? '&' : kind == 2 ? '<'
+                                                                                 : static_cast<char>('a' + pick(26));
+                }
+                if (pick(3) == 0) text += " x";
+                R r{text, styles[pick(7)], sizes[pick(7)], static_cast<std::uint8_t>(pick(2)),
+                    static_cast<std::uint8_t>(pick(4) | pick(3) << 4)};
+                runs.push_back(r);
+            }
+            P p(runs);
+            pars.push_back(p.align(static_cast<std::uint8_t>(pick(4))));
+        }
+        const PageCase c{"random " + std::to_string(round), pars, {}};
+        auto doc = makeDocument<TWPRTFTextIo>(c);
+        for (int i = 1; i < 4; ++i) doc->Header.SetColor(i, static_cast<TColor>(0x102030 * i));
+        auto back = readPage(pageOf(*doc));
+        expectSameDocument(*doc, *back, c.name);
+    }
+}
+
+TEST(HTMLRoundTrip, EveryByteAndTheTitle) {
+    std::string all;
+    for (int c = 33; c < 256; ++c) all.push_back(static_cast<char>(c));
+    const PageCase c{"bytes", {P(all.c_str())}, {}, [](TWPRTFText& t) { t.Header.Title = "a\nb\x85"; }};
+    auto doc = makeDocument<TWPRTFTextIo>(c);
+    auto back = readPage(pageOf(*doc));
+    EXPECT_EQ(textOf(back->FirstPar), all);
+    EXPECT_EQ(back->Header.Title, "a\nb\x85");
+}
+
+// The publisher's forms: blanks of paragraph lines as "&nbsp;", a body line and tag lines
+// after "<html>"; they add nothing, and runs of blanks come back.
+TEST(HTMLRoundTrip, PublishedPagesKeepTheirBlanks) {
+    const PageCase c{"published", {P("two  blanks and   three"), P(" lead")}, {}};
+    auto doc = makeDocument<TWPRTFTextIo>(c);
+    std::string page = pageOf(*doc);
+    std::string published;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = page.find("\r\n", from);
+        std::string line = page.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        if (line.rfind("<p", 0) == 0) {
+            std::string out;
+            for (const char ch : line) out += ch == ' ' ? std::string("&nbsp;") : std::string(1, ch);
+            line = out;
+        }
+        published += line;
+        if (line == "<html>") published += "\r\n<QVC 3F2A9B>\r\n<BODY BGCOLOR=#00FF00>";
+        if (at == std::string::npos) break;
+        published += "\r\n";
+        from = at + 2;
+    }
+    auto back = readPage(published);
+    EXPECT_EQ(parTexts(back->FirstPar), (std::vector<std::string>{"two  blanks and   three", " lead"}));
+}
+
+// The form fields write their tags and read them back through the reader.
+TEST(HTMLRoundTrip, FormFields) {
+    WPRegisterAllClasses();
+    const PageCase c{"fields",
+                     {P({{"a"}, {"\x01", afsIsObject, 0, 0, 0, 1}, {" b"}, {"\x01", afsIsObject, 0, 0, 0, 2}, {"c"}})},
+                     {}};
+    auto doc = makeDocument<TWPRTFTextIo>(c);
+    auto* combo = static_cast<TWPOComboBox*>(CreateObjectByClassName(nullptr, "TWPOComboBox"));
+    combo->ObjName = "list";
+    combo->Items().Add("a");
+    combo->Items().Add("b");
+    doc->AddTextObj(combo);
+    auto* edit = static_cast<TWPOEdit*>(CreateObjectByClassName(nullptr, "TWPOEdit"));
+    edit->ObjName = "field";
+    doc->AddTextObj(edit);
+    const std::string page = pageOf(*doc);
+    auto back = readPage(page);
+    EXPECT_EQ(textOf(back->FirstPar), "a\x01 b\x01" "c");
+    std::vector<std::string> names, items;
+    for (const htmlread::Run& r : runsOf(back->FirstPar)) {
+        if (!(r.attr.Style & afsIsObject)) continue;
+        const PTTextObj rec = back->FindTextObj(r.attr.Tag);
+        ASSERT_NE(rec, nullptr);
+        names.push_back(rec->Obj->ObjName);
+        if (auto* list = dynamic_cast<TWPOComboBox*>(rec->Obj))
+            for (int i = 0; i < list->Items().Count(); ++i) items.push_back(list->Items().Strings(i));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"list", "field"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(pageOf(*back), page);
 }
 
 }  // namespace
