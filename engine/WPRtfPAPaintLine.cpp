@@ -165,7 +165,9 @@ void TWPRTFTextPaint::PaintLine(PTParagraph par, PTLine line) {
         line->SelState = 0;
         if (any) {
             for (std::int32_t i = selStart; i < selEnd; ++i) line->Attrs[i].Style |= afsIsMarked;
-            line->SelState = 3;
+            // A wholly selected line keeps state 2, so extending the selection past it
+            // does not paint it again.
+            line->SelState = whole ? 2 : 3;
         }
     }
     TAttr* attrs = rich ? line->Attrs.get() : plainAttrs.data();

@@ -75,7 +75,7 @@ TEST_F(PaintLine, WhollySelectedLineStateInRichAndPlainText) {
         T->SelEndPos = 2;
         l->SelState = 3;
         PaintOnly(pars[1], l);
-        EXPECT_EQ(l->SelState, plain ? 2 : 3);
+        EXPECT_EQ(l->SelState, 2);
         const auto texts = Texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].BkColor, clHighlight);

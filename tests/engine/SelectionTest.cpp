@@ -135,11 +135,9 @@ TEST_F(SelectionTest, ExtendingRepaintsOnlyLinesWhoseStateChanges) {
     auto p = BuildLines(12);
     T->SetSelectionMark(p[2], p[2]->FirstLine, 0, 0);
     T->SetSelectionMark(p[6], p[6]->FirstLine, 1, 1);
-    // As painting records lines it drew wholly selected.
-    for (int i = 3; i < 6; ++i) {
-        EXPECT_EQ(p[i]->FirstLine->SelState, 3) << i;
-        p[i]->FirstLine->SelState = 2;
-    }
+    // Painting records the lines it drew wholly selected.
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(p[i]->FirstLine->SelState, 2) << i;
+    EXPECT_EQ(p[6]->FirstLine->SelState, 3);
     T->SelectionLinesPainted = 0;
     // One character further: the end line only (the anchor line is an end too).
     T->SetSelectionMark(p[6], p[6]->FirstLine, 1, 2);
