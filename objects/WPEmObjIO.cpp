@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/WPRWBase.h"
+#include "engine/WPRtfTxt.h"
 #include "formats/WPReadRTF.h"
 #include "formats/WPWrtHT.h"
 #include "objects/WPEmObj.h"
@@ -330,7 +331,14 @@ bool TWPOImage::ReadHTMLTag(const std::string& Tag, TObject* Reader) {
         FileName = AttrValueString(*src);
         StreamName = FileName;
     }
-    if (const auto alt = reader->GetAttribute("ALT"); alt && TextObj) TextObj->Name = AttrValueString(*alt).substr(0, 60);
+    // The record is the caller's TextObj, or the newest record of the reader's document
+    // that holds this object (the reader adds it just before the tag is read).
+    PTTextObj rec = TextObj;
+    if (!rec && reader->Document) {
+        for (PTTextObj r = reader->Document->FirstTextObj; r; r = r->Next)
+            if (r->Obj == this) rec = r;
+    }
+    if (const auto alt = reader->GetAttribute("ALT"); alt && rec) rec->Name = AttrValueString(*alt).substr(0, 60);
     // Pixel sizes beyond the largest bitmap side are taken as that side.
     const std::int32_t ppi = std::max(1, Screen().PixelsPerInch);
     const auto twips = [ppi](const std::string& v) { return MulDiv(std::min(AttrValueInt(v), MaxBitmapSide), 1440, ppi); };

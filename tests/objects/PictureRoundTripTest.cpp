@@ -260,3 +260,26 @@ TEST(PictureRoundTrip, CorpusPicturesDecodeAndPaint) {
     EXPECT_EQ(jpegs, 16);
     EXPECT_EQ(metafiles, 14);
 }
+
+TEST(PictureRoundTrip, ImageTagsThroughTheHTMLReaderAndWriter) {
+    WPRegisterAllClasses();
+    auto doc = TWPRTFText::Create<TWPRTFTextIo>();
+    doc->TextLoadFormat = "HTML";
+    TMemoryStream in(std::string("<html><body><p>a<IMG SRC=\"pic&amp;1.gif\" WIDTH=48 HEIGHT=24 ALT=\"cap\">b</p></body></html>"));
+    doc->LoadFromStream(in);
+    ASSERT_EQ(doc->IOResult, 0);
+    auto recs = records(*doc);
+    ASSERT_EQ(recs.size(), 1u);
+    TWPOImage* obj = imageOf(recs[0]);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->FileName, "pic&1.gif");
+    EXPECT_EQ(obj->StreamName, "pic&1.gif");
+    EXPECT_EQ(obj->WidthTW, 720);
+    EXPECT_EQ(obj->HeightTW, 360);
+    EXPECT_EQ(recs[0]->Name, "cap");
+    doc->TextSaveFormat = "HTML";
+    TMemoryStream out;
+    doc->SaveToStream(out);
+    EXPECT_NE(out.AsString().find("<IMG SRC=\"pic&amp;1.gif\" WIDTH=\"48\" HEIGHT=\"24\" ALT=\"cap\">"), std::string::npos)
+        << out.AsString();
+}
