@@ -320,8 +320,15 @@ int TWPRtfReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
 
 std::uint8_t TWPRtfReader::MainLoop() {
     for (;;) {
-        const int c = ReadChar();
+        const int c = NextChar();
         if (c < 0) return wprOK;
+        // Plain text of the body goes straight into the line.
+        if (c >= 32 && c != '\\' && c != '{' && c != '}' && FDest == rdText && FCharMode == 0 && !FVerbatim &&
+            FSkipFallback == 0) {
+            ClearOneShot();
+            PutChar(static_cast<unsigned char>(c));
+            continue;
+        }
 
         if (FProgressStep > 0) {
             const std::int64_t pos = BufStart + BufIndex - FStartPos;
@@ -414,7 +421,7 @@ std::uint8_t TWPRtfReader::MainLoop() {
 }
 
 std::uint8_t TWPRtfReader::ParseKeyword() {
-    int c = ReadChar();
+    int c = NextChar();
     if (c < 0) return wprCharFailed;
     if (c < 'a' || c > 'z') {
         const char k = static_cast<char>(c);
@@ -424,14 +431,14 @@ std::uint8_t TWPRtfReader::ParseKeyword() {
     int n = 0;
     while (c >= 'a' && c <= 'z') {
         if (n < 29) word[n++] = static_cast<char>(c);
-        c = ReadChar();
+        c = NextChar();
     }
     char digits[21];
     int d = 0;
     bool negative = false;
     if (c == '-') {
         negative = true;
-        c = ReadChar();
+        c = NextChar();
     }
     if (negative) digits[d++] = '-';
     int kept = 0;
@@ -442,7 +449,7 @@ std::uint8_t TWPRtfReader::ParseKeyword() {
             digits[d++] = static_cast<char>(c);
             ++kept;
         }
-        c = ReadChar();
+        c = NextChar();
     }
     if (c < 0) return wprCharFailed;
     if (c != ' ') UnreadChar();

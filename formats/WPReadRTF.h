@@ -203,6 +203,14 @@ public:
 private:
     friend struct TRtfPropApplier;
     std::uint8_t MainLoop();
+    // ReadChar of the base, with the buffered case inline.
+    int NextChar() {
+        if (BufIndex < BufCount) {
+            LastReadAtEnd = false;
+            return InBuffer[BufIndex++];
+        }
+        return ReadChar();
+    }
     void ColorTableEntryEnd();
     void FontTableEntryEnd();
     void StylesheetEntryEnd();

@@ -498,7 +498,13 @@ std::uint8_t TWPHTMLWriter::WriteFootnote(std::int32_t number) {
     if (!Document || number < 1 || number > 0xFFFF) return wprOK;
     const PTLinkRec rec = Document->FindLinkRecord(static_cast<std::uint16_t>(number));
     if (!rec) return wprOK;
-    return Put(!rec->Buffer.empty() ? rec->Buffer : rec->Text);
+    const std::string& text = !rec->Buffer.empty() ? rec->Buffer : rec->Text;
+    // Tags the HTML reader kept (mark "!") go back as they were; any other record (an RTF
+    // footnote) holds plain text.
+    if (rec->Verbatim || rec->Mark == '!') return Put(text);
+    std::string escaped;
+    for (const char c : text) WPHTMLAppendChar(escaped, static_cast<unsigned char>(c));
+    return Put(escaped);
 }
 
 std::uint8_t TWPHTMLWriter::WriteFooter(TStream* stream) {

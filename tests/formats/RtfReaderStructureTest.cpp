@@ -334,3 +334,13 @@ TEST(RtfReaderObjects, ObjectStreamsSharingAndTheOneShotSkip) {
     ASSERT_EQ(later.all().size(), 3u);
     EXPECT_TRUE(dynamic_cast<TTestPicture*>(later.t->FindTextObj(later.all()[2].A.Tag)->Obj));
 }
+
+TEST(RtfReaderFootnotes, SavedAsHtmlTheirTextIsEscaped) {
+    Loaded l("{\\rtf1 ab{\\cs16\\super #{\\*\\footnote \\wpfnnr1 \\pard\\plain {\\cs16\\super\t#}\r\nT<&>}}}");
+    TMemoryStream out;
+    l.t->TextSaveFormat = "HTML";
+    l.t->SaveToStream(out);
+    const std::string page = out.AsString();
+    EXPECT_NE(page.find("T&lt;&amp;&gt;"), std::string::npos) << page;
+    EXPECT_EQ(page.find("T<&>"), std::string::npos) << page;
+}

@@ -1,0 +1,104 @@
+// Reading RTF into the model: a generated document of 1 MB and 10 MB read by the RTF reader,
+// beside "unrtf --text" converting the same file in the same run (skipped when unrtf is not
+// installed). Counters: bytes per second, the model's bytes per character.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/WPRtfTxt.h"
+#include "formats/WPReadRTF.h"
+#include "formats/WPRegister.h"
+#include "platform/core/Streams.h"
+
+namespace {
+
+// Paragraphs of formatted runs, a table row now and then, in the system's own dialect.
+std::string generate(std::size_t bytes) {
+    std::string s = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\charset0 Arial;}{\\f1\\fnil\\charset222 Tahoma;}}"
+                    "{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\\paperw12240\\paperh15840{";
+    int n = 0;
+    while (s.size() < bytes) {
+        if (++n % 50 == 0) {
+            s += "{\\pard\\trowd\\trgaph108\\trleft0\\cellx4000\\cellx8000\\intbl{\\ql a cell\\cell}\r\n"
+                 "\\intbl{\\ql \\'a1\\'a2\\'a3\\cell}\\row\r\n}";
+        }
+        s += "\\ql\\li0\\fi0\\ri0\\sb0\\sl\\sa0 \\plain\\f0\\fs20\\cf0 The quick brown fox jumps over the lazy dog "
+             "\\plain\\f0\\fs20\\cf1\\b bold words\\plain\\f1\\fs24\\cf0 \\'c0\\'d2\\'c9\\'d2\\'e4\\'b7\\'c2 Thai "
+             "and an escaped \\{brace\\} with a \\tab tab.\\par\r\n";
+    }
+    s += "}\r\n}";
+    return s;
+}
+
+const std::string& document(int mb) {
+    static std::string one = generate(1 << 20), ten = generate(10 << 20);
+    return mb == 1 ? one : ten;
+}
+
+std::size_t modelBytes(PTParagraph p, std::size_t& chars) {
+    std::size_t bytes = 0;
+    chars = 0;
+    for (; p; p = p->Next) {
+        bytes += sizeof(TParagraph);
+        for (PTLine l = p->FirstLine; l; l = l->Next) {
+            bytes += sizeof(TLine) + l->Capacity + (l->Attrs ? l->Capacity * sizeof(TAttr) : 0);
+            chars += l->Length;
+        }
+    }
+    return bytes;
+}
+
+void BM_ReadRtf(benchmark::State& state) {
+    WPRegisterAllClasses();
+    const std::string& bytes = document(static_cast<int>(state.range(0)));
+    std::size_t chars = 0, model = 0;
+    for (auto _ : state) {
+        auto doc = TWPRTFText::Create<>();
+        doc->ProgressOff = true;
+        TMemoryStream in(bytes);
+        TWPRtfReader r;
+        r.Header = &doc->Header;
+        r.Document = doc.get();
+        r.CurrentAttr = doc->CurrentAttr;
+        PTParagraph chain = nullptr;
+        r.ReadText(&in, chain);
+        state.PauseTiming();
+        model = modelBytes(chain, chars);
+        doc->FreeParagraphChain(chain);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["bytes_per_char"] = chars ? static_cast<double>(model) / static_cast<double>(chars) : 0;
+    state.counters["chars"] = static_cast<double>(chars);
+}
+BENCHMARK(BM_ReadRtf)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_UnrtfText(benchmark::State& state) {
+    if (std::system("command -v unrtf > /dev/null 2>&1") != 0) {
+        state.SkipWithError("unrtf is not installed");
+        return;
+    }
+    const std::string& bytes = document(static_cast<int>(state.range(0)));
+    const std::string path = "/tmp/wp_rtf_bench_" + std::to_string(state.range(0)) + ".rtf";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    const std::string cmd = "unrtf --text " + path + " > /dev/null 2>&1";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("unrtf failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_UnrtfText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
