@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EditTestSupport.h"
+#include "LayoutFixture.h"
 #include "engine/WPFinder.h"
 #include "engine/WPUndo.h"
 #include "platform/testing/FakeServices.h"
@@ -404,6 +405,29 @@ TEST_F(Finder, ClearDropsHitAndOptions) {
     EXPECT_EQ(F.ReplacedText, "");
     EXPECT_EQ(F.CurrentPar, T->FirstPar);
     EXPECT_EQ(F.Offset, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The view selects a hit by the finder's positions: both count a paragraph end as one.
+class FinderOnTheView : public LayoutFixture {};
+
+TEST_F(FinderOnTheView, AHitSelectedByItsPositionIsTheFoundText) {
+    Build({"first line of text", "second has the word", "a longer paragraph wrapped over lines with word"});
+    TWPTextFinder f;
+    f.Document = T.get();
+    f.MoveTo(0);
+    std::vector<int> found;
+    while (f.Next("word")) {
+        found.push_back(f.FoundPosition());
+        T->SetSelection(f.FoundPosition(), f.FoundLength());
+        std::string selected;
+        T->GetSelText(selected);
+        EXPECT_EQ(selected, "word");
+    }
+    EXPECT_EQ(found.size(), 2u);
 }
 
 }  // namespace
