@@ -792,6 +792,7 @@ void TWPHTMLReader::ObjectTag(const std::string& name) {
         return;
     }
     obj->ReaderWriter = this;
+    obj->TextObj = rec;   // what the tag says of the record (a picture's ALT) goes there
     const bool active = obj->ReadHTMLTag(name, this);
     rec->WidthTW = obj->WidthTW;
     rec->HeightTW = obj->HeightTW;

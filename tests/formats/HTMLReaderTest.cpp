@@ -344,4 +344,24 @@ TEST(HTMLReader, LoadedThroughTheFrame) {
     }
 }
 
+// The picture object reads its own tag: source, text and size at the screen's resolution.
+TEST(HTMLReader, PictureObject) {
+    WPRegisterAllClasses();
+    ASSERT_NE(ObjectClasses().GetClass("TWPOImage"), nullptr);
+    Read r("a <img src=\"a.bmp\" ALT=\"the &amp; alt\" width=96 height=48> b");
+    r.run();
+    EXPECT_EQ(r.texts(), std::vector<std::string>{"a \x01 b"});   // no blank added after it
+    const auto runs = runsOf(r.chain);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].attr.Style, afsIsObject);
+    const PTTextObj rec = r.doc->FindTextObj(runs[1].attr.Tag);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_NE(rec->Obj, nullptr);
+    EXPECT_EQ(rec->Obj->ClassName(), "TWPOImage");
+    EXPECT_EQ(rec->Obj->FileName, "a.bmp");
+    EXPECT_EQ(rec->Name, "the & alt");
+    EXPECT_EQ(rec->WidthTW, 1440);
+    EXPECT_EQ(rec->HeightTW, 720);
+}
+
 }  // namespace
