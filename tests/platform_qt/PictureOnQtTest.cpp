@@ -1,9 +1,8 @@
 // Picture objects painted through the Qt device at zoom 100 and 250: a decoded JPEG photo
 // compared pixel for pixel with its bitmap, a metafile, and the placeholder box. The
-// painted image is written as screenshots/pictures.png beside the test program.
+// painted image is written as pictures.png in the build tree's screenshots folder.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <string>
@@ -111,7 +110,7 @@ TEST(PictureOnQt, PicturesPaintAtTheirSizeAndZoom) {
         for (int x = 400; x < 520; ++x) ink += s.At(x, y) != 0xFFFFFFFFu;
     EXPECT_GT(ink, 30);
 
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    const QString dir = QStringLiteral(WP_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     EXPECT_TRUE(s.image.save(dir + QStringLiteral("/pictures.png")));
 }
