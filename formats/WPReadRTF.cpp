@@ -423,6 +423,18 @@ std::uint8_t TWPRtfReader::MainLoop() {
 std::uint8_t TWPRtfReader::ParseKeyword() {
     int c = NextChar();
     if (c < 0) return wprCharFailed;
+    if (c >= 'A' && c <= 'Z') {
+        // Not a keyword of the language, but other programs write words such as
+        // "\ApplyBrkRules": the whole word is dropped, not read as text after a symbol.
+        do c = NextChar();
+        while ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+        if (c == '-') c = NextChar();
+        while (c >= '0' && c <= '9') c = NextChar();
+        if (c < 0) return wprCharFailed;
+        if (c != ' ') UnreadChar();
+        FAfterStar = false;
+        return wprOK;
+    }
     if (c < 'a' || c > 'z') {
         const char k = static_cast<char>(c);
         return TranslateKeyword(std::string_view(&k, 1), 0, false);

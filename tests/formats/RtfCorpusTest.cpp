@@ -29,7 +29,7 @@ std::string bytesOf(const fs::path& p) {
     return m.AsString();
 }
 
-[[maybe_unused]] std::string allText(const Loaded& l) {
+std::string allText(const Loaded& l) {
     std::string s;
     for (const std::string& t : l.texts()) s += t + "\n";
     return s;
@@ -48,6 +48,29 @@ TEST(RtfCorpus, EveryFileLoadsToAResult) {
         EXPECT_LT(ms.count(), 20000) << p;
         EXPECT_NE(l.first(), nullptr) << p;
     }
+}
+
+TEST(RtfCorpus, ChosenFilesGiveTheirVisibleText) {
+    const struct {
+        const char* file;
+        std::vector<std::string> contains;
+    } cases[] = {
+        {"rtfparserkit/src_test_resources_com_rtfparserkit_parser_standard_data_test874Encoding.rtf",
+         {"1. Test Heading\n Some test text \n Some more test text\n"}},
+        {"rtfparserkit/src_test_resources_com_rtfparserkit_parser_standard_data_testGitHubIssue6.rtf",
+         {"Ein Absatz mit Line-Separator:\nDer geht hier auf einer neuen Zeile weiter.\n", "Hier ist die zweite Szene.",
+          "K?CHE"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = fs::path(WP_CORPUS) / "rtf" / c.file;
+        ASSERT_TRUE(fs::exists(p)) << p;
+        Loaded l(bytesOf(p), "AUTO");
+        const std::string text = allText(l);
+        for (const std::string& want : c.contains) EXPECT_NE(text.find(want), std::string::npos) << c.file << "\n" << text;
+    }
+    // The Thai file's body, byte for byte (no text of its tables leaks into it).
+    Loaded thai(bytesOf(fs::path(WP_CORPUS) / "rtf" / cases[0].file), "AUTO");
+    EXPECT_EQ(thai.texts(), (std::vector<std::string>{"1. Test Heading", " Some test text ", " Some more test text"}));
 }
 
 TEST(RtfCorpus, CutAtEveryByteOfAFileStillLoads) {
