@@ -133,15 +133,21 @@ int TCanvas::SetMapMode(int mode) {
 void TCanvas::UpdateIsotropic() {
     FViewportExtUsed = FViewportExt;
     if (FMapMode != MM_ISOTROPIC) return;
-    // One scale on both axes: the smaller of the two; the other viewport extent shrinks,
-    // keeping its sign.
+    // One logical unit has the same physical size on both axes: the axis whose unit is
+    // physically smaller sets the scale and the other viewport extent shrinks, keeping its
+    // sign. Device pixels count at the device's own resolution per axis, so a device with
+    // 600 x 300 pixels per inch maps (1440, 1440) onto (600, 300) unchanged.
+    std::int64_t px = FDevice->GetDeviceCaps(LOGPIXELSX), py = FDevice->GetDeviceCaps(LOGPIXELSY);
+    if (px <= 0 || py <= 0) px = py = 1;
     const std::int64_t wx = std::llabs(FWindowExt.cx), wy = std::llabs(FWindowExt.cy);
     const std::int64_t vx = std::llabs(FViewportExt.cx), vy = std::llabs(FViewportExt.cy);
-    if (vx * wy < vy * wx) {
-        const std::int32_t ny = std::max<std::int32_t>(1, scaleRound(wy, vx, wx));
+    // Inches per unit: x vx / (wx px), y vy / (wy py); compared cross-multiplied.
+    const __int128 sx = static_cast<__int128>(vx) * wy * py, sy = static_cast<__int128>(vy) * wx * px;
+    if (sx < sy) {
+        const std::int32_t ny = std::max<std::int32_t>(1, scaleRound(wy * py, vx, wx * px));
         FViewportExtUsed.cy = FViewportExt.cy < 0 ? -ny : ny;
-    } else if (vx * wy > vy * wx) {
-        const std::int32_t nx = std::max<std::int32_t>(1, scaleRound(wx, vy, wy));
+    } else if (sx > sy) {
+        const std::int32_t nx = std::max<std::int32_t>(1, scaleRound(wx * px, vy, wy * py));
         FViewportExtUsed.cx = FViewportExt.cx < 0 ? -nx : nx;
     }
 }

@@ -6,7 +6,8 @@
 // Conventions kept exactly, because the layout and painting code counts on them:
 // - LineTo leaves its end point out; Rectangle, FillRect, Ellipse exclude right and bottom.
 // - Logical -> device rounds to nearest: d = round((l - windowOrg) * viewportExt / windowExt)
-//   + viewportOrg. MM_ISOTROPIC uses one scale on both axes, the smaller of the two.
+//   + viewportOrg. MM_ISOTROPIC keeps a logical unit physically equal on both axes (each
+//   axis at the device's own pixels per inch), taking the smaller of the two scales.
 // - Fonts are measured at their device size and the results scaled back to logical units;
 //   text is placed character by character from advance arrays, never kerned.
 // - A mode with a negative extent flips coordinates only; text stays upright.

@@ -83,6 +83,32 @@ TEST(CanvasMapping, IsotropicShrinksTheLargerViewportExtentKeepingItsSign) {
     }
 }
 
+TEST(CanvasMapping, IsotropicKeepsPhysicalUnitsOnDevicesWithUnequalResolutions) {
+    // An inch of logical units is an inch on both axes, whatever the pixels per inch.
+    struct Case { TSize ppi, viewport, used; TPoint inch; };
+    const Case cases[] = {
+        {{600, 300}, {600, 300}, {600, 300}, {600, 300}},     // the printer's own resolutions
+        {{300, 600}, {300, 600}, {300, 600}, {300, 600}},
+        {{600, 300}, {600, 600}, {600, 300}, {600, 300}},     // y would be twice as large
+        {{600, 300}, {300, 300}, {300, 150}, {300, 150}},     // x is physically smaller
+        {{600, 300}, {1200, -300}, {600, -300}, {600, -300}}, // the sign stays
+        {{600, 600}, {600, 300}, {300, 300}, {300, 300}},     // equal resolutions as before
+    };
+    for (const Case& c : cases) {
+        TRecordingDevice dev;
+        dev.SetPixelsPerInch(c.ppi.cx, c.ppi.cy);
+        TCanvas canvas(dev);
+        setIsotropic(canvas, 1440, c.viewport.cx, c.viewport.cy);
+        SCOPED_TRACE(testing::Message() << c.ppi.cx << "x" << c.ppi.cy << " dpi, " << c.viewport.cx << "x" << c.viewport.cy);
+        EXPECT_EQ(canvas.GetViewportExt(), c.used);
+        EXPECT_EQ(canvas.LPtoDP(TPoint{1440, 1440}), c.inch);
+        // Lines drawn an inch long on each axis.
+        canvas.MoveTo(0, 0);
+        canvas.LineTo(1440, 1440);
+        EXPECT_EQ(dev.Calls().back().Points.back(), c.inch);
+    }
+}
+
 TEST(CanvasMapping, TextModeIgnoresExtentsAndZeroExtentsAreRefused) {
     Fixture f;
     EXPECT_EQ(f.canvas.GetMapMode(), MM_TEXT);
