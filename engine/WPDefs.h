@@ -95,9 +95,17 @@ constexpr TWPEditOptions wpObjectDeletion = 0x2;
 constexpr TWPEditOptions wpObjectResizingWidth = 0x4;
 constexpr TWPEditOptions wpObjectResizingHeight = 0x8;
 constexpr TWPEditOptions wpObjectResizingKeepRatio = 0x10;
+constexpr TWPEditOptions wpActivateUndoHotkey = 0x20;       // Alt+Backspace undoes
+constexpr TWPEditOptions wpObjectMoving = 0x40;
+constexpr TWPEditOptions wpObjectSelecting = 0x80;
+constexpr TWPEditOptions wpTableOneCellResizing = 0x100;
+constexpr TWPEditOptions wpTableColumnResizing = 0x200;
+constexpr TWPEditOptions wpNoEditOutsideTable = 0x400;       // typing only inside table cells
+constexpr TWPEditOptions wpAlwaysInsert = 0x800;             // Insert never switches to overwrite
 // Cursor movement: vertical moves go to the cell of the same column; page keys move the cursor.
-constexpr TWPEditOptions wpSpreadsheetCursorMovement = 0x20;
-constexpr TWPEditOptions wpMoveCPOnPageUpDown = 0x40;
+constexpr TWPEditOptions wpSpreadsheetCursorMovement = 0x1000;
+constexpr TWPEditOptions wpMoveCPOnPageUpDown = 0x2000;
+constexpr TWPEditOptions wpTableResizing = 0x8000;
 
 // TWPViewOptions
 using TWPViewOptions = std::uint8_t;

@@ -6,6 +6,7 @@
 #include "engine/WPMessages.h"
 #include "platform/core/Filer.h"
 #include "platform/core/Files.h"
+#include "platform/core/Guard.h"
 
 TWPFormatClassNames WPFormatClasses;
 
@@ -22,20 +23,6 @@ namespace {
 
 constexpr int msgWriterNotFound = 56035;
 constexpr int msgReaderNotFound = 56036;
-
-// Sets a variable for the time of a scope and puts the old value back on every exit.
-template <class T>
-class TRestore {
-public:
-    TRestore(T& var, T value) : FVar(var), FOld(std::move(var)) { FVar = std::move(value); }
-    ~TRestore() { FVar = std::move(FOld); }
-    TRestore(const TRestore&) = delete;
-    TRestore& operator=(const TRestore&) = delete;
-
-private:
-    T& FVar;
-    T FOld;
-};
 
 std::unique_ptr<TWPCustomTextReader> createReader(const std::string& name) {
     auto r = CreateTextReader(name);

@@ -1,0 +1,78 @@
+// A shown edit control on the offscreen platform with the keyboard focus, and helpers to
+// fill it with a small document and look at its backing image.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <string>
+
+#include "editor/WPCaret.h"
+#include "editor/WPEditorInit.h"
+#include "editor/WpWinCtr.h"
+#include "platform/core/Classes.h"
+#include "platform/qt/QtWindowSurface.h"
+
+namespace edtest {
+
+inline void InitEditorOnce() {
+    static const bool done = (WPInitEditor(), true);
+    (void)done;
+}
+
+inline QRgb Rgb(TColor c) {
+    const TColor v = ColorToRGB(c);
+    return qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    TComponentPtr<TWPCustomRtfEdit> Edit;
+
+    void SetUp() override {
+        InitEditorOnce();
+        Edit.reset(TComponent::Create<TWPCustomRtfEdit>(nullptr));
+    }
+
+    TWPCustomRtfEdit& E() { return *Edit; }
+    TWPRTFTextInput& T() { return *Edit->RtfText(); }
+
+    // Shown at w x h (logical pixels) with the focus.
+    void Show(int w = 240, int h = 120) {
+        Edit->resize(w, h);
+        Edit->show();
+        Edit->activateWindow();
+        Edit->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Edit.get()));
+        if (!Edit->hasFocus()) Edit->ForceFocus = true;
+        // A focus-in the window system did not deliver.
+        if (Edit->ForceFocus) {
+            QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+            QApplication::sendEvent(Edit.get(), &in);
+        }
+        QApplication::processEvents();
+    }
+
+    // Loads RTF (or plain text) as the program's WM_SETTEXT does.
+    void Load(const std::string& text) { Edit->SetTextFromBuffer(text); }
+
+    // Paints what is pending and answers the backing image.
+    const QImage& Image() {
+        Edit->PaintPending();
+        return Edit->Surface().Image();
+    }
+
+    // The paragraph text of the active chain, paragraphs joined with '|'.
+    std::string Text() {
+        std::string s;
+        for (PTParagraph p = T().FirstPar; p; p = p->Next) {
+            if (p != T().FirstPar) s += '|';
+            for (PTLine l = p->FirstLine; l; l = l->Next) s.append(reinterpret_cast<const char*>(l->Text.get()), l->Length);
+        }
+        return s;
+    }
+};
+
+}  // namespace edtest
