@@ -158,6 +158,7 @@ const TQtPainterDevice::TFontCache& TQtPainterDevice::Cached(const TDeviceFont& 
     if (FCache.Valid && FCache.Key == font) return FCache;
     FCache.Valid = true;
     FCache.Key = font;
+    FCache.RawMade = false;   // the glyph-run font belongs to the old key
     FCache.Font = MakeFont(font);
     const QFontMetrics fm(FCache.Font);
     for (int c = 0; c < 256; ++c) FCache.Widths[c] = fm.horizontalAdvance(drawnChar(font, static_cast<unsigned char>(c)));

@@ -240,6 +240,21 @@ TEST(QtCanvas, EachCharacterGoesWhereItsAdvanceSays) {
     EXPECT_GT(countOf(a.image, black), 20);
 }
 
+TEST(QtCanvas, ARunAfterAFontChangeIsDrawnInTheNewFont) {
+    // One device drawing a small and then a large font draws the large text as a device
+    // that only ever saw the large font does.
+    Surface mixed(200, 60), fresh(200, 60);
+    mixed.canvas.Font().SetHeight(-10);
+    mixed.canvas.TextOut(5, 5, "Hello");
+    mixed.image.fill(white);
+    for (Surface* s : {&mixed, &fresh}) {
+        s->canvas.Font().SetHeight(-30);
+        s->canvas.TextOut(5, 5, "Hello");
+    }
+    EXPECT_TRUE(diffBox(mixed.image, fresh.image).isNull());
+    EXPECT_GT(diffBox(fresh.image, Surface(200, 60).image).height(), 15);
+}
+
 TEST(QtCanvas, ThaiMarksAreDrawnAsClustersOverTheirBase) {
     // "กิ่ง": ko kai, sara i, mai ek, ngo ngu. Marks measure 0; the layout raises them to 1.
     const std::string word = bytes({0xA1, 0xD4, 0xE8, 0xA7});
