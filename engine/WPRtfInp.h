@@ -1,10 +1,11 @@
 // The editing layer of the text engine, the last class of its line: cursor movement for the
 // keyboard, the typing attribute taken from beside the cursor, and the setters through which
 // the owner tells the engine the view's size, zoom, word wrap, resolution mode and options.
-// Typing itself (InputString and what it needs) joins this class in its own files.
+// Typing (InputString and what it needs) is in engine/WPRtfInpInput.cpp.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/WPRtfPA.h"
 
@@ -42,7 +43,57 @@ public:
     std::int32_t GetXPixelsPerInch() const { return Header.XRes; }
     std::int32_t GetYPixelsPerInch() const { return Header.YRes; }
 
+    // ================================================================ typing (engine/WPRtfInpInput.cpp)
+    // Control codes of InputString; every other byte is inserted as it stands.
+    static constexpr char wpcObject = 1;       // placeholder of an embedded object
+    static constexpr char wpcBackspace = 8;
+    static constexpr char wpcLineBreak = 10;   // a line break inside the paragraph
+    static constexpr char wpcPageBreak = 12;
+    static constexpr char wpcEnter = 13;
+    static constexpr char wpcDelete = 127;
+    // Repaint classes ProcessInputChars answers.
+    static constexpr std::uint8_t wprcNothing = 0;
+    static constexpr std::uint8_t wprcChangedLines = 1;   // the changed lines of the cursor paragraph
+    static constexpr std::uint8_t wprcParagraph = 2;      // every line of the cursor paragraph
+    static constexpr std::uint8_t wprcView = 3;           // the whole view
+
+    // Feeds the bytes up to the first zero at the cursor; one byte (or none) is repainted
+    // and scrolled into view here, longer strings are left to the caller.
+    virtual void InputString(std::string_view text);
+    std::uint8_t ProcessInputChars(std::string_view text);
+    // DeleteCharAt count times at the cursor; true when anything went.
+    bool DeleteAtCursor(int count);
+    // Links obj (a TWPObjectBase; anything else raises message 56021) into the text at the
+    // cursor with its size in twips (0 takes the object's own); objNr gets its number.
+    PTTextObj InsertObjectAtCursor(std::uint16_t& objNr, TPersistent* obj, int widthTw, int heightTw);
+    void InputObjectChar(PTTextObj rec);
+    void Clear() override;
+    void ReadFromStream(TStream* stream, TWPCustomTextReader* reader) override;
+    void SetCursorToPosition(int absPos, int lineNo, int posInPar, int parNo) override;
+
+    bool NumberingPending = false;   // the next one-character input renumbers
+    bool IgnoreLineFeed = false;     // #10 is dropped (pasted text)
+    TNotifyEvent OnNewParCreatedEvent;   // Sender: the edit control
+    // The class the last ProcessInputChars answered; for tests and benchmarks.
+    std::uint8_t LastRepaintClass = 0;
+
 private:
+    // ---- typing helpers
+    struct TInputRun;
+    void FireSaveForUndo();
+    void ApplySaveForUndoRule();
+    void InputBackspace(TInputRun& run);
+    void InputDelete(TInputRun& run, bool fromBackspace);
+    bool InputDeleteObject(TInputRun& run);
+    void InputEnter(TInputRun& run);
+    void InputPageBreak(TInputRun& run);
+    void InputChar(TInputRun& run, std::string_view text, std::size_t& i);
+    void FinishRun(TInputRun& run, bool stepOver = false);
+    bool AtTextStart() const;
+    bool IsCellPar(PTParagraph p) const { return p && (p->Flags & parTableCell) != 0; }
+    std::uint64_t FLastUndoVersion = 0;
+    // ================================================================ end of typing
+
     bool Blocked() const { return (OptionFlags & wpoCursorBlocked) != 0; }
     void BeginExtend(bool extend);
     void EndExtend(bool extend);

@@ -185,6 +185,9 @@ public:
     void EnsureLayoutTo(PTParagraph par);   // the chain up to and including par
     // The page count of the complete layout.
     int PageCount();
+    // A paragraph was linked in front of the laid-out chain (Enter at the start of the text):
+    // the layout continues incrementally from the new first paragraph (engine/WPRtfInpInput.cpp).
+    void ChainPrepended(PTParagraph oldFirst);
 
     // ---- hit testing and x positions
     std::int32_t CaretHeight = 16, CaretWidth = 1, CaretY = 0;

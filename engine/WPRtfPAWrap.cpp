@@ -44,7 +44,6 @@ int TWPRTFTextPaint::MeasureParagraph(PTParagraph par) {
     ++MeasuredParCount;
     MarkLayoutDirty(par);
     par->Flags &= ~parObjectsMeasured;
-    const bool onlyLine = par->FirstLine && !par->FirstLine->Next;
     for (PTLine line = par->FirstLine; line; line = line->Next) {
         std::int32_t lh = 0, lb = 0;
         if (line->Attrs) {
@@ -83,7 +82,10 @@ int TWPRTFTextPaint::MeasureParagraph(PTParagraph par) {
                 }
             }
         }
-        if (line->Length > 0 || !line->Attrs || !onlyLine || !par->Prev) {
+        // Every empty line of a rich paragraph after the first takes the paragraph's own
+        // attribute, not the font selected last: a paragraph emptied by editing (still of
+        // several lines until it is wrapped) measures as a full layout of it would.
+        if (line->Length > 0 || !line->Attrs || !par->Prev) {
             lh = std::max(lh, FontHeight);
             lb = std::max(lb, FontAscent);
         } else {

@@ -272,6 +272,7 @@ void TWPRTFText::SetMemoryFormat(TWPMemoryFormat format) {
 PTParagraph TWPRTFText::NewParagraphRec() { return new TParagraph{}; }
 
 void TWPRTFText::InsertParagraphAfter(PTParagraph& par, int capacity) {
+    ChainChanged();
     auto* p = new TParagraph{};
     try {
         PTLine line = nullptr;
@@ -437,6 +438,7 @@ void TWPRTFText::DeleteParagraph(PTParagraph& par) {
 }
 
 void TWPRTFText::FreeParagraph(PTParagraph& par) {
+    ChainChanged();
     if (!par) return;
     PTLine l = par->FirstLine;
     while (l) {
@@ -463,6 +465,7 @@ void TWPRTFText::FreeParObjects(PTParagraph& par) {
 }
 
 void TWPRTFText::FreeParagraphChain(PTParagraph first) {
+    ChainChanged();
     while (first) {
         PTParagraph n = first->Next;
         FreeParagraph(first);

@@ -215,6 +215,23 @@ public:
     bool UndoReferencesTextObj(std::uint16_t number) const;
     // ================================================================ end of editing and undo
 
+    // ================================================================ chain index (engine/WPRtfTxtIndex.cpp)
+    // The 0-based index of par in the active chain (the chain length when par is not in
+    // it). It is counted back from par to the nearest paragraph whose index is remembered,
+    // so that repeated questions near one place cost a few steps; the remembered indexes
+    // are forgotten whenever the chain's links change (ChainChanged).
+    std::int32_t ChainIndexOf(PTParagraph par);
+    // Every function that links or unlinks paragraphs of a chain calls this.
+    void ChainChanged() {
+        FIndexHintCount = 0;
+        ++FChainVersion;
+    }
+    // Counts the changes of the links; a pointer remembered across a change may be stale.
+    std::uint64_t ChainVersion() const { return FChainVersion; }
+    // Tells the index of a paragraph the caller knows, after a change of the links.
+    void NoteChainIndex(PTParagraph par, std::int32_t index);
+    // ================================================================ end of chain index
+
     // ---------------------------------------------------------------- text objects (WPRtfTxtObj.cpp)
     // A new record numbered one above the largest in use (the smallest free number once
     // 65535 is taken; null when none is left), appended to the list.
@@ -359,6 +376,17 @@ public:
     bool ProgressOff = false;
 
 private:
+    // Chain index hints (engine/WPRtfTxtIndex.cpp): valid for the chain FIndexChain.
+    struct TIndexHint {
+        PTParagraph Par = nullptr;
+        std::int32_t Index = 0;
+    };
+    std::array<TIndexHint, 8> FIndexHints{};
+    int FIndexHintCount = 0;
+    int FIndexHintNext = 0;
+    PTParagraph FIndexChain = nullptr;
+    std::uint64_t FChainVersion = 0;
+
     void TakeBackUndo(TUndoRec& rec);   // engine/WPUndo.cpp
     void FreeLine(PTLine line);
     void DropSelection();

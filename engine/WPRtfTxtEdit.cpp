@@ -369,6 +369,7 @@ bool TWPRTFText::SplitParagraph(PTParagraph par, PTLine line, int pos) {
 }
 
 bool TWPRTFText::InsertParagraphsAtCursor(PTParagraph& par, PTLine& line, PTParagraph first, int& pos) {
+    ChainChanged();
     if (!first) return false;
     if (!FirstPar) {
         FirstPar = first;
@@ -665,6 +666,7 @@ void TWPRTFText::SetParagraphText(int index, const unsigned char* text, int leng
 }
 
 void TWPRTFText::InsertParagraphText(int index, const unsigned char* text, int length, const TAttr* attr) {
+    ChainChanged();
     if (!FirstPar) return;
     if (!text) length = 0;
     length = std::max(length, 0);
@@ -710,6 +712,7 @@ void TWPRTFText::InsertParagraphText(int index, const unsigned char* text, int l
             par->Prev = last;
         }
     }
+    ChainChanged();
     par->Flags |= parNeedsReformat;
     Reformat(1);
 }

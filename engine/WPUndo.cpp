@@ -1,7 +1,7 @@
 // Undo: records of whole paragraphs on a stack, taken back a group at a time.
 //
 // A record names its paragraph by the index in the body chain, counted when the record is
-// made (not by the layout's Number, which may be stale while layout is suppressed or
+// made (ChainIndexOf, not by the layout's Number, which may be stale while layout is suppressed or
 // before the first layout of new paragraphs). Saved texts keep one line per line, so no
 // copy outgrows the line limit and a restore gives back exactly the lines there were.
 #include "engine/WPUndo.h"
@@ -19,15 +19,6 @@ std::string UndoKindName(TWPUndoKind kind) {
 }
 
 namespace {
-
-// Index of par in the chain from first (0-based); the chain length when it is not there.
-std::int32_t chainIndex(PTParagraph first, PTParagraph par) {
-    std::int32_t n = 0;
-    for (PTParagraph p = first; p; p = p->Next, ++n) {
-        if (p == par) return n;
-    }
-    return n;
-}
 
 PTParagraph parAtIndex(PTParagraph first, std::int32_t index) {
     PTParagraph p = first;
@@ -173,7 +164,7 @@ void TWPRTFText::SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind, s
     if (TextPart != 0) return;
     const std::uint8_t old = UndoStack ? UndoStack->Kind : 0;
     if (par && (EditOptions & wpActivateUndo) && op >= undoParAndText && op <= undoParProps) {
-        const std::int32_t index = parIndex >= 0 ? parIndex : chainIndex(FirstPar, par);
+        const std::int32_t index = parIndex >= 0 ? parIndex : ChainIndexOf(par);
         PTUndoRec top = UndoStack;
         const bool merge = top && top->Op == op && top->Group == UndoGroup && top->ParNumber == index &&
                            op != undoInserted && op != undoDeleted;
@@ -186,7 +177,7 @@ void TWPRTFText::SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind, s
             rec->Kind = kind;
             rec->ParNumber = index;
             if (!UndoNoCursor) {
-                rec->CursorParNumber = CursorPar ? chainIndex(FirstPar, CursorPar) : 0;
+                rec->CursorParNumber = CursorPar ? ChainIndexOf(CursorPar) : 0;
                 std::int32_t offset = 0;
                 for (PTLine l = CursorPar ? CursorPar->FirstLine : nullptr; l && l != CursorLine; l = l->Next)
                     offset += l->Length;
@@ -277,6 +268,7 @@ void TWPRTFText::Undo() {
 }
 
 void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
+    ChainChanged();
     PTParagraph par = rec.ParNumber >= 0 ? parAtIndex(FirstPar, rec.ParNumber) : nullptr;
     switch (rec.Op) {
         case undoParAndText:
@@ -317,6 +309,7 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
                 if (FirstPar) FirstPar->Prev = created;
                 FirstPar = created;
             }
+            ChainChanged();
             par = created;
             takeLines(*this, par, rec.Copy);
             takeAll(*this, par, rec);
