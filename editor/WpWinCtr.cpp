@@ -7,6 +7,7 @@
 
 #include "editor/WPCaret.h"
 #include "engine/WPFinder.h"
+#include "engine/WPPrint.h"
 #include "engine/WPRtfStrings.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Picture.h"
@@ -49,6 +50,9 @@ void TWPCustomRtfEdit::init() {
     t->OnCursorMoved = [this](TObject*) { CursorMoved(); };
     t->OnClearMarkedPars = [this](TObject*) { ClearMarkedParagraphs(true); };
     t->OnPaintMargins = [this](TObject*) { PaintEditorMargins(); };
+    FPrinter = std::make_unique<TWPPrinterEngine>();
+    FPrinter->Text = t;
+    FPrinter->Editor = this;
     TextObjectCursor = crArrow;
     t->Owner = this;
     t->SetOptionFlags(wpoNoCanvas);
@@ -128,6 +132,7 @@ TWPCustomRtfEdit::~TWPCustomRtfEdit() {
     }
     FStrings.reset();
     FFinder.reset();
+    FPrinter.reset();
     FRtfText.reset();
     if (FBackgroundImage) FBackgroundImage->OnChange = nullptr;
     FBackgroundImage.reset();
@@ -166,6 +171,8 @@ void TWPCustomRtfEdit::SetRtfText(const TWPRTFTextIo* text) {
 }
 
 void TWPCustomRtfEdit::SetHeader(const TTextHeader& header) { FRtfText->Header.Assign(&header); }
+
+void TWPCustomRtfEdit::SetPrintParameter(const TWPPrinterEngine& printer) { FPrinter->Assign(&printer); }
 
 void TWPCustomRtfEdit::SetEditorMargins(const TEditorMargins& margins) { FMargins->Assign(&margins); }
 

@@ -34,6 +34,7 @@ class TPicture;
 class TQtWindowSurface;
 class TStream;
 class TWPCustomRtfEdit;
+class TWPPrinterEngine;
 class TWPRtfStrings;
 class TWPTextFinder;
 
@@ -106,6 +107,8 @@ public:
     void SetHeader(const TTextHeader& header);
     TEditorMargins& EditorMargins() const { return *FMargins; }
     void SetEditorMargins(const TEditorMargins& margins);
+    TWPPrinterEngine& PrintParameter() const { return *FPrinter; }
+    void SetPrintParameter(const TWPPrinterEngine& printer);
     TCaret& Caret() const { return *FCaret; }
     TWPTextFinder& Finder() const { return *FFinder; }
     TWPRtfStrings& Strings() const { return *FStrings; }
@@ -319,6 +322,7 @@ private:
 
     std::unique_ptr<TQtWindowSurface> FSurface;
     std::unique_ptr<TWPRTFTextInput> FRtfText;
+    std::unique_ptr<TWPPrinterEngine> FPrinter;
     std::unique_ptr<TCaret> FCaret;
     std::unique_ptr<TWPTextFinder> FFinder;
     std::unique_ptr<TWPRtfStrings> FStrings;

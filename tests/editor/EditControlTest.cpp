@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 #include "engine/WPRtfStrings.h"
 #include "engine/WPFinder.h"
+#include "engine/WPPrint.h"
 #include "platform/core/EventLoop.h"
 
 using edtest::EditorTest;
@@ -40,6 +41,8 @@ TEST_F(EditorTest, CreationSetsTheDefaults) {
     EXPECT_EQ(T().Owner, static_cast<TObject*>(Edit.get()));
     // The companions work on the engine.
     EXPECT_EQ(E().Finder().Document, &T());
+    EXPECT_EQ(E().PrintParameter().Text, &T());
+    EXPECT_EQ(E().PrintParameter().Editor, static_cast<TObject*>(Edit.get()));
     E().SetTextFromBuffer(kTwoPars);
     EXPECT_EQ(E().Strings().Count(), 2);
     EXPECT_EQ(E().Strings().Get(1), "de");
