@@ -1,7 +1,13 @@
 #include "platform/qt/QtPrinter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include "platform/core/SysUtils.h"
 
@@ -26,6 +32,7 @@ TQtPrinter::TQtPrinter(const std::string& pdfPath, bool alwaysPdf) {
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
         FPrinter->setOutputFormat(QPrinter::PdfFormat);
         FPrinter->setOutputFileName(QString::fromStdString(pdfPath));
+        FPdfPath = pdfPath;
     } else {
         FPrinter = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     }
@@ -35,6 +42,13 @@ TQtPrinter::TQtPrinter(const std::string& pdfPath, bool alwaysPdf) {
 
 TQtPrinter::~TQtPrinter() {
     if (FPainter.isActive()) FPainter.end();
+    DropPartialFile();
+}
+
+void TQtPrinter::DropPartialFile() {
+    if (FPartialPath.empty()) return;
+    QFile::remove(QString::fromStdString(FPartialPath));
+    FPartialPath.clear();
 }
 
 std::int32_t TQtPrinter::DeviceCaps(int index) const {
@@ -60,7 +74,21 @@ void TQtPrinter::DoBeginDoc() {
     FPrinter->setDocName(QString::fromStdString(Title()));
     FPrinter->setCopyCount(Copies());
     FCanvas->Font().SetPixelsPerInch(FPrinter->resolution());
-    if (!FPainter.begin(FPrinter.get())) throw EPrinter("The printer could not start the document");
+    if (FPdf) {
+        // A unique file in the target's directory, so that EndDoc's rename stays on one
+        // file system.
+        const QString target = QString::fromStdString(FPdfPath);
+        QTemporaryFile partial(QFileInfo(target).absoluteDir().filePath(QFileInfo(target).fileName() + ".XXXXXX"));
+        partial.setAutoRemove(false);
+        if (!partial.open()) throw EPrinter("The printer could not start the document: cannot write " + FPdfPath);
+        FPartialPath = partial.fileName().toStdString();
+        partial.close();
+        FPrinter->setOutputFileName(partial.fileName());
+    }
+    if (!FPainter.begin(FPrinter.get())) {
+        DropPartialFile();
+        throw EPrinter("The printer could not start the document");
+    }
 }
 
 void TQtPrinter::DoNewPage() {
@@ -68,10 +96,24 @@ void TQtPrinter::DoNewPage() {
 }
 
 void TQtPrinter::DoEndDoc() {
-    if (!FPainter.end()) throw EPrinter("The printer could not finish the document");
+    if (!FPainter.end()) {
+        DropPartialFile();
+        throw EPrinter("The printer could not finish the document");
+    }
+    if (FPartialPath.empty()) return;
+    const QString target = QString::fromStdString(FPdfPath);
+    // Replaces an older file of that name only now that the new one is complete.
+    if (std::rename(FPartialPath.c_str(), FPdfPath.c_str()) != 0) {
+        DropPartialFile();
+        throw EPrinter("The printer could not finish the document: cannot write " + FPdfPath);
+    }
+    FPartialPath.clear();
+    FPrinter->setOutputFileName(target);
 }
 
 void TQtPrinter::DoAbort() {
     FPrinter->abort();
     if (FPainter.isActive()) FPainter.end();
+    DropPartialFile();
+    if (FPdf) FPrinter->setOutputFileName(QString::fromStdString(FPdfPath));
 }

@@ -1,6 +1,7 @@
 // The printer through QPrinter: the system's default printer, or a PDF file when no printer
 // is set up (or when asked for). BeginDoc starts painting, NewPage starts a sheet, EndDoc
-// finishes the file or the job.
+// finishes the file or the job. A PDF is written beside its target and put in its place
+// only by EndDoc: a failed or aborted job leaves the target as it was.
 #pragma once
 
 #include <QPainter>
@@ -31,7 +32,10 @@ protected:
 
 private:
     class TDevice;
+    void DropPartialFile();
     bool FPdf = false;
+    std::string FPdfPath;      // the target
+    std::string FPartialPath;  // written while a document is open
     std::unique_ptr<QPrinter> FPrinter;
     QPainter FPainter;
     std::unique_ptr<TDevice> FDevice;
