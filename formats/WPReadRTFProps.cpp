@@ -418,7 +418,8 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
         break;
     case ipBrdrw:
         if (!a.tmpl) break;
-        if (FTable.InTable) a.definedEntry().BorderWidth = toByte(value / 20);
+        // Widths are kept in twips, as RTF gives them, for cells and paragraphs alike.
+        if (FTable.InTable) a.definedEntry().BorderWidth = toByte(value);
         else a.both([&](TParagraph& p) { p.BorderWidth = toByte(value); });
         break;
     case ipBrsp:

@@ -128,7 +128,7 @@ TEST(RtfReaderTables, CellBordersAndShading) {
              "\\intbl a\\cell\\row}");
     PTParagraph a = l.first();
     EXPECT_EQ(a->BorderSides, brdOn | brdGroupEnd | brdTop | brdBottom | brdLeft | brdRight | brdBox);
-    EXPECT_EQ(a->BorderWidth, 2);
+    EXPECT_EQ(a->BorderWidth, 40);
     EXPECT_EQ(a->BorderColor & 15, 1);
     EXPECT_EQ(a->CellBorderColors >> 4, 2);
     EXPECT_EQ(a->ShadingColors, 1 | 2 << 4);

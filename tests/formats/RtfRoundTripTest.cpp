@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "RTFTestDocs.h"
 #include "RtfReaderSupport.h"
 #include "engine/WPObj.h"
 #include "tests/engine/ModelTestSupport.h"
@@ -222,4 +223,58 @@ TEST(RtfRoundTrip, TablesFieldsAndObjects) {
     const TParObjectTable* cb = twice->GetParObjectTable(twice->FirstPar->Next);
     EXPECT_EQ(ca->CellWidth, cb->CellWidth);
     EXPECT_EQ(twice->NameList.IdOfName("Customer Name") > 0, true);
+}
+
+// Cell borders come back as they were written: width, sides, style and the four side
+// colours, through any number of trips (a width that changed on reading shrank on every copy).
+TEST(RtfRoundTrip, CellBordersKeepTheirWidthSidesAndColours) {
+    WPRegisterAllClasses();
+    using rtfdocs::P;
+    struct Case {
+        std::uint8_t sides, width, color, cellColors, style;
+    };
+    const Case cases[] = {
+        {brdOn | brdBox, 1, 0x21, 0x43, 0},
+        {brdOn | brdBox, 10, 0, 0, 0},
+        {brdOn | brdBox | brdDouble, 20, 0x12, 0x34, brsDotted},
+        {brdOn | brdTop | brdBottom, 40, 0x53, 0, 0},
+        {brdOn | brdLeft | brdRight, 75, 0, 0x65, 0},
+        {brdOn | brdBox, 255, 0x77, 0x77, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.width));
+        const auto cell = [&](const char* text, std::uint16_t rowFlags, std::uint8_t left, std::uint8_t w) {
+            return P(text).cell(rowFlags, left, w).border(c.sides, c.width, c.color, 0, c.style).with(
+                [&](TParagraph& p) { p.CellBorderColors = c.cellColors; });
+        };
+        auto original = rtfdocs::makeDoc({cell("a", parCellHasNext, 0, 128), cell("b", parCellHasPrev, 128, 127),
+                                          P("after")},
+                                         // Loading adds the numbering layer's bullet font.
+                                         [](TWPRTFTextIo& t) { t.Header.FontNames[1] = "WingDings"; });
+        const std::string first = rtfOf(*original);
+        auto once = readRtf(first);
+        const std::string second = rtfOf(*once);
+        auto twice = readRtf(second);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(second, rtfOf(*twice));
+        for (TWPRTFTextIo* read : {once.get(), twice.get()}) {
+            int i = 0;
+            for (PTParagraph p = read->FirstPar; p && i < 2; p = p->Next, ++i) {
+                SCOPED_TRACE("cell " + std::to_string(i));
+                ASSERT_TRUE(p->Flags & parTableCell);
+                EXPECT_EQ(p->BorderWidth, c.width);
+                // A box reads back as all four sides with the box bit.
+                const std::uint8_t sides = (c.sides & brdBox) ? brdBox | brdTop | brdBottom | brdLeft | brdRight
+                                                               : c.sides & ~brdOn;
+                EXPECT_EQ(p->BorderSides & (brdBox | brdTop | brdBottom | brdLeft | brdRight | brdDouble),
+                          sides | (c.sides & brdDouble));
+                EXPECT_EQ(p->BorderStyle, c.style);
+                // Only the colours of sides that are drawn are written.
+                const std::uint8_t bc = (sides & brdTop ? 0x0F : 0) | (sides & brdBottom ? 0xF0 : 0);
+                const std::uint8_t cc = (sides & brdLeft ? 0x0F : 0) | (sides & brdRight ? 0xF0 : 0);
+                EXPECT_EQ(p->BorderColor & bc, c.color & bc);
+                EXPECT_EQ(p->CellBorderColors & cc, c.cellColors & cc);
+            }
+        }
+    }
 }
