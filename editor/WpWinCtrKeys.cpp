@@ -152,12 +152,7 @@ QVariant TWPCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 // ---------------------------------------------------------------- engine input
 
-// Until the input engine is part of the text class, typed characters have nowhere to go.
-void TWPCustomRtfEdit::EngineInput(const std::string& s) {
-    [&](auto& t) {
-        if constexpr (requires { t.InputString(s); }) t.InputString(s);
-    }(*FRtfText);
-}
+void TWPCustomRtfEdit::EngineInput(const std::string& s) { FRtfText->InputString(s); }
 
 // ---------------------------------------------------------------- keys
 
@@ -321,14 +316,8 @@ void TWPCustomRtfEdit::InputText(std::string_view text) {
 }
 
 void TWPCustomRtfEdit::InputPastedText(std::string_view text) {
-    [&](auto& t) {
-        if constexpr (requires { t.IgnoreLineFeed; }) {
-            TFlagGuard lf(t.IgnoreLineFeed);
-            InputText(text);
-        } else {
-            InputText(text);
-        }
-    }(*FRtfText);
+    TFlagGuard lf(FRtfText->IgnoreLineFeed);
+    InputText(text);
 }
 
 // ---------------------------------------------------------------- writing attribute
