@@ -272,6 +272,10 @@ public:
     void ShowCursor();
     void UpdateCaret();
     virtual void SetCursorToXY(int x, int y, bool extend, bool keepVisible);
+    // FindLineAtY's answer, looked for from near the cursor (engine/WPRtfPAHit.cpp); the
+    // paragraphs the last such look-up visited, for tests and benchmarks.
+    bool FindLineAtYNear(PTParagraph& par, PTLine& line, std::int32_t x, std::int32_t y);
+    std::int32_t LastHitVisited() const { return FLastHitVisited; }
 
     // Mode 0 sets the anchor (or, with par null, empties the selection); mode 1 moves the end.
     void SetSelectionMark(PTParagraph par, PTLine line, std::uint8_t mode, int pos);
@@ -328,6 +332,7 @@ protected:
     void ClearSelStates();   // every line between the two ends gets state 0
     void EmptySelection();   // both ends null
     bool CaretOutsideView();
+    std::int32_t FLastHitVisited = 0;
 
     // ---- painting
     void ClearPaintState();

@@ -119,6 +119,64 @@ bool TWPRTFTextPaint::FindLineAtY(PTParagraph& par, PTLine& line, std::int32_t x
     return true;
 }
 
+// FindLineAtY's answer, looked for from the cursor, which the moves keep in the view, so
+// that a click near the end of a long text does not walk the chain from its start. The
+// lines before an ordinary paragraph lie above its top: only later cells of a row start
+// higher than earlier ones, and a row's cells end at most a rounding below the next
+// paragraph's top. So nothing before an ordinary paragraph that follows another ordinary
+// one (or opens the chain) and ends above y can answer, and the walk starts after it.
+// Where that does not hold (layout not current, the deferred part before the cursor or met
+// on the way) the walk from the start answers.
+bool TWPRTFTextPaint::FindLineAtYNear(PTParagraph& par, PTLine& line, std::int32_t x, std::int32_t y) {
+    FLastHitVisited = 0;
+    const bool current = FLayoutValid && FLayoutChain == FirstPar && FDirty.empty() && !FDirtyOverflow;
+    bool tailAfter = FTail == nullptr;
+    for (PTParagraph p = CursorPar ? CursorPar->Next : nullptr; p && !tailAfter && FLastHitVisited < 1024; p = p->Next) {
+        ++FLastHitVisited;
+        tailAfter = p == FTail;
+    }
+    if (!CursorPar || !current || !tailAfter || CursorPar == FTail) return FindLineAtY(par, line, x, y);
+    const std::int32_t yl = y - ScaleToLayout(OriginY);
+    auto ordinary = [](PTParagraph p) {
+        return p->FirstLine && !(p->Flags & (parTableCell | parCellHasPrev | parCellHasNext));
+    };
+    PTParagraph start = CursorPar;
+    for (PTParagraph q = CursorPar->Prev; q; q = q->Prev) {
+        ++FLastHitVisited;
+        if (ordinary(q) && (!q->Prev || ordinary(q->Prev))) {
+            const PTLine last = LastLine(q);
+            if (static_cast<std::int64_t>(last->Y) + last->Height < yl) break;
+        }
+        start = q;
+    }
+    PTParagraph lastPar = nullptr;
+    PTLine lastLine = nullptr;
+    for (PTParagraph p = start; p; p = p->Next) {
+        if (p == FTail) return FindLineAtY(par, line, x, y);
+        ++FLastHitVisited;
+        const bool cell = (p->Flags & 0x8) != 0;
+        for (PTLine l = p->FirstLine; l; l = l->Next) {
+            lastPar = p;
+            lastLine = l;
+            const bool inY = l->Y <= yl && yl <= l->Y + l->Height;
+            if (inY && (x == 0 || !cell || (ParLeftBound(p, true) <= x && x < ParRightBound(p, true)))) {
+                par = p;
+                line = l;
+                return true;
+            }
+            if (x == 0 && l->Y > yl) {
+                par = p;
+                line = l;
+                return true;
+            }
+        }
+    }
+    if (!lastLine) return FindLineAtY(par, line, x, y);   // only empty paragraphs after the start
+    par = lastPar;
+    line = lastLine;
+    return true;
+}
+
 void TWPRTFTextPaint::UpdateCaretMetrics() {
     EnsureLayoutTo(CursorPar);
     PTLine line = CursorLine;

@@ -61,7 +61,7 @@ void TWPRTFTextPaint::ScrollDown(int n) {
             // lower third.
             PTParagraph par = nullptr;
             PTLine line = nullptr;
-            FindLineAtY(par, line, 0, addSat32(addSat32(VertScroll, 1), ScaleToLayout(OriginY)));
+            FindLineAtYNear(par, line, 0, addSat32(addSat32(VertScroll, 1), ScaleToLayout(OriginY)));
             if (par && line) {
                 if (!par->Next && !line->Next) VertScroll = std::max(line->Y - (LayoutHeight / 3) * 2, 0);
                 else VertScroll = line->Y;
@@ -253,7 +253,7 @@ void TWPRTFTextPaint::SetCursorToXY(int x, int y, bool extend, bool keepVisible)
     PTParagraph par = nullptr;
     PTLine line = nullptr;
     const std::int32_t lx = addSat32(x, -static_cast<std::int64_t>(HorzScroll));
-    FindLineAtY(par, line, lx, addSat32(y, VertScroll));
+    FindLineAtYNear(par, line, lx, addSat32(y, VertScroll));
     // The same row convention as FindLineAtY, whose bottom is inclusive: one pixel up.
     const std::int64_t py = static_cast<std::int64_t>(y) - 1 + VertScroll - ScaleToLayout(OriginY);
     if (par && line && line->Y <= py && py < static_cast<std::int64_t>(line->Y) + line->Height) {

@@ -1,0 +1,109 @@
+// Cursor moves, clicks and selection changes near the end of a long text cost what they cost
+// near its start: the shortcuts they take give the answers of the walks from the chain's
+// start, and the layout after a deleted selection is the one a full layout gives.
+#include <random>
+
+#include "tests/engine/ViewFixture.h"
+
+namespace {
+
+class ViewCostTest : public ViewFixture {
+protected:
+    void PutCursor(PTParagraph p, PTLine l, int pos) {
+        T->CursorPar = p;
+        T->CursorLine = l;
+        T->CursorPos = pos;
+    }
+
+    // Every probe (y over the whole text and a little beyond, x inside and outside cells)
+    // with the cursor on each given paragraph: the look-up from near the cursor and the walk
+    // from the start name the same line.
+    void ExpectSameLines(const std::vector<PTParagraph>& cursorPars) {
+        for (PTParagraph c : cursorPars) {
+            PutCursor(c, LastLine(c), 0);
+            for (int y = -20; y < T->TextHeight + 40; y += 3) {
+                for (int x : {0, 5, 150, 390}) {
+                    PTParagraph p1 = nullptr, p2 = nullptr;
+                    PTLine l1 = nullptr, l2 = nullptr;
+                    T->FindLineAtYNear(p1, l1, x, y);
+                    T->FindLineAtY(p2, l2, x, y);
+                    ASSERT_EQ(p1, p2) << "y " << y << " x " << x;
+                    ASSERT_EQ(l1, l2) << "y " << y << " x " << x;
+                }
+            }
+        }
+    }
+
+    static PTLine LastLine(PTParagraph p) { return TWPRTFText::LastLine(p); }
+};
+
+TEST_F(ViewCostTest, LineLookUpFromTheCursorAgreesWithTheWalkFromTheStart) {
+    // Wrapped paragraphs of one to four lines, rows whose cells differ in height, space
+    // before and after, forced page breaks, kept paragraphs, a paint origin.
+    std::mt19937 rng(4242);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 160; ++i) texts.push_back(std::string(1 + rng() % 150, 'a' + i % 26));
+    auto pars = Build(texts);
+    for (int i = 7; i < 160; i += 31) pars[i]->Flags |= parPageBreak;
+    for (int i = 3; i < 160; i += 17) pars[i]->Flags |= parKeepTogether;
+    for (int i = 11; i < 160; i += 13) {
+        pars[i]->SpaceBefore = 90;
+        pars[i + 1]->SpaceAfter = 150;
+    }
+    for (int i = 20; i < 150; i += 25) {
+        pars[i]->Flags |= parTableCell | parCellHasNext;
+        pars[i + 1]->Flags |= parTableCell | parCellHasPrev | parCellHasNext;
+        pars[i + 2]->Flags |= parTableCell | parCellHasPrev;
+        pars[i + 2]->SpaceAfter = 200;
+    }
+    for (PTParagraph p : pars) p->Flags |= parNeedsReformat;
+    T->ReformatMarked(true);
+    ASSERT_GT(T->TextHeight, 3000);
+    std::vector<PTParagraph> cursors;
+    for (int i : {0, 1, 21, 22, 40, 80, 121, 159}) cursors.push_back(pars[i]);
+    ExpectSameLines(cursors);
+    T->OriginY = 7;
+    ExpectSameLines({pars[0], pars[80], pars[159]});
+}
+
+TEST_F(ViewCostTest, LineLookUpWithADeferredLayoutAgrees) {
+    auto pars = BuildLines(1200);
+    // A line feed near the start defers the layout of the end.
+    PTParagraph p = pars[5];
+    FillLine(*T, p->FirstLine, std::string("ab\ncd"), Plain());
+    PutCursor(p, p->FirstLine, 0);
+    T->MeasureParagraph(p);
+    T->WrapParagraph(p, true);
+    T->CalcLayout(0);
+    ASSERT_TRUE(T->LayoutDeferred());
+    // Inside the laid-out part the look-up keeps the deferred part for later.
+    PTParagraph p1 = nullptr, p2 = nullptr;
+    PTLine l1 = nullptr, l2 = nullptr;
+    T->FindLineAtYNear(p1, l1, 5, 16 * 20 + 3);
+    EXPECT_TRUE(T->LayoutDeferred());
+    EXPECT_EQ(p1, pars[19]);
+    // Beyond it, the answer is the completed layout's.
+    T->FindLineAtYNear(p1, l1, 5, 16 * 1000 + 3);
+    EXPECT_FALSE(T->LayoutDeferred());
+    T->FindLineAtY(p2, l2, 5, 16 * 1000 + 3);
+    EXPECT_EQ(p1, p2);
+    EXPECT_EQ(p1, pars[999]);
+}
+
+TEST_F(ViewCostTest, ClickNearTheEndVisitsOnlyTheParagraphsNearTheView) {
+    auto pars = BuildLines(3000);
+    // The cursor and the view near the end.
+    PTParagraph c = pars[2950];
+    PutCursor(c, c->FirstLine, 0);
+    T->VertScroll = c->FirstLine->Y - 100;
+    T->SetCursorToXY(15, 100 + 16 * 3 + 5, false, true);
+    EXPECT_EQ(T->CursorPar, pars[2953]);
+    EXPECT_EQ(T->CursorPos, 1);
+    EXPECT_LT(T->LastHitVisited(), 20);
+    // Above the cursor, too.
+    T->SetCursorToXY(15, 100 - 16 * 4 + 5, false, true);
+    EXPECT_EQ(T->CursorPar, pars[2946]);
+    EXPECT_LT(T->LastHitVisited(), 20);
+}
+
+}  // namespace
