@@ -92,6 +92,7 @@ private:
     bool AtTextStart() const;
     bool IsCellPar(PTParagraph p) const { return p && (p->Flags & parTableCell) != 0; }
     std::uint64_t FLastUndoVersion = 0;
+    void Relayout();
     // ================================================================ end of typing
 
     bool Blocked() const { return (OptionFlags & wpoCursorBlocked) != 0; }

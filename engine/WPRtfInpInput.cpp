@@ -66,6 +66,11 @@ void TWPRTFTextPaint::ChainPrepended(PTParagraph oldFirst) {
 
 // ---------------------------------------------------------------- InputString
 
+void TWPRTFTextInput::Relayout() {
+    // A layout with nothing changed would walk the whole chain.
+    if (LayoutPending()) CalcLayout(0);
+}
+
 void TWPRTFTextInput::InputString(std::string_view text) {
     if (ReadOnly || Busy || !FirstPar) return;
     // The cursor is blocked while the text renders into a foreign canvas or prints.
@@ -148,7 +153,7 @@ std::uint8_t TWPRTFTextInput::ProcessInputChars(std::string_view text) {
         } catch (...) {
             // "Len>10000" in the middle of a run: what went in is measured and laid out.
             FinishRun(run);
-            CalcLayout(0);
+            Relayout();
             throw;
         }
         if (run.Stopped) {
@@ -159,7 +164,7 @@ std::uint8_t TWPRTFTextInput::ProcessInputChars(std::string_view text) {
     if (run.LayoutChanged && run.Class != wprcNothing) run.Class = wprcView;
     const bool restored = CheckTextHeightLimit();
     const std::uint8_t result = restored ? wprcNothing : run.Class;
-    CalcLayout(0);
+    Relayout();
     LastRepaintClass = result;
     return result;
 }
@@ -223,7 +228,7 @@ void TWPRTFTextInput::FinishRun(TInputRun& run, bool stepOver) {
         return;
     }
     run.Pending = false;
-    if (IsCellPar(CursorPar)) CalcLayout(0);
+    if (IsCellPar(CursorPar)) Relayout();
     const std::int32_t horz = HorzScroll;
     if (stepOver) MoveRight(1, false, true);
     std::uint8_t r = 0;
@@ -244,7 +249,7 @@ void TWPRTFTextInput::FinishRun(TInputRun& run, bool stepOver) {
         run.Raise(wprcView);
     } else {
         run.Raise(r == wprcNothing ? wprcChangedLines : r);
-        CalcLayout(0);
+        Relayout();
     }
     if (HorzScroll != horz) run.Raise(wprcView);
 }
@@ -287,7 +292,7 @@ void TWPRTFTextInput::InputBackspace(TInputRun& run) {
             FlagGuard lock(LayoutSuppressed);
             WrapParagraph(CursorPar, true);
         }
-        CalcLayout(0);
+        Relayout();
         run.Raise(wprcView);
         return;
     }
@@ -370,7 +375,7 @@ void TWPRTFTextInput::InputDelete(TInputRun& run, bool fromBackspace) {
             MeasureParagraph(CursorPar);
             WrapParagraph(CursorPar, true, r);
         }
-        CalcLayout(0);
+        Relayout();
         // A paragraph that lost a line moves the text below it too.
         if (!CursorLine || CursorLine->Height != height || r == wprcView) run.LayoutChanged = true;
         else if (r == wprcParagraph) cls = wprcParagraph;
@@ -440,7 +445,7 @@ void TWPRTFTextInput::InputDelete(TInputRun& run, bool fromBackspace) {
             WrapParagraph(CursorPar, true);
         }
         run.Raise(wprcView);
-        CalcLayout(0);
+        Relayout();
         UpdateInsertPointAttr();
         if (OnParAttrChanged) OnParAttrChanged(Owner);
         if (OnCaretPosChanged) OnCaretPosChanged(Owner);
@@ -456,7 +461,7 @@ void TWPRTFTextInput::InputPageBreak(TInputRun& run) {
         SaveUndo(CursorPar, undoParAndText, wpuInput);
         CursorPar->Flags &= ~parPageBreak;
         MarkLayoutDirty(CursorPar);
-        CalcLayout(0);
+        Relayout();
         run.Raise(wprcView);
         return;
     }
@@ -465,7 +470,7 @@ void TWPRTFTextInput::InputPageBreak(TInputRun& run) {
         SaveUndo(CursorPar, undoParAndText, wpuInput);
         CursorPar->Flags |= parPageBreak;
         MarkLayoutDirty(CursorPar);
-        CalcLayout(0);
+        Relayout();
         run.Raise(wprcView);
         return;
     }
@@ -514,7 +519,7 @@ void TWPRTFTextInput::InputEnter(TInputRun& run) {
             MeasureParagraph(np);
             WrapParagraph(np, false);
         }
-        CalcLayout(0);
+        Relayout();
         run.Raise(wprcView);
         if (OnNewParCreatedEvent) OnNewParCreatedEvent(Owner);
     } else {
@@ -546,7 +551,7 @@ void TWPRTFTextInput::InputEnter(TInputRun& run) {
             MeasureParagraph(np);
             WrapParagraph(np, false);
         }
-        CalcLayout(0);
+        Relayout();
         if (OnNewParCreatedEvent) OnNewParCreatedEvent(Owner);
         run.Raise(wprcView);
     }

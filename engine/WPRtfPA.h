@@ -188,6 +188,11 @@ public:
     // A paragraph was linked in front of the laid-out chain (Enter at the start of the text):
     // the layout continues incrementally from the new first paragraph (engine/WPRtfInpInput.cpp).
     void ChainPrepended(PTParagraph oldFirst);
+    // Whether CalcLayout has anything to do: a paragraph changed since the last layout, or
+    // there is none to build on. (CalcLayout itself lays out the whole chain when not.)
+    bool LayoutPending() const {
+        return !FLayoutValid || FLayoutChain != FirstPar || !FDirty.empty() || FDirtyOverflow;
+    }
 
     // ---- hit testing and x positions
     std::int32_t CaretHeight = 16, CaretWidth = 1, CaretY = 0;
