@@ -6,8 +6,63 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/WPRtfPA.h"
+
+// ================================================================ paragraph, page and table commands: types
+// A length of -1000 handed to an indent, spacing or page command keeps the field as it is;
+// indents (and row indents and spacing) at or beyond 65000 either way are ignored the same way.
+constexpr std::int32_t WPKeepValue = -1000;
+constexpr std::int32_t WPIgnoredLength = 65000;
+
+// Mask bits of ApplyParAttr: what is copied from the template paragraph.
+constexpr std::uint32_t wpParIndentLeft = 0x0001;
+constexpr std::uint32_t wpParIndentRight = 0x0002;
+constexpr std::uint32_t wpParIndentFirst = 0x0004;
+constexpr std::uint32_t wpParSpaceBefore = 0x0008;
+constexpr std::uint32_t wpParSpacingMultiple = 0x0010;   // the flag parLineSpacingMultiple
+constexpr std::uint32_t wpParLineSpacing = 0x0020;
+constexpr std::uint32_t wpParSpaceAfter = 0x0040;
+constexpr std::uint32_t wpParBorderColors = 0x0080;      // from the border description
+constexpr std::uint32_t wpParBorderSwitches = 0x0100;    // from the border description
+constexpr std::uint32_t wpParBorderWidth = 0x0200;
+constexpr std::uint32_t wpParBorderSides = 0x0400;       // BorderSides and BorderStyle
+constexpr std::uint32_t wpParAlign = 0x0800;
+constexpr std::uint32_t wpParShadingColors = 0x1000;
+constexpr std::uint32_t wpParNumberStyle = 0x4000;       // high nibble of Numbering
+constexpr std::uint32_t wpParNumberLevel = 0x8000;       // low nibble of Numbering
+constexpr std::uint32_t wpParOutline = 0x10000;          // the flag parOutline
+
+// One side of a border description. Valid tells which of the two values is given.
+struct TWPBorderSide {
+    std::uint8_t Color = 0;            // colour index (low four bits used)
+    std::uint8_t Unused[3] = {};
+    bool On = false;
+    std::uint8_t Valid = 0;            // wpbColorGiven | wpbSwitchGiven
+};
+constexpr std::uint8_t wpbColorGiven = 1;
+constexpr std::uint8_t wpbSwitchGiven = 2;
+// Sides in the order left, right, top, bottom.
+struct TWPBorderDescription {
+    TWPBorderSide Sides[4];
+};
+static_assert(sizeof(TWPBorderSide) == 6);
+
+// A table's columns and rows as distinct types, so that a call cannot swap them.
+struct TWPTableCols {
+    explicit TWPTableCols(int n) : N(n) {}
+    int N;
+};
+struct TWPTableRows {
+    explicit TWPTableRows(int n) : N(n) {}
+    int N;
+};
+// A new table holds at most this many cells (255 columns at most).
+constexpr int WPMaxTableCells = 65535;
+// Page lengths the page command accepts (twips): 200 inches.
+constexpr std::int32_t WPMaxPageLength = 288000;
+// ================================================================ end of command types
 
 class TWPRTFTextInput : public TWPRTFTextPaint {
 public:
@@ -94,6 +149,48 @@ private:
     std::uint64_t FLastUndoVersion = 0;
     void Relayout();
     // ================================================================ end of typing
+
+public:
+    // ================================================================ paragraph, page and table commands
+    // (engine/WPRtfInpPar.cpp, engine/WPRtfInpTable.cpp)
+    // A command acts on the affected paragraphs: the marked cells while MarkedCount > 0, else
+    // the paragraphs of a selection with both ends, else the cursor paragraph. It records
+    // undo once per paragraph that it really changes (none when nothing changes), and
+    // re-wraps and repaints only when something changed. The first six refuse a ReadOnly text.
+    void SetIndents(bool onlyVisible, std::int32_t first, std::int32_t left, std::int32_t right);
+    // Left and right indent of the row records of the affected cells (no undo).
+    void ApplyRulerToTableCells(bool noReformat, std::int32_t left, std::int32_t right);
+    void SetAlignment(TParAlign align);
+    void ChangeParTabs(TTabSet tabs, bool remove);
+    // Whole table rows; relative adds to the fields (0 keeps one).
+    void SetSpacing(bool relative, std::int32_t before, std::int32_t between, std::int32_t after, bool multiple);
+    // False, nothing changed, for a page that cannot be: a negative or too large value other
+    // than WPKeepValue, or margins that leave no text area. No undo.
+    bool SetPageSizeAndMargins(std::int32_t left, std::int32_t right, std::int32_t top, std::int32_t bottom,
+                               std::int32_t width, std::int32_t height);
+    // Copies the masked properties of tmpl; False for a ReadOnly text. Lays out nothing.
+    bool ApplyParAttr(const TParagraph& tmpl, const TWPBorderDescription& borders, std::uint32_t mask);
+    // The attribute to the selection (a ReadOnly text: to the typing attribute only); True.
+    bool ChangeSelectionAttr(const TAttr& attr, std::uint16_t mask);
+    // Numbering (style, level) of the selected paragraphs or the cursor paragraph; (0, 0) off.
+    void SetParNumberByte(int style, int level);
+    void SetParBorder(std::uint8_t shading, std::uint8_t shadingColors);
+    // A rows x cols grid from the cursor paragraph on, with a new row record, as one undo
+    // step. widths: cols widths in 255ths (each 1 or more, 255 together at most) or null for
+    // even ones. False, nothing changed, inside a table or for a grid that cannot be.
+    bool InsertTable(TWPTableCols cols, TWPTableRows rows, const int* widths = nullptr);
+    bool InsertTableNoBorder(TWPTableCols cols, TWPTableRows rows, const int* widths = nullptr);
+    // ================================================================ end of paragraph, page and table commands
+
+private:
+    // ---- paragraph commands (engine/WPRtfInpPar.cpp)
+    enum class TAffectedPath { Marked, Selection, Cursor };
+    struct TAffectedPar {
+        PTParagraph Par;
+        std::int32_t Index;   // in the active chain, for the undo records
+    };
+    TAffectedPath AffectedParagraphs(std::vector<TAffectedPar>& pars, bool withMarked = true) const;
+    bool InsertTableWith(TWPTableCols cols, TWPTableRows rows, const int* widths, std::uint8_t sides);
 
     bool Blocked() const { return (OptionFlags & wpoCursorBlocked) != 0; }
     void BeginExtend(bool extend);

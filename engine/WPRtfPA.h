@@ -312,6 +312,27 @@ public:
     void UnmarkAllCells();
     // ================================================================ end of scrolling, caret and selection
 
+    // ================================================================ table cells (engine/WPRtfPATable.cpp)
+    // Marking whole columns and rows, emptying and deleting marked cells, a new row shaped like
+    // a row, dragging a cell's right border and the cell's extent for the ruler. MarkedCount
+    // is kept equal to the number of paragraphs carrying parMarkedCell by every operation here.
+    // Paragraphs that are no cells give nil, False or 0 and change nothing.
+    void SelectTableColumn(PTParagraph cell);
+    void SelectTableRows(PTParagraph cell, int n);
+    // Empties every marked cell as one undo step; the marks stay until UnmarkAllCells.
+    void ClearMarkedCells();
+    // Deletes the marked rows; False (nothing changes) unless the marks are whole rows, one
+    // run of them.
+    bool DeleteMarkedCells();
+    bool DeleteTableColumn() { return false; }
+    void InsertTableRow(PTParagraph cell);
+    // newWidth in layout units, as the cell's rectangle; answers the change of the cell's
+    // width in the same units (0: nothing changed).
+    int ResizeColumn(PTParagraph cell, int newWidth, bool wholeColumn);
+    // Left and width of the cell in screen pixels; the text column for null or no cell.
+    void CellRect(PTParagraph par, int& x, int& w);
+    // ================================================================ end of table cells
+
 protected:
     bool CanMeasure() const { return Canvas != nullptr && (OptionFlags & wpoNoCanvas) == 0; }
     bool HiddenCounts() const;
@@ -338,6 +359,10 @@ protected:
     void EmptySelection();   // both ends null
     bool CaretOutsideView();
     std::int32_t FLastHitVisited = 0;
+    // Table cells (engine/WPRtfPATable.cpp): one cell's right border to newWidth; with apply
+    // false only whether it would move.
+    bool ResizeCellWidth(PTParagraph cell, int newWidth, bool apply);
+    void MarkCell(PTParagraph cell);
 
     // ---- painting
     void ClearPaintState();
