@@ -7,6 +7,7 @@
 
 #include "editor/WPCaret.h"
 #include "engine/WPFinder.h"
+#include "engine/WPObjEnv.h"
 #include "engine/WPPrint.h"
 #include "engine/WPRtfStrings.h"
 #include "platform/core/Guard.h"
@@ -53,6 +54,9 @@ void TWPCustomRtfEdit::init() {
     FPrinter = std::make_unique<TWPPrinterEngine>();
     FPrinter->Text = t;
     FPrinter->Editor = this;
+    FObjectEnv = std::make_unique<TWPObjectEnv>(t, this);
+    FObjectEnv->BeforeChange = [this] { return BeforeChange(); };
+    FObjectEnv->OnObjectMoved = [this](PTTextObj, int, int, int, int) { TextObjectMoved(); };
     TextObjectCursor = crArrow;
     t->Owner = this;
     t->SetOptionFlags(wpoNoCanvas);
@@ -124,6 +128,7 @@ void TWPCustomRtfEdit::RemoveEngineCallbacks() {
 TWPCustomRtfEdit::~TWPCustomRtfEdit() {
     FFont.OnChange = nullptr;
     FCaret.reset();
+    FObjectEnv.reset();
     FMargins.reset();
     if (FRtfText) {
         FRtfText->SetCanvas(nullptr);

@@ -34,6 +34,7 @@ class TPicture;
 class TQtWindowSurface;
 class TStream;
 class TWPCustomRtfEdit;
+class TWPObjectEnv;
 class TWPPrinterEngine;
 class TWPRtfStrings;
 class TWPTextFinder;
@@ -107,6 +108,7 @@ public:
     void SetHeader(const TTextHeader& header);
     TEditorMargins& EditorMargins() const { return *FMargins; }
     void SetEditorMargins(const TEditorMargins& margins);
+    TWPObjectEnv& ObjectEnv() const { return *FObjectEnv; }
     TWPPrinterEngine& PrintParameter() const { return *FPrinter; }
     void SetPrintParameter(const TWPPrinterEngine& printer);
     TCaret& Caret() const { return *FCaret; }
@@ -323,6 +325,7 @@ private:
     std::unique_ptr<TQtWindowSurface> FSurface;
     std::unique_ptr<TWPRTFTextInput> FRtfText;
     std::unique_ptr<TWPPrinterEngine> FPrinter;
+    std::unique_ptr<TWPObjectEnv> FObjectEnv;
     std::unique_ptr<TCaret> FCaret;
     std::unique_ptr<TWPTextFinder> FFinder;
     std::unique_ptr<TWPRtfStrings> FStrings;

@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 #include "engine/WPRtfStrings.h"
 #include "engine/WPFinder.h"
+#include "engine/WPObjEnv.h"
 #include "engine/WPPrint.h"
 #include "platform/core/EventLoop.h"
 
@@ -42,6 +43,11 @@ TEST_F(EditorTest, CreationSetsTheDefaults) {
     // The companions work on the engine.
     EXPECT_EQ(E().Finder().Document, &T());
     EXPECT_EQ(E().PrintParameter().Text, &T());
+    EXPECT_EQ(E().ObjectEnv().Text, &T());
+    EXPECT_EQ(E().ObjectEnv().Owner, static_cast<TComponent*>(Edit.get()));
+    E().SetReadOnly(true);
+    EXPECT_FALSE(E().ObjectEnv().BeforeChange());   // the object environment asks the change frame
+    E().SetReadOnly(false);
     EXPECT_EQ(E().PrintParameter().Editor, static_cast<TObject*>(Edit.get()));
     E().SetTextFromBuffer(kTwoPars);
     EXPECT_EQ(E().Strings().Count(), 2);
