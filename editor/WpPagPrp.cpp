@@ -1,0 +1,163 @@
+#include "editor/WpPagPrp.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "engine/WPDefs.h"
+#include "platform/core/Printer.h"
+#include "platform/qt/QtServices.h"
+
+namespace {
+
+// n / d rounded to the nearest integer, halves to even, exactly (d > 0).
+std::int64_t DivRoundEven(std::int64_t n, std::int64_t d) {
+    std::int64_t q = n / d, r = n % d;
+    if (r < 0) {
+        r += d;
+        --q;
+    }
+    const std::int64_t twice = 2 * r;
+    if (twice > d || (twice == d && (q & 1))) ++q;
+    return q;
+}
+
+std::int32_t Twips(std::int64_t dots, std::int64_t dpi) { return saturate<std::int32_t>(DivRoundEven(dots * 1440, dpi)); }
+
+}  // namespace
+
+TWPPageProp::TWPPageProp(QWidget* parent) : TWPDialogForm(parent) {
+    setWindowTitle("Page Layout");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(320, 188);
+    QFont f("MS Sans Serif");
+    f.setPixelSize(11);
+    setFont(f);
+
+    for (TWPValueEdit** e : {&PW, &PH, &MT, &MB, &ML, &MR}) {
+        *e = new TWPValueEdit(this);
+        (*e)->SetAvailableUnits(UnitBit(euInch) | UnitBit(euCm) | UnitBit(euPt));
+        (*e)->SetUnitType(euTwips);
+        (*e)->AllowNegative = false;
+        (*e)->SetValue(0);
+        (*e)->OnUnitChange = [this](TWPValueEdit* s) { MLUnitChange(s); };
+    }
+    Button2 = new QPushButton("OK", this);
+    Button3 = new QPushButton("Cancel", this);
+    Button1 = new QPushButton("Printer Settings", this);
+    Button4 = new QPushButton("Flip", this);
+    Button2->setDefault(true);
+
+    auto* top = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Papersize:", this), 0, 0, 1, 4);
+    grid->addWidget(new QLabel("Width", this), 1, 0);
+    grid->addWidget(PW, 1, 1);
+    grid->addWidget(new QLabel("Height", this), 1, 2);
+    grid->addWidget(PH, 1, 3);
+    grid->addWidget(new QLabel("Margins", this), 2, 0, 1, 4);
+    grid->addWidget(new QLabel("Top", this), 3, 0);
+    grid->addWidget(MT, 3, 1);
+    grid->addWidget(new QLabel("Bottom", this), 3, 2);
+    grid->addWidget(MB, 3, 3);
+    grid->addWidget(new QLabel("Left", this), 4, 0);
+    grid->addWidget(ML, 4, 1);
+    grid->addWidget(new QLabel("Right", this), 4, 2);
+    grid->addWidget(MR, 4, 3);
+    top->addLayout(grid);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button4);
+    buttons->addStretch(1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button3);
+    top->addLayout(buttons);
+
+    QWidget* order[] = {PW->Edit(), PW->UnitBox(), PH->Edit(), PH->UnitBox(), MT->Edit(), MT->UnitBox(), MB->Edit(),
+                        MB->UnitBox(), ML->Edit(), ML->UnitBox(), MR->Edit(), MR->UnitBox(), Button1, Button4,
+                        Button2, Button3};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    connect(Button2, &QPushButton::clicked, this, [this] { GuardedCall([&] { Button2Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { SetModalResult(2); });
+    connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([&] { GetPageSetting(); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { GuardedCall([&] { Button4Click(); }); });
+}
+
+void TWPPageProp::showEvent(QShowEvent* e) {
+    TWPDialogForm::showEvent(e);
+    GuardedCall([&] { FormActivate(); });
+}
+
+void TWPPageProp::FormActivate() {
+    for (TWPValueEdit* e : Edits()) e->SetUnitType(DialogSharedUnit());
+    if (!EditBox) return;
+    const TTextHeader& h = EditBox->DialogHeader();
+    PW->SetValue(h.PageWidth());
+    PH->SetValue(h.PageHeight());
+    MT->SetValue(h.TopMargin());
+    MB->SetValue(h.BottomMargin());
+    ML->SetValue(h.LeftMargin());
+    MR->SetValue(h.RightMargin());
+}
+
+void TWPPageProp::MLUnitChange(TWPValueEdit* Sender) {
+    if (!Sender) return;
+    DialogSharedUnit() = Sender->UnitType();
+    for (TWPValueEdit* e : Edits()) e->SetUnitType(DialogSharedUnit());
+}
+
+void TWPPageProp::Button4Click() {
+    const std::int32_t w = PW->Value(), h = PH->Value();
+    PW->SetValue(h);
+    PH->SetValue(w);
+}
+
+bool TWPPageProp::Button2Click() {
+    if (!CheckEdits({PW, PH, MT, MB, ML, MR})) return false;
+    const std::int64_t pw = PW->Value(), ph = PH->Value();
+    if (pw < 1) return Refuse(PW, "The page needs a width.");
+    if (ph < 1) return Refuse(PH, "The page needs a height.");
+    if (ML->Value() + static_cast<std::int64_t>(MR->Value()) >= pw)
+        return Refuse(ML, "The left and right margins are wider than the page.");
+    if (MT->Value() + static_cast<std::int64_t>(MB->Value()) >= ph)
+        return Refuse(MT, "The top and bottom margins are taller than the page.");
+    if (EditBox) EditBox->SetPageLayout(ML->Value(), MR->Value(), MT->Value(), MB->Value(), PW->Value(), PH->Value());
+    SetModalResult(1);
+    return true;
+}
+
+void TWPPageProp::GetPageSetting() {
+    TPrinter& p = Printer();
+    // Without a printer (or one without a resolution) its numbers are no printer's.
+    if (!p.Available()) {
+        Refuse(Button1, "There is no printer available");
+        return;
+    }
+    const std::int64_t ox = p.GetDeviceCaps(PHYSICALOFFSETX), oy = p.GetDeviceCaps(PHYSICALOFFSETY);
+    const std::int64_t dx = p.GetDeviceCaps(LOGPIXELSX), dy = p.GetDeviceCaps(LOGPIXELSY);
+    const std::int64_t pw = p.GetDeviceCaps(PHYSICALWIDTH), ph = p.GetDeviceCaps(PHYSICALHEIGHT);
+    const std::int64_t hr = p.GetDeviceCaps(HORZRES), vr = p.GetDeviceCaps(VERTRES);
+    PW->SetValue(Twips(pw, dx));
+    PH->SetValue(Twips(ph, dy));
+    MT->SetValue(Twips(oy, dy));
+    MB->SetValue(Twips(ph - oy - vr, dy));
+    ML->SetValue(Twips(ox, dx));
+    MR->SetValue(Twips(pw - ox - hr, dx));
+}
+
+void TWPPagePropDlg::Execute() {
+    if (!EditBox) return;
+    auto form = std::make_unique<TWPPageProp>();
+    form->EditBox = EditBox;
+    FForm = form.get();
+    struct TReset {
+        TWPPageProp*& f;
+        ~TReset() { f = nullptr; }
+    } reset{FForm};
+    RunForm(*form);
+}
