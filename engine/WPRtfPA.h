@@ -175,6 +175,10 @@ public:
         FLayoutValid = false;
         FTail = nullptr;
     }
+    // A paragraph of the laid-out chain is about to be freed while its neighbours stay laid
+    // out: the layout forgets the pointer and stays incremental (the next layout starts
+    // before the changed paragraph that the caller measures and wraps).
+    void LayoutParagraphLeaving(PTParagraph par);
     // A change of height near the start of a long text lays out only a few pages past the
     // change: from the deferred part on, line Y, page marks, PageNumber, paragraph Number and
     // the positions layout gives objects and paragraph rectangles are those of an earlier

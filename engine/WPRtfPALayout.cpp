@@ -51,6 +51,13 @@ void TWPRTFTextPaint::MarkLayoutDirty(PTParagraph par) {
     FDirty.push_back(par);
 }
 
+void TWPRTFTextPaint::LayoutParagraphLeaving(PTParagraph par) {
+    if (!par) return;
+    FDirty.erase(std::remove(FDirty.begin(), FDirty.end(), par), FDirty.end());
+    // The deferred part's true state belongs to its first paragraph: without it, lay out whole.
+    if (par == FTail || par == FLayoutChain) InvalidateLayout();
+}
+
 std::int32_t TWPRTFTextPaint::HeaderFooterReduction(std::int32_t margT, std::int32_t margB) {
     auto chainHeight = [&](PTParagraph first, std::int32_t marginText, std::int32_t marg) -> std::int32_t {
         if (!first || !first->FirstLine) return 0;

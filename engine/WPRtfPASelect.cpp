@@ -568,7 +568,6 @@ bool TWPRTFTextPaint::DeleteSelection() {
     ClearSelStates();
     NewUndoGroup();
 
-    bool freed = false;
     if (sl == el) {
         SaveUndo(sp, undoText, wpuDeletion);
         for (int k = epos - spos; k > 0; --k) DeleteCharAt(sp, sl, spos);
@@ -618,6 +617,7 @@ bool TWPRTFTextPaint::DeleteSelection() {
             while (sp->Next && sp->Next != ep) {
                 PTParagraph p = sp->Next;
                 ForgetParagraph(p, sp);
+                LayoutParagraphLeaving(p);
                 DeleteParagraph(p);
                 ++gone;
             }
@@ -629,10 +629,10 @@ bool TWPRTFTextPaint::DeleteSelection() {
                 ep->FirstLine = nullptr;
             }
             ForgetParagraph(ep, sp);
+            LayoutParagraphLeaving(ep);
             DeleteParagraph(ep);
             ++gone;
             RemoveTextObjAnchors(firstGone, gone);
-            freed = true;
             if (wholeRows && (sp->BorderSides & brdBox)) {
                 sp->BorderSides = 0;
                 sp->BorderStyle = 0;
@@ -647,7 +647,6 @@ bool TWPRTFTextPaint::DeleteSelection() {
     CursorLine = sl;
     CursorPos = std::min<int>(spos, sl->Length);
     EmptySelection();
-    if (freed) InvalidateLayout();
     CursorPar->Flags |= parNeedsReformat;
     Busy = false;
     ReformatMarked(true);

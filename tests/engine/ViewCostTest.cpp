@@ -106,4 +106,90 @@ TEST_F(ViewCostTest, ClickNearTheEndVisitsOnlyTheParagraphsNearTheView) {
     EXPECT_LT(T->LastHitVisited(), 20);
 }
 
+struct LayoutValues {
+    std::vector<std::int32_t> y;
+    std::vector<int> flags, page, number, spaceAfter;
+    std::int32_t height = 0;
+    friend bool operator==(const LayoutValues&, const LayoutValues&) = default;
+};
+
+LayoutValues Values(TWPRTFTextPaint& t) {
+    LayoutValues v;
+    v.height = t.TextHeight;
+    for (PTParagraph p = t.FirstPar; p; p = p->Next) {
+        v.number.push_back(static_cast<int>(p->Number));
+        v.spaceAfter.push_back(p->SpaceAfter);
+        for (PTLine l = p->FirstLine; l; l = l->Next) {
+            v.y.push_back(l->Y);
+            v.flags.push_back(l->Flags & lnPageStart);
+            v.page.push_back(l->PageNumber);
+        }
+    }
+    return v;
+}
+
+TEST_F(ViewCostTest, DeletedSelectionsLayOutAsAFullLayoutDoes) {
+    // Selections over one to six paragraph ends, in a text with forced breaks, kept
+    // paragraphs and rows, long enough that layouts after a change defer its end.
+    std::mt19937 rng(99);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 700; ++i) texts.push_back(std::string(1 + rng() % 120, 'a' + i % 26));
+    auto pars = Build(texts);
+    for (int i = 9; i < 700; i += 41) pars[i]->Flags |= parPageBreak;
+    for (int i = 4; i < 700; i += 19) pars[i]->Flags |= parKeepTogether;
+    for (int i = 50; i < 690; i += 67) {
+        pars[i]->Flags |= parTableCell | parCellHasNext;
+        pars[i + 1]->Flags |= parTableCell | parCellHasPrev;
+    }
+    for (PTParagraph p : pars) p->Flags |= parNeedsReformat;
+    T->ReformatMarked(true);
+    int local = 0;
+    for (int step = 0; step < 80; ++step) {
+        SCOPED_TRACE(step);
+        int n = 0;
+        for (PTParagraph p = T->FirstPar; p; p = p->Next) ++n;
+        const int a = static_cast<int>(rng() % (n - 8));
+        PTParagraph pa = ParAt(a), pb = ParAt(a + 1 + static_cast<int>(rng() % 6));
+        PTLine la = LineAt(pa, 0), lb = LastLine(pb);
+        T->SetSelectionMark(pa, la, 0, static_cast<int>(rng() % (la->Length + 1)));
+        T->SetSelectionMark(pb, lb, 1, static_cast<int>(rng() % (lb->Length + 1)));
+        ASSERT_TRUE(T->DeleteSelection());
+        ASSERT_EQ(T->CursorPar, pa);
+        if (T->LastLayoutVisited() < 300) ++local;
+        T->EnsureLayout();
+        const LayoutValues incremental = Values(*T);
+        T->InvalidateLayout();
+        T->CalcLayout(0);
+        ASSERT_EQ(incremental, Values(*T));
+    }
+    // Most deletions lay out a few pages, not the text.
+    EXPECT_GT(local, 60);
+}
+
+TEST_F(ViewCostTest, DeletingTheStartOfTheDeferredPartLaysOutWhole) {
+    auto pars = BuildLines(1200);
+    PTParagraph p = pars[5];
+    FillLine(*T, p->FirstLine, std::string("ab\ncd"), Plain());
+    PutCursor(p, p->FirstLine, 0);
+    T->MeasureParagraph(p);
+    T->WrapParagraph(p, true);
+    T->CalcLayout(0);
+    ASSERT_TRUE(T->LayoutDeferred());
+    // A selection set without the layout's help, over every paragraph the deferred part
+    // may start with.
+    T->SelStartPar = pars[10];
+    T->SelStartLine = pars[10]->FirstLine;
+    T->SelStartPos = 1;
+    T->SelEndPar = pars[600];
+    T->SelEndLine = pars[600]->FirstLine;
+    T->SelEndPos = 1;
+    ASSERT_TRUE(T->DeleteSelection());
+    T->EnsureLayout();
+    const LayoutValues after = Values(*T);
+    T->InvalidateLayout();
+    T->CalcLayout(0);
+    EXPECT_EQ(after, Values(*T));
+    EXPECT_EQ(T->TextHeight, 16 * (1200 - 590 + 1));
+}
+
 }  // namespace
