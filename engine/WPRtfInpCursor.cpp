@@ -299,8 +299,7 @@ void TWPRTFTextInput::MoveCursor(std::uint8_t code, bool extend) {
                 CursorLine = FirstPar->FirstLine;
                 CursorPos = 0;
             } else {
-                PTParagraph p = CursorPar;
-                while (p->Next) p = p->Next;
+                PTParagraph p = LastParagraph(CursorPar);
                 CursorPar = p;
                 CursorLine = LastLine(p);
                 CursorPos = CursorLine->Length;

@@ -78,12 +78,6 @@ void removeHead(TWPRTFText& t, PTLine line, int n) {
     line->Length = static_cast<std::uint16_t>(line->Length - n);
 }
 
-std::int32_t chainIndex(PTParagraph first, PTParagraph par) {
-    std::int32_t n = 0;
-    for (PTParagraph p = first; p && p != par; p = p->Next) ++n;
-    return n;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- attribute mask
@@ -612,7 +606,7 @@ bool TWPRTFTextPaint::DeleteSelection() {
             removeHead(*this, el, epos);
             ep->Flags |= parNeedsReformat;
         } else {
-            const std::int32_t firstGone = chainIndex(FirstPar, sp) + 1;
+            const std::int32_t firstGone = ChainIndexOf(sp) + 1;
             std::int32_t gone = 0;
             while (sp->Next && sp->Next != ep) {
                 PTParagraph p = sp->Next;

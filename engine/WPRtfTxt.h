@@ -232,6 +232,11 @@ public:
     void NoteChainIndex(PTParagraph par, std::int32_t index);
     // ================================================================ end of chain index
 
+    // The last paragraph of the active chain, remembered until the links change: a walk
+    // happens only after a change, and then from `from` (a paragraph of the active chain,
+    // the start when null) or from the remembered one when that is still linked.
+    PTParagraph LastParagraph(PTParagraph from = nullptr);
+
     // ---------------------------------------------------------------- text objects (WPRtfTxtObj.cpp)
     // A new record numbered one above the largest in use (the smallest free number once
     // 65535 is taken; null when none is left), appended to the list.
@@ -386,6 +391,10 @@ private:
     int FIndexHintNext = 0;
     PTParagraph FIndexChain = nullptr;
     std::uint64_t FChainVersion = 0;
+    // LastParagraph's answer and the chain and link version it is valid for.
+    PTParagraph FLastPar = nullptr;
+    PTParagraph FLastParChain = nullptr;
+    std::uint64_t FLastParVersion = 0;
 
     void TakeBackUndo(TUndoRec& rec);   // engine/WPUndo.cpp
     void FreeLine(PTLine line);

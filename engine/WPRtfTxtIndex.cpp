@@ -53,3 +53,16 @@ void TWPRTFText::NoteChainIndex(PTParagraph par, std::int32_t index) {
     FIndexHints[FIndexHintNext] = {par, index};
     FIndexHintNext = (FIndexHintNext + 1) % static_cast<int>(FIndexHints.size());
 }
+
+// A remembered pointer is followed only while no paragraph was freed or relinked since:
+// every free and every change of the links counts in the version.
+PTParagraph TWPRTFText::LastParagraph(PTParagraph from) {
+    if (!FirstPar) return nullptr;
+    PTParagraph p = from ? from : FirstPar;
+    if (FLastPar && FLastParChain == FirstPar && FLastParVersion == FChainVersion) p = FLastPar;
+    while (p->Next) p = p->Next;
+    FLastPar = p;
+    FLastParChain = FirstPar;
+    FLastParVersion = FChainVersion;
+    return p;
+}

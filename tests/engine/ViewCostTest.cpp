@@ -106,6 +106,39 @@ TEST_F(ViewCostTest, ClickNearTheEndVisitsOnlyTheParagraphsNearTheView) {
     EXPECT_LT(T->LastHitVisited(), 20);
 }
 
+TEST_F(ViewCostTest, TextEndFollowsEveryChangeOfTheChain) {
+    auto pars = BuildLines(50);
+    auto textEnd = [&] {
+        T->MoveCursor(4, false);
+        T->MoveCursor(5, false);
+        return T->CursorPar;
+    };
+    EXPECT_EQ(textEnd(), pars[49]);
+    EXPECT_EQ(T->CursorPos, 3);
+    // A paragraph after the last one, linked by the model.
+    PTParagraph added = pars[49];
+    T->InsertParagraphAfter(added, 8);
+    FillLine(*T, added->FirstLine, "added", Plain());
+    added->Flags |= parNeedsReformat;
+    T->ReformatMarked(true);
+    EXPECT_EQ(textEnd(), added);
+    EXPECT_EQ(T->CursorPos, 5);
+    // The last paragraph freed (the cursor is moved off it first).
+    T->MoveCursor(4, false);
+    PTParagraph gone = added;
+    T->DeleteParagraph(gone);
+    EXPECT_EQ(textEnd(), pars[49]);
+    // A selection deleted up to the end, then the whole text replaced.
+    T->SetSelectionMark(pars[40], pars[40]->FirstLine, 0, 1);
+    T->SetSelectionMark(pars[49], pars[49]->FirstLine, 1, 2);
+    ASSERT_TRUE(T->DeleteSelection());
+    EXPECT_EQ(textEnd(), pars[40]);
+    EXPECT_EQ(T->CursorPos, 2);   // "p" and the "9" of "p49"
+    T->Clear();
+    auto fresh = BuildLines(3);
+    EXPECT_EQ(textEnd(), fresh[2]);
+}
+
 struct LayoutValues {
     std::vector<std::int32_t> y;
     std::vector<int> flags, page, number, spaceAfter;
