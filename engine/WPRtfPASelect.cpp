@@ -606,7 +606,10 @@ bool TWPRTFTextPaint::DeleteSelection() {
             removeHead(*this, el, epos);
             ep->Flags |= parNeedsReformat;
         } else {
-            const std::int32_t firstGone = ChainIndexOf(sp) + 1;
+            // Paragraph anchors name paragraphs by chain index: counted only when one exists.
+            bool anchored = false;
+            for (PTTextObj r = FirstTextObj; r && !anchored; r = r->Next) anchored = r->Anchor == 1;
+            const std::int32_t firstGone = anchored ? ChainIndexOf(sp) + 1 : 0;
             std::int32_t gone = 0;
             while (sp->Next && sp->Next != ep) {
                 PTParagraph p = sp->Next;
@@ -626,7 +629,7 @@ bool TWPRTFTextPaint::DeleteSelection() {
             LayoutParagraphLeaving(ep);
             DeleteParagraph(ep);
             ++gone;
-            RemoveTextObjAnchors(firstGone, gone);
+            if (anchored) RemoveTextObjAnchors(firstGone, gone);
             if (wholeRows && (sp->BorderSides & brdBox)) {
                 sp->BorderSides = 0;
                 sp->BorderStyle = 0;
