@@ -2,6 +2,9 @@
 
 #include "engine/WPRtfTxt.h"
 
+#include <algorithm>
+#include <cstring>
+
 // ---------------------------------------------------------------- readers
 
 TWPCustomTextReader::TWPCustomTextReader() = default;
@@ -43,12 +46,14 @@ void TWPCustomTextReader::SyncStream() {
 }
 
 void TWPCustomTextReader::StartParagraphFill() {
+    UnstageLine();
     CurLine = CurPar ? CurPar->FirstLine : nullptr;
     LineLength = 0;
     ParLength = 0;
 }
 
 void TWPCustomTextReader::PackLines() {
+    UnstageLine();
     if (!CurPar || !Document) return;
     for (PTLine l = CurPar->FirstLine; l; l = l->Next) {
         int cap = l->Length + 2;
@@ -57,10 +62,107 @@ void TWPCustomTextReader::PackLines() {
     }
 }
 
-void TWPCustomTextReader::NewParagraph() {
+bool TWPCustomTextReader::ProgressWanted() const {
+    return Document && !Document->ProgressOff && Document->OnSetGaugeValue;
+}
+
+void TWPCustomTextReader::StageLine() {
+    UnstageLine();
+    PTLine l = CurLine;
+    const int cap = std::max<int>(l->Capacity, 256);   // room for the split limit below
+    if (!FStageText || FStageCapacity < cap) {
+        FStageText.reset();
+        FStageAttrs.reset();
+        FStageText = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(cap));
+        FStageCapacity = cap;
+    }
+    if (l->Attrs && !FStageAttrs) FStageAttrs = std::make_unique_for_overwrite<TAttr[]>(static_cast<std::size_t>(FStageCapacity));
+    const int keep = l->Text ? std::min<int>(l->Length + 1, l->Capacity) : 0;
+    if (keep > 0) std::memcpy(FStageText.get(), l->Text.get(), static_cast<std::size_t>(keep));
+    else FStageText[0] = 0;
+    FStagedFrom = l->Length;
+    FStageEnd = TAttr{};
+    if (l->Attrs) {
+        std::copy_n(l->Attrs.get(), keep, FStageAttrs.get());
+        if (keep > 0) FStageEnd = l->Attrs[keep - 1];
+    }
+    // A paragraph's first line is made for 60 characters, later ones for 200; a line this
+    // reader already gave its exact size (it went on with another chain meanwhile) gets
+    // that room back instead of a split at its end.
+    const int made = CurPar && CurPar->FirstLine == l ? 64 : 204;
+    FStageLimit = std::max<int>(l->Capacity, made) - 3;
+    // The line's own buffers are freed here; the next line of the same size reuses them.
+    l->Text = std::move(FStageText);
+    if (l->Attrs) l->Attrs = std::move(FStageAttrs);
+    l->Capacity = static_cast<std::uint16_t>(FStageCapacity);
+    FStaged = l;
+    FStagedText = l->Text.get();
+}
+
+void TWPCustomTextReader::UnstageLine() {
+    PTLine l = FStaged;
+    if (!l) return;
+    if (l->Text.get() != FStagedText || l->Capacity != FStageCapacity) {
+        // The line no longer holds the buffers (it was given others): nothing to take back.
+        FStaged = nullptr;
+        FStagedText = nullptr;
+        return;
+    }
+    const int n = l->Length;
+    int cap = n + 2;   // the size PackLines gives
+    if (cap & 1) ++cap;
+    auto text = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(cap));
+    std::memcpy(text.get(), l->Text.get(), static_cast<std::size_t>(n));
+    std::memset(text.get() + n, 0, static_cast<std::size_t>(cap - n));
+    std::unique_ptr<TAttr[]> attrs;
+    if (l->Attrs) {
+        attrs = std::make_unique_for_overwrite<TAttr[]>(static_cast<std::size_t>(cap));
+        std::copy_n(l->Attrs.get(), n, attrs.get());
+        std::fill(attrs.get() + n, attrs.get() + cap, TAttr{});
+        if (n == FStagedFrom) attrs[n] = FStageEnd;
+    }
+    FStageText = std::move(l->Text);
+    l->Text = std::move(text);
+    if (attrs) {
+        FStageAttrs = std::move(l->Attrs);
+        l->Attrs = std::move(attrs);
+    }
+    l->Capacity = static_cast<std::uint16_t>(cap);
+    FStaged = nullptr;
+    FStagedText = nullptr;
+}
+
+void TWPCustomTextReader::NextStagedLine() {
+    UnstageLine();
+    PTLine next = CurLine;
+    Document->NewLine(next, StagedCapacity);   // filled in the staging buffers
+    CurLine = next;
+    CurPar->Flags |= parNeedsReformat;
+    LineLength = 0;
+    StageLine();
+}
+
+void TWPCustomTextReader::AppendStagedRun(const unsigned char* s, int n) {
+    if (!CurLine || n <= 0) return;
+    if (!LineStaged()) StageLine();
+    while (n > 0) {
+        if (LineLength >= FStageLimit) NextStagedLine();
+        const int k = std::min(n, FStageLimit - LineLength);
+        std::memcpy(CurLine->Text.get() + LineLength, s, static_cast<std::size_t>(k));
+        if (CurLine->Attrs) std::fill_n(CurLine->Attrs.get() + LineLength, k, CurrentAttr);
+        LineLength += k;
+        ParLength += k;
+        s += k;
+        n -= k;
+        CurLine->Text[LineLength] = 0;
+        CurLine->Length = static_cast<std::uint16_t>(LineLength);
+    }
+}
+
+void TWPCustomTextReader::NewParagraph(int capacity) {
     try {
         PackLines();
-        Document->InsertParagraphAfter(CurPar, 60);
+        Document->InsertParagraphAfter(CurPar, capacity);
         ++ParCounter;
         CurPar->Number = static_cast<std::uint32_t>(ParCounter);
         CurPar->Flags |= parNeedsReformat;

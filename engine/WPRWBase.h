@@ -63,8 +63,10 @@ public:
     void UnreadChar();
     // Leaves the stream at the logical reading position and forgets the buffer.
     void SyncStream();
-    // Finishes the current paragraph and starts the next one after it.
-    void NewParagraph();
+    // Finishes the current paragraph and starts the next one after it, its first line made
+    // for capacity characters (StagedCapacity when characters come through AppendStaged).
+    void NewParagraph(int capacity = 60);
+    static constexpr int StagedCapacity = 0;
     // Trims every line of the current paragraph to its length + 2, made even.
     void PackLines();
     // Two hexadecimal digits, high first; any other character counts as 0.
@@ -74,6 +76,30 @@ public:
 
     // Starts filling the current paragraph's first line from its beginning.
     void StartParagraphFill();
+
+    // ---------------------------------------------------------------- staged lines
+    // Appending through these fills the current line in buffers the reader reuses; the line
+    // gets arrays of its exact size once it is done (a new line, PackLines,
+    // StartParagraphFill, UnstageLine). Each character then reaches fresh memory once,
+    // instead of a zeroed buffer that PackLines copies again. A paragraph's first line is
+    // split after 61 characters, later lines after 201 (or three before a larger
+    // capacity), as lines made for 60 and 200 characters fill. May raise as NewLine does.
+    void AppendStaged(unsigned char c) {
+        if (!CurLine) return;
+        if (!LineStaged()) StageLine();
+        if (LineLength >= FStageLimit) NextStagedLine();
+        CurLine->Text[LineLength] = c;
+        if (CurLine->Attrs) CurLine->Attrs[LineLength] = CurrentAttr;
+        ++LineLength;
+        ++ParLength;
+        CurLine->Text[LineLength] = 0;
+        CurLine->Length = static_cast<std::uint16_t>(LineLength);
+    }
+    void AppendStagedRun(const unsigned char* s, int n);
+    // Gives the staged line its exact size and takes the buffers back.
+    void UnstageLine();
+    // False when nobody listens to progress reports, so a reader need not stop for them.
+    bool ProgressWanted() const;
 
     // ---------------------------------------------------------------- state
     TParagraph ParTemplate{};          // properties for the first paragraph of a new chain
@@ -101,6 +127,21 @@ public:
     // Set by a text-area object while it reads its content: blanks, tabs and CRs reach it
     // as they stand.
     bool PreserveBlanks = false;
+
+private:
+    bool LineStaged() const {
+        return CurLine == FStaged && CurLine->Text.get() == FStagedText && CurLine->Capacity == FStageCapacity;
+    }
+    void StageLine();
+    void NextStagedLine();
+    std::unique_ptr<unsigned char[]> FStageText;   // held here while no line is staged
+    std::unique_ptr<TAttr[]> FStageAttrs;
+    int FStageCapacity = 0;
+    PTLine FStaged = nullptr;                      // the line holding the buffers
+    const unsigned char* FStagedText = nullptr;    // its text buffer, to recognise it
+    int FStageLimit = 0;                           // split before this many characters
+    int FStagedFrom = 0;                           // its length when staged
+    TAttr FStageEnd{};                             // its attribute past the end then
 };
 
 // ---------------------------------------------------------------- writers

@@ -17,17 +17,24 @@ void TWPRtfSymbolTable::AddRtfSymbol(std::string_view keyword, std::int32_t def,
     if (static_cast<int>(FSymbols.size()) >= Capacity) throw Exception("isym_max too small");
     FSymbols.push_back({std::string(keyword), def, passDefault, kind, index});
     // Lookup runs from the first entry on: a later duplicate never wins.
-    FFirst.emplace(std::string(keyword), static_cast<int>(FSymbols.size()) - 1);
+    if (Find(keyword)) return;
+    std::size_t i = HashOf(keyword);
+    while (FSlot[i] >= 0) i = (i + 1) & (Slots - 1);
+    FSlot[i] = static_cast<std::int16_t>(FSymbols.size() - 1);
 }
 
 const TRtfSymbol* TWPRtfSymbolTable::Find(std::string_view keyword) const {
-    const auto it = FFirst.find(keyword);
-    return it == FFirst.end() ? nullptr : &FSymbols[static_cast<std::size_t>(it->second)];
+    for (std::size_t i = HashOf(keyword);; i = (i + 1) & (Slots - 1)) {
+        const std::int16_t k = FSlot[i];
+        if (k < 0) return nullptr;
+        const TRtfSymbol& s = FSymbols[static_cast<std::size_t>(k)];
+        if (s.Keyword == keyword) return &s;
+    }
 }
 
 void TWPRtfSymbolTable::Clear() {
     FSymbols.clear();
-    FFirst.clear();
+    FSlot = makeEmptySlots();
 }
 
 TWPRtfSymbolTable& RtfSymbolTable() {
@@ -237,6 +244,9 @@ static_assert(ipOutlinelevel == 134, "one case per property keyword");
 
 namespace {
 
+// A byte of body text that needs no handling: not a control character, brace or backslash.
+bool isPlainByte(int c) { return c >= 32 && c != '\\' && c != '{' && c != '}'; }
+
 bool isHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int hexValue(int c) {
@@ -282,6 +292,8 @@ int TWPRtfReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
     FStartPos = Stream ? Stream->Position() : 0;
     const std::int64_t size = Stream ? std::max<std::int64_t>(0, Stream->Size() - FStartPos) : 0;
     FProgressStep = Document->BeginProgress(saturate<std::int32_t>(size));
+    // Without a listener no position is reported.
+    if (!ProgressWanted()) FProgressStep = 0;
     ProgressLevel level{Document};
     FLastReported = 0;
 
@@ -322,11 +334,18 @@ std::uint8_t TWPRtfReader::MainLoop() {
     for (;;) {
         const int c = NextChar();
         if (c < 0) return wprOK;
-        // Plain text of the body goes straight into the line.
-        if (c >= 32 && c != '\\' && c != '{' && c != '}' && FDest == rdText && FCharMode == 0 && !FVerbatim &&
-            FSkipFallback == 0) {
+        // Plain text of the body goes straight into the line, the run of it that the input
+        // buffer holds at once.
+        if (isPlainByte(c) && FDest == rdText && FCharMode == 0 && !FVerbatim && FSkipFallback == 0) {
             ClearOneShot();
-            PutChar(static_cast<unsigned char>(c));
+            std::int32_t i = BufIndex;
+            while (i < BufCount && isPlainByte(InBuffer[i])) ++i;
+            try {
+                AppendStagedRun(InBuffer + BufIndex - 1, i - BufIndex + 1);
+            } catch (...) {
+                Result = wprCharFailed;
+            }
+            BufIndex = i;
             continue;
         }
 
@@ -890,21 +909,8 @@ std::uint8_t TWPRtfReader::AppendChar(int c) {
 
 void TWPRtfReader::PutChar(unsigned char c) {
     // PrintChar of the base, which also stores the line break (10) "\line" gives.
-    if (!CurLine) return;
     try {
-        if (LineLength >= CurLine->Capacity - 3) {
-            PTLine next = CurLine;
-            Document->NewLine(next, 200);
-            CurLine = next;
-            CurPar->Flags |= parNeedsReformat;
-            LineLength = 0;
-        }
-        CurLine->Text[LineLength] = c;
-        if (CurLine->Attrs) CurLine->Attrs[LineLength] = CurrentAttr;
-        ++LineLength;
-        ++ParLength;
-        CurLine->Text[LineLength] = 0;
-        CurLine->Length = static_cast<std::uint16_t>(LineLength);
+        AppendStaged(c);
     } catch (...) {
         Result = wprCharFailed;
     }

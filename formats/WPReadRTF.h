@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/WPRecLists.h"
@@ -50,12 +49,21 @@ public:
     void Clear();
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
+    // Open addressing over a power of two, well under half full: a lookup is a short hash
+    // of the keyword and usually one comparison.
+    static constexpr std::size_t Slots = 512;
+    static std::size_t HashOf(std::string_view s) noexcept {
+        std::uint32_t h = 2166136261u;
+        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return (h ^ h >> 15) & (Slots - 1);
+    }
     std::vector<TRtfSymbol> FSymbols;
-    std::unordered_map<std::string, int, Hash, std::equal_to<>> FFirst;
+    std::array<std::int16_t, Slots> FSlot = makeEmptySlots();   // index into FSymbols, -1 free
+    static constexpr std::array<std::int16_t, Slots> makeEmptySlots() {
+        std::array<std::int16_t, Slots> a{};
+        for (auto& v : a) v = -1;
+        return a;
+    }
 };
 
 // The table every reader uses, filled by BuildRtfSymbolTable from RegisterWPReadRTF.

@@ -146,7 +146,7 @@ struct TRtfPropApplier {
             CopyBorderBytes(p, t);
         }
         r.ClearOneShot();
-        r.NewParagraph();
+        r.NewParagraph(TWPCustomTextReader::StagedCapacity);
         if (r.Result == wprParStartFailed) return;
         TParagraph& n = *r.CurPar;
         takeProperties(n, r.ParTemplate);

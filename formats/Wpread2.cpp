@@ -2,6 +2,9 @@
 
 #include "engine/WPRtfTxt.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 TWPTextReader::TWPTextReader() {
     EscapeChar = '\\';
     Header = nullptr;
@@ -21,9 +24,9 @@ bool TWPTextReader::ParseChar(int c) {
     try {
         const bool afterCR = FAfterCR;
         FAfterCR = c == 13;
-        if (c == 13) NewParagraph();
+        if (c == 13) NewParagraph(StagedCapacity);
         else if (c == 10) {
-            if (!afterCR) NewParagraph();
+            if (!afterCR) NewParagraph(StagedCapacity);
         } else if (c == EscapeChar) ParseEscapeChar(c);
         else PrintChar(c);
     } catch (...) {
@@ -35,19 +38,7 @@ bool TWPTextReader::ParseChar(int c) {
 void TWPTextReader::PrintChar(int c) {
     if (c < 1 || c > 255 || c == 13 || c == 10 || !CurLine) return;
     try {
-        if (LineLength >= CurLine->Capacity - 3) {
-            PTLine next = CurLine;
-            Document->NewLine(next, 200);
-            CurLine = next;
-            CurPar->Flags |= parNeedsReformat;
-            LineLength = 0;
-        }
-        CurLine->Text[LineLength] = static_cast<unsigned char>(c);
-        if (CurLine->Attrs) CurLine->Attrs[LineLength] = CurrentAttr;
-        ++LineLength;
-        ++ParLength;
-        CurLine->Text[LineLength] = 0;
-        CurLine->Length = static_cast<std::uint16_t>(LineLength);
+        AppendStaged(static_cast<unsigned char>(c));
     } catch (...) {
         Result = wprCharFailed;
     }
@@ -78,18 +69,40 @@ int TWPTextReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
 
     const std::int64_t size = Stream ? Stream->Size() : 0;
     const int step = Document->BeginProgress(saturate<std::int32_t>(size));
+    const bool report = step > 0 && ProgressWanted();
+    // Runs of ordinary characters go into the line at once; a class that handles single
+    // characters itself gets every one through ParseChar.
+    const bool runs = typeid(*this) == typeid(TWPTextReader);
     std::int64_t lastReported = 0;
     for (;;) {
         const int c = ReadChar();
         if (c < 1) break;   // end of the input, or a NUL, which ends the text
-        if (step > 0) {
-            const std::int64_t pos = BufStart + BufIndex;
-            if (pos > lastReported + step) {
-                Document->Progress(saturate<std::int32_t>(pos));
-                lastReported = pos;
+        const std::int64_t pos = BufStart + BufIndex;
+        if (report && pos > lastReported + step) {
+            Document->Progress(saturate<std::int32_t>(pos));
+            lastReported = pos;
+        }
+        if (runs && c != 10 && c != 13) {
+            // Up to the next line end, NUL, buffer end or progress point.
+            std::int32_t end = BufCount;
+            if (report) end = static_cast<std::int32_t>(std::min<std::int64_t>(end, lastReported + step + 1 - BufStart));
+            std::int32_t i = BufIndex;
+            while (i < end && InBuffer[i] != 10 && InBuffer[i] != 13 && InBuffer[i] != 0) ++i;
+            FAfterCR = false;
+            try {
+                AppendStagedRun(InBuffer + BufIndex - 1, i - BufIndex + 1);
+            } catch (...) {
+                Result = wprCharFailed;
             }
+            BufIndex = i;
+            continue;
         }
         if (ParseChar(c)) break;
+    }
+    try {
+        UnstageLine();
+    } catch (...) {
+        Result = wprCharFailed;   // the line keeps the reader's buffers, which stay valid
     }
     SyncStream();
     Document->EndProgress();

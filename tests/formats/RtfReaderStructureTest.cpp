@@ -344,3 +344,26 @@ TEST(RtfReaderFootnotes, SavedAsHtmlTheirTextIsEscaped) {
     EXPECT_NE(page.find("T&lt;&amp;&gt;"), std::string::npos) << page;
     EXPECT_EQ(page.find("T<&>"), std::string::npos) << page;
 }
+
+// Lines are split where a line made for 60 (first) or 200 characters fills, a header read
+// in the middle of a paragraph does not split the body's line, and every line of the read
+// text ends with its exact size (length + 2, made even) and a zero after its text.
+TEST(RtfReaderLines, SplitsAndExactSizes) {
+    const std::string a(300, 'a');
+    Loaded l("{\\rtf1 " + a + "\\par ab{\\header head}cd\\par{\\b x}y\\par\\par}");
+    std::vector<std::vector<int>> lengths;
+    for (PTParagraph p = l.first(); p; p = p->Next) {
+        lengths.emplace_back();
+        for (PTLine ln = p->FirstLine; ln; ln = ln->Next) {
+            lengths.back().push_back(ln->Length);
+            EXPECT_EQ(ln->Capacity, (ln->Length + 3) & ~1) << ln->Str();
+            EXPECT_EQ(ln->Text[ln->Length], 0);
+        }
+    }
+    EXPECT_EQ(lengths, (std::vector<std::vector<int>>{{61, 201, 38}, {4}, {2}, {0}, {0}}));
+    EXPECT_EQ(l.texts(), (Texts{a, "abcd", "xy", "", ""}));
+    const auto cs = l.all();
+    EXPECT_TRUE(cs[304].A.Style & afsBold);
+    EXPECT_FALSE(cs[305].A.Style & afsBold);
+    EXPECT_EQ(parTexts(l.t->HeaderPar), Texts{"head"});
+}
