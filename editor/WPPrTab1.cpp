@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "editor/WPEditorTools.h"
 #include "editor/WPRuler.h"
 #include "platform/core/Canvas.h"
 #include "platform/qt/QtCanvasDevice.h"
@@ -147,6 +148,12 @@ void TWPTableSelect::PaintBox1MouseMove(std::int32_t X, std::int32_t Y) {
 void TWPTableSelect::PaintBox1MouseUp() { tracking = false; }
 
 void TWPTableSelect::PaintBox1DblClick() { SetModalResult(cols < 2 ? 2 : 1); }
+
+void ExecuteTableSelect(TComponent* Owner, QWidget* Control, TWPCustomRtfEdit* Editor) {
+    if (!Editor) return;
+    TWPRtfEditTools tools(*Editor);
+    ExecuteTableSelect(Owner, Control, &tools);
+}
 
 void ExecuteTableSelect(TComponent*, QWidget* Control, TWPDialogEditor* Editor) {
     if (!Editor) return;

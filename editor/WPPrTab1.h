@@ -10,6 +10,7 @@
 #include "platform/core/Controls.h"
 
 class TCanvas;
+class TWPCustomRtfEdit;
 class TWPTableSelect;
 
 // The grid: painted through the canvas, pressed and dragged with the pointer held.
@@ -63,3 +64,4 @@ private:
 
 // Drops the form below Control and inserts the chosen table at the cursor of Editor.
 void ExecuteTableSelect(TComponent* Owner, QWidget* Control, TWPDialogEditor* Editor);
+void ExecuteTableSelect(TComponent* Owner, QWidget* Control, TWPCustomRtfEdit* Editor);

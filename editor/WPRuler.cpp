@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/WPEditorTools.h"
+#include "editor/WpWinCtr.h"
 #include "engine/WPRtfInp.h"
 #include "platform/core/Screen.h"
 #include "platform/core/SysUtils.h"
@@ -76,7 +78,14 @@ void TWPCustomRuler::Detach() {
 
 void TWPCustomRuler::SetEditor(TComponent* Control) {
     Detach();
-    if (auto* link = dynamic_cast<TWPRulerEditor*>(Control)) {
+    TWPRulerEditor* link = dynamic_cast<TWPRulerEditor*>(Control);
+    if (!link) {
+        if (auto* edit = dynamic_cast<TWPCustomRtfEdit*>(Control)) {
+            FOwnedLink = std::make_unique<TWPRtfEditTools>(*edit);
+            link = FOwnedLink.get();
+        }
+    }
+    if (link) {
         FEditor = link;
         FEditorComponent = Control;
         FEngine = link->RulerEngine();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "editor/WPEditorTools.h"
 #include "engine/WPDefs.h"
 #include "platform/core/Printer.h"
 #include "platform/qt/QtServices.h"
@@ -151,9 +152,12 @@ void TWPPageProp::GetPageSetting() {
 }
 
 void TWPPagePropDlg::Execute() {
-    if (!EditBox) return;
+    std::unique_ptr<TWPRtfEditTools> own;
+    TWPDialogEditor* target = Target;
+    if (!target && EditBox) target = (own = std::make_unique<TWPRtfEditTools>(*EditBox)).get();
+    if (!target) return;
     auto form = std::make_unique<TWPPageProp>();
-    form->EditBox = EditBox;
+    form->EditBox = target;
     FForm = form.get();
     struct TReset {
         TWPPageProp*& f;

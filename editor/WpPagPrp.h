@@ -8,6 +8,8 @@
 #include "editor/WPDialogLink.h"
 #include "platform/core/Classes.h"
 
+class TWPCustomRtfEdit;
+
 class TWPPageProp : public TWPDialogForm {
 public:
     explicit TWPPageProp(QWidget* parent = nullptr);
@@ -35,7 +37,10 @@ class TWPPagePropDlg : public TComponent {
 public:
     using TComponent::TComponent;
     std::string ClassName() const override { return "TWPPagePropDlg"; }
-    TWPDialogEditor* EditBox = nullptr;
+    TWPCustomRtfEdit* EditBox = nullptr;
+    // Reached in place of EditBox when set: another host of the commands.
+    TWPDialogEditor* Target = nullptr;
+    // Nothing without an edit control.
     void Execute();
     TWPPageProp* Form() const { return FForm; }
 

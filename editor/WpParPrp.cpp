@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "editor/WPEditorTools.h"
 #include "engine/WPDefs.h"
 #include "platform/qt/QtServices.h"
 
@@ -173,9 +174,12 @@ void TWPParagraphProp::ButOKClick() {
 }
 
 void TWPParagraphPropDlg::Execute() {
-    if (!EditBox) return;
+    std::unique_ptr<TWPRtfEditTools> own;
+    TWPDialogEditor* target = Target;
+    if (!target && EditBox) target = (own = std::make_unique<TWPRtfEditTools>(*EditBox)).get();
+    if (!target) return;
     std::unique_ptr<TWPParagraphProp> form = std::make_unique<TWPParagraphProp>();
-    form->EditBox = EditBox;
+    form->EditBox = target;
     FForm = form.get();
     struct TReset {
         TWPParagraphProp*& f;

@@ -9,6 +9,8 @@
 #include "editor/WPDialogLink.h"
 #include "platform/core/Classes.h"
 
+class TWPCustomRtfEdit;
+
 class TWPParagraphProp : public TWPDialogForm {
 public:
     explicit TWPParagraphProp(QWidget* parent = nullptr);
@@ -41,7 +43,10 @@ class TWPParagraphPropDlg : public TComponent {
 public:
     using TComponent::TComponent;
     std::string ClassName() const override { return "TWPParagraphPropDlg"; }
-    TWPDialogEditor* EditBox = nullptr;
+    TWPCustomRtfEdit* EditBox = nullptr;
+    // Reached in place of EditBox when set: another host of the commands.
+    TWPDialogEditor* Target = nullptr;
+    // Nothing without an edit control.
     void Execute();
     TWPParagraphProp* Form() const { return FForm; }
 

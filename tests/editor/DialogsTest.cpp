@@ -269,7 +269,7 @@ TEST_F(ParagraphDialogTest, ExecuteShowsTheFormAndCancelKeepsWhatUpdateApplied) 
         ScriptedForms forms;
         dlg.Execute();   // no edit control: no form
     }
-    dlg.EditBox = &Stub;
+    dlg.Target = &Stub;
     ScriptedForms forms;
     forms.Expect("Paragraph Format", [&](QDialog& f) {
         auto& form = static_cast<TWPParagraphProp&>(f);
@@ -397,7 +397,7 @@ TEST_F(PageDialogTest, PrinterSettingsTakeThePrintersSheet) {
 
 TEST_F(PageDialogTest, ExecuteCancelChangesNothing) {
     TWPPagePropDlg dlg;
-    dlg.EditBox = &Stub;
+    dlg.Target = &Stub;
     ScriptedForms forms;
     forms.Expect("Page Layout", [&](QDialog& f) {
         auto& form = static_cast<TWPPageProp&>(f);
@@ -476,7 +476,7 @@ TEST(TableSelectTest, ExecuteInsertsTheChosenTable) {
     DialogEditorStub stub;
     QWidget anchor;
     anchor.resize(40, 20);
-    ExecuteTableSelect(nullptr, &anchor, nullptr);   // no editor: no form
+    ExecuteTableSelect(nullptr, &anchor, static_cast<TWPDialogEditor*>(nullptr));   // no editor: no form
     struct Case {
         bool LineHasText, Borders;
         int X, Y;
