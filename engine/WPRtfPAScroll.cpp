@@ -2,7 +2,9 @@
 // putting the cursor at a point of the view. Offsets are added in 64 bits and saturated, so
 // the scroll bar's "to the end" distance cannot overflow at any zoom.
 #include <algorithm>
+#include <vector>
 
+#include "engine/WPObj.h"
 #include "engine/WPRtfPA.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/SysUtils.h"
@@ -22,6 +24,21 @@ struct FlagGuard {
     FlagGuard& operator=(const FlagGuard&) = delete;
 };
 
+// Window controls are child windows, which moved pixels leave behind: they move by the same
+// distance (a control shown for several placeholders once), and so do their objects' rects.
+void moveObjectControls(TWPRTFText& t, int dx, int dy) {
+    std::vector<TControl*> moved;
+    for (PTTextObj r = t.FirstTextObj; r; r = r->Next) {
+        TControl* c = r->Obj ? r->Obj->GetControl() : nullptr;
+        if (!c || !c->Visible() || std::find(moved.begin(), moved.end(), c) != moved.end()) continue;
+        moved.push_back(c);
+        const TRect b = c->BoundsRect();
+        c->SetBounds(b.Left + dx, b.Top + dy, b.Width(), b.Height());
+        TRect& sr = r->Obj->ScreenRect;
+        sr = Rect(sr.Left + dx, sr.Top + dy, sr.Right + dx, sr.Bottom + dy);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- moving the pixels
@@ -40,6 +57,7 @@ void TWPRTFTextPaint::MoveView(bool vertical, int screenDist, int layoutDist, in
         const int dx = vertical ? 0 : sign * screenDist;
         const int dy = vertical ? sign * screenDist : 0;
         moved = Canvas->ScrollDC(dx, dy, view, &view, &uncovered);
+        if (moved) moveObjectControls(*this, dx, dy);
         if (moved && !uncovered.IsEmpty()) {
             if (vertical) PaintArea(OriginX, uncovered.Top, ScreenWidth, uncovered.Height());
             else PaintArea(uncovered.Left, uncovered.Top, uncovered.Width(), uncovered.Height());

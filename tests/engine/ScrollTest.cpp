@@ -1,6 +1,7 @@
 // Scrolling, the scroll-bar codes, keeping the cursor visible and clicks into the view.
 #include <climits>
 
+#include "engine/WPObj.h"
 #include "tests/engine/ViewFixture.h"
 
 namespace {
@@ -219,6 +220,39 @@ TEST_F(ScrollTest, BlockedCursorIgnoresClicks) {
     T->OptionFlags |= wpoCursorBlocked;
     T->SetCursorToXY(15, 20, false, false);
     EXPECT_EQ(T->CursorPar, Pars[0]);
+}
+
+// An object with a window control, as form fields have; the object frees it.
+class ControlObject : public TWPObject {
+public:
+    using TWPObject::TWPObject;
+    TControl* GetControl() override { return FControl; }
+    void SetControl(TControl* c) override { FControl = c; }
+    TControl* FControl = new TControl;
+    TControl& Control = *FControl;
+};
+
+TEST_F(ScrollTest, MovedPixelsTakeTheShownObjectControlsAlong) {
+    auto* shown = new ControlObject;
+    auto* hidden = new ControlObject;
+    T->AddTextObj(shown);
+    T->AddTextObj(shown);   // a second placeholder of the same object moves it once
+    T->AddTextObj(hidden);
+    shown->Control.SetBounds(10, 100, 50, 20);
+    shown->ScreenRect = Rect(10, 100, 60, 120);
+    hidden->Control.SetBounds(10, 200, 50, 20);
+    hidden->Control.Hide();
+    T->ScrollDown(20);
+    EXPECT_EQ(shown->Control.BoundsRect(), Rect(10, 80, 60, 100));
+    EXPECT_EQ(shown->ScreenRect, Rect(10, 80, 60, 100));
+    EXPECT_EQ(hidden->Control.BoundsRect(), Rect(10, 200, 60, 220));
+    T->WrapWidth = 1000;
+    T->ScrollRight(30);
+    EXPECT_EQ(shown->Control.BoundsRect(), Rect(-20, 80, 30, 100));
+    // A scroll that repaints leaves the controls to painting, which places them anew.
+    Dev.CanScroll = false;
+    T->ScrollUp(20);
+    EXPECT_EQ(shown->Control.BoundsRect(), Rect(-20, 80, 30, 100));
 }
 
 TEST_F(ScrollTest, SmallScrollsMovePixelsAndLargeOnesDoNot) {
