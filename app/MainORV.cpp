@@ -1,0 +1,696 @@
+#include "app/MainORV.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ClipImgFrm.h"
+#include "app/ORVPublish.h"
+#include "app/Preview.h"
+#include "app/TmpltDlg.h"
+#include "app/About.h"
+#include "editor/WPRuler.h"
+#include "editor/WpWinCtr.h"
+#include "engine/WPObjEnv.h"
+#include "objects/WPEmObj.h"
+#include "platform/core/Files.h"
+#include "platform/core/Picture.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Sound.h"
+#include "platform/core/SysUtils.h"
+#include "platform/qt/QtServices.h"
+#include "platform/qt/QtStatusBar.h"
+
+const char* const SaveQuestionText = "Do you want to save?";
+
+namespace {
+
+constexpr const char* kHint = "Click here! if string longer than statusbar.";
+constexpr const char* kUntitled = "Untitle";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The editor's context menu is the window's word menu, rebuilt each time it opens.
+class TPopupFilter : public QObject {
+public:
+    TPopupFilter(TMainORVFrm* frm, QObject* parent) : QObject(parent), FFrm(frm) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::ContextMenu) return false;
+        auto* ce = static_cast<QContextMenuEvent*>(e);
+        GuardedCall([&] { FFrm->WordPopupPopup(); });
+        FFrm->WordPopup->popup(ce->globalPos());
+        return true;
+    }
+
+private:
+    TMainORVFrm* FFrm;
+};
+
+}  // namespace
+
+TMainORVFrm::TMainORVFrm(const std::string& appPath, QWidget* parent)
+    : QMainWindow(parent), FAppPath(appPath), FOwner(TComponent::Create<TComponent>(nullptr)) {
+    if (!FAppPath.empty() && FAppPath.back() != '/') FAppPath += '/';
+    setObjectName("MainORVFrm");
+    setWindowTitle("The QV word processor");
+
+    OpenImageDlg = TComponent::Create<TOpenDialog>(FOwner.get());
+    OpenImageDlg->Title = "Insert Image";
+    OpenImageDlg->Filter =
+        "All format (*.*)|*.GIF; *.JPG;*.BMP|GIF File (*.GIF)|*.GIF|JPEG File (*.JPG)|*.JPG|Bitmap File (*.BMP)|*.BMP";
+    OpenFileDlg = TComponent::Create<TOpenDialog>(FOwner.get());
+    OpenFileDlg->Title = "Open File";
+    OpenFileDlg->DefaultExt = "htm";
+    OpenFileDlg->Filter = "HTML File (*.HTM)|*.HTM|RTF File (*.RTF)|*.RTF|Text File (*.TXT)|*.TXT|ALL File (*.*)|*.*";
+    FileSaveDlg = TComponent::Create<TSaveDialog>(FOwner.get());
+    FileSaveDlg->Title = "Save File";
+    FileSaveDlg->DefaultExt = "htm";
+    FileSaveDlg->Filter = "HTML File (*.HTM)|*.HTM|RTF File (*.RTF)|*.RTF|Text File (*.TXT)|*.TXT";
+    OpenSoundDlg = TComponent::Create<TOpenDialog>(FOwner.get());
+    OpenSoundDlg->Title = "Select Sound";
+    OpenSoundDlg->Filter = "Wav File (*.wav)|*.wav|MIDI File (*.mid)|*.mid|All File (*.wav, *.mid)|*.wav; *.mid";
+    ColorDlg = TComponent::Create<TColorDialog>(FOwner.get());
+
+    // The editor with its rulers fills the window below the toolbar.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    RichRuler = TComponent::Create<TWPRuler>(nullptr, central);
+    RichRuler->setObjectName("RichRuler");
+    RichRuler->setFixedHeight(22);
+    column->addWidget(RichRuler);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    RichVertRuler = TComponent::Create<TWPVertRuler>(nullptr, central);
+    RichVertRuler->setObjectName("RichVertRuler");
+    RichVertRuler->setFixedWidth(20);
+    row->addWidget(RichVertRuler);
+    ORVRichText = TComponent::Create<TWPCustomRtfEdit>(nullptr, central);
+    ORVRichText->setObjectName("ORVRichText");
+    row->addWidget(ORVRichText, 1);
+    column->addLayout(row, 1);
+    setCentralWidget(central);
+
+    TTextHeader& h = ORVRichText->Header();
+    h.SetPageWidth(12240);
+    h.SetPageHeight(15840);
+    h.SetLeftMargin(1880);
+    h.SetRightMargin(1880);
+    h.SetTopMargin(1440);
+    h.SetBottomMargin(1440);
+    h.DecimalTabChar = '.';
+    ORVRichText->SetTextSaveFormat("AUTO");
+    ORVRichText->SetTextLoadFormat("AUTO");
+    ORVRichText->SetZooming(100);
+    ORVRichText->SetColor(0xFFFFFF);
+    ORVRichText->SetShowPageBreak(false);
+    ORVRichText->SetScrollBars(ssBoth);
+    TFont font = ORVRichText->Font();
+    font.SetName("Arial");
+    font.SetSize(10);
+    ORVRichText->SetFont(font);
+    ORVRichText->OnChange = [this](TObject*) { MarkModified(); };
+    ORVRichText->RtfText()->OnXPosChanged = [this](TObject*) {
+        int abs = 0, line = 0, posInPar = 0, par = 0;
+        ORVRichText->GetCursorPosition(abs, line, posInPar, par);
+        SetStatus("stXPos", "Col: " + std::to_string(ORVRichText->RtfText()->CursorPos + 1));
+    };
+    ORVRichText->RtfText()->OnYPosChanged = [this](TObject*) {
+        SetStatus("stLine", "Line: " + std::to_string(ORVRichText->GetCurrentLine() + 1));
+    };
+    RichRuler->SetUnits(wrCentimeter);
+    RichRuler->SetDrawOptions(wrShowNumbers | wrShowLines | wrShow3DLines);
+    RichRuler->SetOptions(wrShowTabStops | wpUseIntervalls | wpDrawIndentLine);
+    RichRuler->SetEditor(ORVRichText->RtfText());
+    RichVertRuler->SetUnits(wrCentimeter);
+    RichVertRuler->SetDrawOptions(wrShowNumbers | wrShowLines | wrShow3DLines);
+    RichVertRuler->SetEditor(ORVRichText->RtfText());
+
+    statusbar = new TWPAltStatusBar({"$250stFileName=", "$250stIndex=", "$100stLine=", "$100stXPos=", "$100stChanged="}, this);
+    statusbar->setObjectName("statusbar");
+    setStatusBar(statusbar);
+    statusbar->OnSelection = [this](TWPAltStatusBar* bar, int index) {
+        const char* names[] = {"stFileName", "stIndex", "stLine", "stXPos", "stChanged"};
+        if (index >= 0 && index < 5) bar->SetHint(bar->ItemText(names[index]));
+    };
+
+    WordPopup = new QMenu(this);
+    WordPopup->setObjectName("WordPopup");
+    ORVRichText->installEventFilter(new TPopupFilter(this, this));
+
+    BuildMenus();
+    BuildToolBar();
+    FormCreate();
+}
+
+TMainORVFrm::~TMainORVFrm() = default;
+
+void TMainORVFrm::SetForms(TviewerFrm* viewer, TORVImgDlg* imgDlg, TaboutBox* about, TtemplateDlg* templates) {
+    FViewer = viewer;
+    FImgDlg = imgDlg;
+    FAbout = about;
+    FTemplates = templates;
+}
+
+void TMainORVFrm::FormCreate() {
+    setGeometry(2, 0, 795, 592);
+    // A word list that cannot be read is an empty list, so start-up always completes.
+    GuardedCall([&] { FWords.LoadAllWords(joinPath(FAppPath, TWordList::FileName)); });
+    FSaved = true;
+    SetStatus("stChanged", " ");
+    SetStatus("stLine", "Line: " + std::to_string(ORVRichText->GetCurrentLine() + 1));
+    SetStatus("stXPos", "Col: " + std::to_string(ORVRichText->RtfText()->CursorPos + 1));
+    SetStatus("stFileName", kUntitled);
+    statusbar->SetHint(kHint);
+    SetSoundButtons(false, true);
+}
+
+// ---------------------------------------------------------------- menus and toolbar
+
+void TMainORVFrm::BuildMenus() {
+    auto add = [this](QMenu* menu, const char* caption, QKeySequence keys, std::function<void()> run) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(menu->title().remove('&') + "/" + QString(caption));
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        // The window's own shortcuts: the editor never sees these keys a second time.
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [run] { GuardedCall(run); });
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    add(file, "New", QKeySequence("Ctrl+N"), [this] { NewClick(); });
+    add(file, "Open...", QKeySequence("Ctrl+O"), [this] { OpenMnuClick(); });
+    add(file, "Save...", QKeySequence("Ctrl+S"), [this] { saveMnuClick(); });
+    add(file, "Save As...", QKeySequence(QKeySequence::SaveAs), [this] { SaveAsMnuClick(); });
+    add(file, "Close", QKeySequence("Ctrl+L"), [this] { closeMnuClick(); });
+    add(file, "Template...", QKeySequence("Ctrl+T"), [this] { TemplateMnuClick(); });
+    add(file, "Print Setup...", QKeySequence(), [this] { ORVRichText->ExecutePrinterSetup(); });
+    add(file, "Print", QKeySequence("Ctrl+P"), [this] { ORVRichText->ExecutePrintDialog(); });
+    add(file, "Exit", QKeySequence("Ctrl+E"), [this] { exitMnuClick(); });
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    add(edit, "Undo", QKeySequence("Ctrl+Z"), [this] { ORVRichText->Undo(); });
+    add(edit, "Copy", QKeySequence("Ctrl+C"), [this] { ORVRichText->CopyToClipboard(); });
+    add(edit, "Cut", QKeySequence("Ctrl+X"), [this] { ORVRichText->CutToClipboard(); });
+    add(edit, "Paste", QKeySequence("Ctrl+V"), [this] { ORVRichText->PasteFromClipboard(); });
+    add(edit, "Select All", QKeySequence(), [this] { ORVRichText->SelectAll(); });
+    add(edit, "Hide Select", QKeySequence(), [this] { ORVRichText->HideSelection(); });
+    QMenu* view = menuBar()->addMenu("&View");
+    add(view, "Preview...", QKeySequence("Ctrl+W"), [this] { previewBtnClick(); });
+    add(view, "Zoom In", QKeySequence(QKeySequence::ZoomIn), [this] { ZoomIn(); });
+    add(view, "Zoom Out", QKeySequence(QKeySequence::ZoomOut), [this] { ZoomOut(); });
+    add(view, "Actual Size", QKeySequence("Ctrl+A"), [this] { ActualSize(); });
+    QMenu* insert = menuBar()->addMenu("&Insert");
+    add(insert, "Image from file...", QKeySequence("Ctrl+I"), [this] { addImgClick(); });
+    add(insert, "Image from libraly...", QKeySequence("Ctrl+B"), [this] { addORVImgClick(); });
+    add(insert, "Sound...", QKeySequence(), [this] { SoundMnuClick(); });
+    add(insert, "Delete Sound", QKeySequence(), [this] { soundOffBtnClick(); });
+    add(insert, "Set background color...", QKeySequence("Ctrl+G"), [this] { BGColorClick(); });
+    QMenu* about = menuBar()->addMenu("About");
+    add(about, "About...", QKeySequence(), [this] { AboutClick(); });
+}
+
+QAction* TMainORVFrm::MenuAction(const std::string& path) const { return findChild<QAction*>(Q(path)); }
+
+void TMainORVFrm::BuildToolBar() {
+    ORVToolBar = addToolBar("ORVToolBar");
+    ORVToolBar->setObjectName("ORVToolBar");
+    ORVToolBar->setMovable(false);
+    auto button = [this](const char* name, const char* text, const char* hint, std::function<void()> run) {
+        auto* b = new QToolButton(ORVToolBar);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setToolTip(hint);
+        ORVToolBar->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [run] { GuardedCall(run); });
+        return b;
+    };
+    // The document icons report through the toolbar's icon protocol.
+    auto icon = [this, button](const char* name, const char* text, int num) {
+        return button(name, text, text, [this, num] {
+            std::uint8_t typ = 6;
+            ORVToolBarIconSelection(nullptr, typ, "", 1024, num, 0);
+        });
+    };
+    exitBtn = icon("exitBtn", "Exit", 1);
+    newBtn = icon("newBtn", "New", 2);
+    openBtn = icon("openBtn", "Open", 3);
+    saveBtn = icon("saveBtn", "Save", 4);
+    closeBtn = icon("closeBtn", "Close", 5);
+    ORVToolBar->addSeparator();
+    undoBtn = button("undoBtn", "Undo", "Undo", [this] { ORVRichText->Undo(); });
+    previewBtn = button("previewBtn", "Preview", "Preview", [this] { previewBtnClick(); });
+    ORVToolBar->addSeparator();
+    addImg = button("addImg", "Image", "Add image", [this] { addImgClick(); });
+    addORVImg = button("addORVImg", "Library", "Add image from ORV image", [this] { addORVImgClick(); });
+    BGColor = button("BGColor", "Colour", "Background color", [this] { BGColorClick(); });
+    soundOnBtn = button("soundOnBtn", "Sound", "Insert sound", [this] {
+        FSoundOnDown = soundOnBtn->isChecked();
+        FSoundOffDown = soundOffBtn->isChecked();
+        soundOnBtnClick();
+    });
+    soundOffBtn = button("soundOffBtn", "No sound", "Delete sound", [this] { soundOffBtnClick(); });
+    soundOnBtn->setCheckable(true);
+    soundOffBtn->setCheckable(true);
+    // Clicks set the states: a click on a down button keeps it down.
+    connect(soundOnBtn, &QToolButton::clicked, soundOnBtn, [this] { soundOnBtn->setChecked(soundOnBtn->isChecked()); });
+}
+
+void TMainORVFrm::SetSoundButtons(bool on, bool off) {
+    soundOnBtn->setChecked(on);
+    soundOffBtn->setChecked(off);
+}
+
+void TMainORVFrm::SetStatus(const std::string& item, const std::string& text) { statusbar->SetItemText(item, text); }
+std::string TMainORVFrm::StatusText(const std::string& item) const { return statusbar->ItemText(item); }
+
+void TMainORVFrm::MarkModified() {
+    FSaved = false;
+    SetStatus("stChanged", "Modified");
+}
+
+void TMainORVFrm::ShowFileError(const std::string& file, const std::string& why) {
+    MessageDlg("Cannot use file " + file + (why.empty() ? std::string(".") : ": " + why), mtError, mbOK);
+}
+
+// ---------------------------------------------------------------- document commands
+
+bool TMainORVFrm::ConfirmSave() { return MessageDlg(SaveQuestionText, mtConfirmation, mbYes | mbNo) == mrYes; }
+
+bool TMainORVFrm::SaveQuestion() {
+    if (FSaved) return true;
+    if (!ConfirmSave()) return true;
+    return ORVSaveFile();
+}
+
+void TMainORVFrm::ClearDocument() {
+    ORVRichText->ResetText();
+    FCurrentFileName.clear();
+    FBaseDir.clear();
+    ORVRichText->SetColor(0xFFFFFF);
+    ORVRichText->Invalidate();
+}
+
+void TMainORVFrm::NewClick() {
+    if (!SaveQuestion()) return;
+    ClearDocument();
+    FSaved = true;
+    SetStatus("stChanged", " ");
+    SetStatus("stFileName", kUntitled);
+}
+
+void TMainORVFrm::closeMnuClick() { NewClick(); }
+
+void TMainORVFrm::OpenMnuClick() {
+    if (!SaveQuestion()) return;
+    ORVOpenFile();
+}
+
+void TMainORVFrm::ORVToolBarIconSelection(TObject*, std::uint8_t& Typ, const std::string&, int group, int num, int) {
+    if (Typ != 6 || group != 1024 || num < 1 || num > 5) return;
+    if (num == 1) {
+        // Queued: the toolbar goes on with its own dispatch after this returns.
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    switch (num) {
+    case 2: NewClick(); break;
+    case 3: OpenMnuClick(); break;
+    case 4: ORVSaveFile(); break;
+    case 5:
+        if (SaveQuestion()) {
+            ClearDocument();
+            FSaved = true;
+            SetStatus("stChanged", " ");
+            SetStatus("stFileName", kUntitled);
+            SetStatus("stIndex", " ");
+            SetSoundButtons(false, true);
+        }
+        break;
+    }
+    if (OnDeselectIcon) OnDeselectIcon(0, 1024, num);
+    Typ = 0;
+}
+
+void TMainORVFrm::SaveComponent(const std::string& file) {
+    ORVRichText->SetIOResult(0);
+    ORVRichText->RtfText()->SaveToFile(file);
+    if (ORVRichText->GetIOResult() != 0) throw EInOutError("the text could not be written");
+}
+
+bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& oldDir) {
+    const std::string ext = getExtension(target);
+    const std::string temp = joinPath(FAppPath, "QVTMP.HTM");
+    try {
+        if (ext == "HTM" || ext == "HTML") {
+            if (oldDir.empty() || oldDir == getPathname(target))
+                CopyAllImagesAndChangeProperties(getPathname(target));
+            else
+                CopyAllImagesAndChangePropertiesSaveAs(oldDir, getPathname(target));
+            SaveComponent(temp);
+            TPagePostProcessor processor;
+            processor.Color = ORVRichText->Color();
+            processor.SoundOn = soundOnBtn->isChecked();
+            processor.SoundName = FSoundName;
+            PublishPage(temp, target, processor);
+            DeleteFile(temp);
+        } else {
+            SaveComponent(target);
+        }
+    } catch (const std::exception& e) {
+        DeleteFile(temp);
+        ShowFileError(target, e.what());
+        return false;
+    }
+    FCurrentFileName = target;
+    FBaseDir = getPathname(target);
+    FSaved = true;
+    SetStatus("stChanged", " ");
+    SetStatus("stFileName", UpperCase(target));
+    return true;
+}
+
+bool TMainORVFrm::ORVSaveFile() {
+    if (!FCurrentFileName.empty()) return SaveDocumentAs(FCurrentFileName, FBaseDir);
+    if (!FileSaveDlg->Execute()) return false;
+    const std::string chosen = FileSaveDlg->FileName;
+    if (IsInRefusedDirectory(chosen, {FAppPath + "ORVImage", FAppPath + "QVImage", FAppPath + "Cache", FAppPath + "ORVTPlate"})) {
+        MessageDlg("Can not save to ORVImage or Cache or ORVTplate directories.", mtInformation, mbOK);
+        return false;
+    }
+    if (FileExists(chosen) &&
+        MessageDlg("File " + UpperCase(chosen) + " already exists. Do you want to overwrite?", mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    return SaveDocumentAs(chosen, FBaseDir);
+}
+
+bool TMainORVFrm::SaveAsMnuClick() {
+    if (!FileSaveDlg->Execute()) return false;
+    const std::string chosen = FileSaveDlg->FileName;
+    if (IsInRefusedDirectory(chosen, {FAppPath + "QVImage", FAppPath + "Cache"})) {
+        MessageDlg("Can not save to ORVImage and Cache directories.", mtInformation, mbOK);
+        return false;
+    }
+    if (FileExists(chosen) &&
+        MessageDlg("File " + UpperCase(chosen) + " already exists. Do you want to overwrite?", mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    return SaveDocumentAs(chosen, FBaseDir);
+}
+
+bool TMainORVFrm::LoadDocument(const std::string& file) {
+    ClearDocument();
+    try {
+        ORVRichText->SetIOResult(0);
+        ORVRichText->RtfText()->LoadFromFile(file);
+        if (ORVRichText->GetIOResult() != 0) throw EInOutError("the text could not be read");
+    } catch (const std::exception& e) {
+        ClearDocument();
+        ShowFileError(file, e.what());
+        return false;
+    }
+    ORVRichText->ReformatAll();
+    ORVRichText->Invalidate();
+    FBaseDir = getPathname(file);
+    return true;
+}
+
+void TMainORVFrm::RestoreSound(const std::string& page) {
+    if (auto name = RestoreORVSound(page)) {
+        FSoundName = joinPath(getPathname(page), *name);
+        SetStatus("stIndex", "Sound : " + FSoundName);
+        SetSoundButtons(true, false);
+    } else {
+        SetStatus("stIndex", "No Sound");
+        SetSoundButtons(false, true);
+    }
+}
+
+bool TMainORVFrm::ORVOpenFile() {
+    if (!OpenFileDlg->Execute()) return false;
+    const std::string file = OpenFileDlg->FileName;
+    const bool loaded = LoadDocument(file);
+    FSaved = true;
+    SetStatus("stChanged", " ");
+    if (!loaded) {
+        SetStatus("stFileName", kUntitled);
+        return false;
+    }
+    FCurrentFileName = file;
+    SetStatus("stFileName", UpperCase(file));
+    ORVRichText->SetColor(RestoreBGColor(file));
+    RestoreSound(file);
+    return true;
+}
+
+void TMainORVFrm::TemplateMnuClick() {
+    if (!FTemplates || !SaveQuestion()) return;
+    FTemplates->exec();
+    const std::string file = FTemplates->templatesel();
+    if (file.empty()) return;
+    if (!LoadDocument(file)) {
+        FSaved = true;
+        SetStatus("stChanged", " ");
+        SetStatus("stFileName", kUntitled);
+        return;
+    }
+    SetStatus("stChanged", " ");
+    SetStatus("stFileName", kUntitled);
+    ORVRichText->SetColor(RestoreBGColor(file));
+    RestoreSound(file);
+    // A template is a start, not a file of the user's: the first save asks for a name.
+    FCurrentFileName.clear();
+    FSaved = false;
+}
+
+// ---------------------------------------------------------------- pictures and sound
+
+namespace {
+
+template <class F>
+void ForEachImage(TWPCustomRtfEdit* edit, F&& f) {
+    for (int i = 0;; ++i) {
+        TWPObject* obj = edit->ObjectEnv().GetObjectByIndex(i);
+        if (!obj) break;
+        if (auto* img = dynamic_cast<TWPOImage*>(obj)) f(img);
+    }
+}
+
+void ReloadFrom(TWPOImage* img, const std::string& path) {
+    if (auto bmp = decodePictureFile(path)) img->SetPicture(&*bmp);
+}
+
+}  // namespace
+
+void TMainORVFrm::CopyAllImagesAndChangeProperties(const std::string& pageDir) {
+    CopyAllImagesAndChangePropertiesSaveAs(FBaseDir, pageDir);
+}
+
+void TMainORVFrm::CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldDir, const std::string& newDir) {
+    ForEachImage(ORVRichText, [&](TWPOImage* img) {
+        const std::string name = getFilename(img->FileName);
+        if (name.empty() || !isSafeFileName(name)) return;
+        // A bare name lies in the document's own directory; without one it is not looked up.
+        std::string source = img->FileName;
+        if (IsFilenameOnly(img->FileName)) {
+            if (oldDir.empty()) return;
+            source = joinPath(oldDir, img->FileName);
+        }
+        const std::string target = joinPath(newDir, name);
+        CopyFile(source, target, true);
+        ReloadFrom(img, target);
+        img->FileName = name;
+        img->Changed();
+    });
+    const std::string sound = bareFileName(FSoundName);
+    if (!FSoundName.empty() && isSafeFileName(sound)) CopyFile(FSoundName, joinPath(newDir, sound), true);
+    ORVRichText->Invalidate();
+}
+
+bool TMainORVFrm::InsertPictureFile(const std::string& file) {
+    std::string error;
+    auto bmp = decodePictureFile(file, &error);
+    if (!bmp) {
+        ShowFileError(file, error);
+        return false;
+    }
+    int abs = 0, line = 0, posInPar = 0, par = 0;
+    ORVRichText->GetCursorPosition(abs, line, posInPar, par);
+    // The picture belongs to the text from its insertion; the edit control is its owner.
+    auto* img = TComponent::Create<TWPOImage>(ORVRichText);
+    img->SetPicture(&*bmp);
+    img->FileName = file;
+    img->WidthTW = bmp->Width() * 1440 / Screen().PixelsPerInch;
+    img->HeightTW = bmp->Height() * 1440 / Screen().PixelsPerInch;
+    img->StreamName = getFilename(file);
+    int n = ORVRichText->ComponentCount();
+    while (ORVRichText->FindComponent("ORVImage" + std::to_string(n))) ++n;
+    img->SetName("ORVImage" + std::to_string(n));
+    img->Changed();
+    ORVRichText->SetCursorPosition(abs, line, posInPar, par);
+    ORVRichText->ObjectEnv().InsertObject(img, "", "", 0);
+    ORVRichText->Invalidate();
+    MarkModified();
+    return true;
+}
+
+void TMainORVFrm::addImgClick() {
+    if (OpenImageDlg->Execute()) InsertPictureFile(OpenImageDlg->FileName);
+}
+
+void TMainORVFrm::addORVImgClick() {
+    if (!FImgDlg) return;
+    if (FImgDlg->exec() == QDialog::Accepted) {
+        const std::string file = FImgDlg->ChosenFile();
+        if (!file.empty()) InsertPictureFile(file);
+    }
+}
+
+void TMainORVFrm::BGColorClick() {
+    ColorDlg->Color = ORVRichText->Color();
+    if (!ColorDlg->Execute()) return;
+    ORVRichText->SetColor(ColorDlg->Color);
+    ORVRichText->Invalidate();
+    MarkModified();
+}
+
+void TMainORVFrm::SoundMnuClick() {
+    FSoundOnDown = soundOnBtn->isChecked();
+    FSoundOffDown = soundOffBtn->isChecked();
+    soundOnBtnClick();
+}
+
+void TMainORVFrm::soundOnBtnClick() {
+    SetSoundButtons(true, false);
+    if (OpenSoundDlg->Execute()) {
+        const std::string file = OpenSoundDlg->FileName;
+        // Its bare name goes into one-line texts of the page, and must be read back.
+        if (!isSafeFileName(bareFileName(file))) {
+            ShowFileError(file, "this name cannot be used in a page");
+        } else {
+            FSoundName = file;
+            SetStatus("stIndex", "Sound : " + file);
+            SetSoundButtons(true, false);
+            MarkModified();
+            return;
+        }
+    }
+    SetSoundButtons(FSoundOnDown, FSoundOffDown);
+}
+
+void TMainORVFrm::soundOffBtnClick() {
+    const bool had = !FSoundName.empty() || soundOnBtn->isChecked();
+    FSoundName.clear();
+    SetStatus("stIndex", "No Sound");
+    SetSoundButtons(false, true);
+    if (had) MarkModified();
+}
+
+void TMainORVFrm::ZoomIn() {
+    const int z = ORVRichText->Zooming();
+    if (z < 1000) ORVRichText->SetZooming(z + z / 3);
+    ORVRichText->Invalidate();
+}
+
+void TMainORVFrm::ZoomOut() {
+    const int z = ORVRichText->Zooming();
+    if (z > 10) ORVRichText->SetZooming(z - z / 3);
+    ORVRichText->Invalidate();
+}
+
+void TMainORVFrm::ActualSize() {
+    ORVRichText->SetZooming(100);
+    ORVRichText->Invalidate();
+}
+
+void TMainORVFrm::AboutClick() {
+    if (FAbout) FAbout->exec();
+}
+
+// ---------------------------------------------------------------- preview
+
+void TMainORVFrm::previewBtnClick() {
+    const std::string cache = joinPath(FAppPath, "Cache");
+    CreateDir(cache);
+    const std::string temp = joinPath(cache, "QVTMP.HTM");
+    try {
+        SaveComponent(temp);
+        TPagePostProcessor processor;
+        processor.Color = ORVRichText->Color();
+        processor.SoundOn = soundOnBtn->isChecked();
+        processor.SoundName = FSoundName;
+        PublishPage(temp, joinPath(cache, "QVPView.htm"), processor);
+        DeleteFile(temp);
+    } catch (const std::exception& e) {
+        DeleteFile(temp);
+        ShowFileError(temp, e.what());
+        return;
+    }
+    ForEachImage(ORVRichText, [&](TWPOImage* img) {
+        if (!IsFilenameOnly(img->FileName) || !isSafeFileName(img->FileName) || FBaseDir.empty()) return;
+        CopyFile(joinPath(FBaseDir, img->FileName), joinPath(cache, img->FileName), true);
+    });
+    const std::string sound = bareFileName(FSoundName);
+    if (soundOnBtn->isChecked() && isSafeFileName(sound)) CopyFile(FSoundName, joinPath(cache, sound), true);
+    if (FViewer) {
+        FViewer->showMaximized();
+        FViewer->raise();
+    }
+}
+
+// ---------------------------------------------------------------- word list menu
+
+void TMainORVFrm::WordPopupPopup() {
+    // Rebuilt at every opening, so an item always names the entry it acts on.
+    WordPopup->clear();
+    SelectWord = WordPopup->addMenu("Select word");
+    QAction* save = WordPopup->addAction("Save word");
+    DeleteWord = WordPopup->addMenu("Delete word");
+    WordPopup->addSeparator();
+    QAction* all = WordPopup->addAction("Delete all words");
+    connect(save, &QAction::triggered, this, [this] { GuardedCall([this] { SaveWordClick(); }); });
+    connect(all, &QAction::triggered, this, [this] { GuardedCall([this] { DeleteallwordsClick(); }); });
+    for (int i = 0; i < FWords.Count(); ++i) {
+        const std::string word = FWords.Word(i);
+        QAction* sel = SelectWord->addAction(Q(word));
+        connect(sel, &QAction::triggered, this, [this, word] { GuardedCall([&] { ORVRichText->InputString(word); }); });
+        QAction* del = DeleteWord->addAction(Q(word));
+        connect(del, &QAction::triggered, this, [this, i] { GuardedCall([&] { FWords.DeleteWordAt(i); }); });
+    }
+}
+
+void TMainORVFrm::SaveWordClick() {
+    std::string text;
+    ORVRichText->GetSelectedText(text);
+    FWords.SaveWord(text);
+}
+
+void TMainORVFrm::DeleteallwordsClick() { FWords.DeleteAllWords(); }
+
+// ---------------------------------------------------------------- closing
+
+void TMainORVFrm::closeEvent(QCloseEvent* e) {
+    bool go = true;
+    GuardedCall([&] {
+        if (!SaveQuestion()) {
+            go = false;
+            return;
+        }
+        FWords.UpdateAndSaveAllWords(joinPath(FAppPath, TWordList::FileName));
+    });
+    if (!go) {
+        e->ignore();
+        return;
+    }
+    GuardedCall([&] { PlaySoundSync(joinPath(FAppPath, "Exit.wav")); });
+    e->accept();
+    if (OnClosed) OnClosed();
+}

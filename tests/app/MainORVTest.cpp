@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <array>
+#include <QToolButton>
+
+#include "app/MainORV.h"
+#include "app/ORVPublish.h"
+#include "editor/WPEditorInit.h"
+#include "editor/WpWinCtr.h"
+#include "engine/WPObjEnv.h"
+#include "objects/WPEmObj.h"
+#include "platform/core/Files.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Streams.h"
+#include "platform/qt/QtStatusBar.h"
+#include "platform/testing/FakeServices.h"
+#include "platform/testing/TestSupport.h"
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    TFileStream f(path, fmOpenRead);
+    std::string s(static_cast<std::size_t>(f.Size()), '\0');
+    if (!s.empty()) f.ReadBuffer(s.data(), static_cast<std::int64_t>(s.size()));
+    return s;
+}
+
+// A 96 x 48 BMP, 24 bits.
+void writeBmp(const std::string& path, int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(path), "BMP"));
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WPInitEditor();
+        Screen().PixelsPerInch = 96;
+        App = app.path() + "/";
+        CreateDir(App + "Cache");
+        Frm = std::make_unique<TMainORVFrm>(App);
+    }
+    void TearDown() override {
+        if (Frm) {
+            Frm->setAttribute(Qt::WA_DeleteOnClose, false);
+            Frm.reset();
+        }
+        EXPECT_TRUE(dialogs.AllAnswered());
+    }
+    void Type(const std::string& s) {
+        Frm->ORVRichText->HandleNeeded();
+        Frm->ORVRichText->InputString(s);
+    }
+    std::string Status(const char* item) const { return Frm->StatusText(item); }
+
+    wptest::TempDir app;
+    wptest::TScriptedDialogs dialogs;
+    wptest::TRecordingSoundPlayer sounds;
+    std::string App;
+    std::unique_ptr<TMainORVFrm> Frm;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, StartsWithItsCaptionGeometryStatusAndSettings) {
+    EXPECT_EQ(Frm->windowTitle(), "The QV word processor");
+    EXPECT_EQ(Frm->geometry(), QRect(2, 0, 795, 592));
+    EXPECT_TRUE(Frm->Saved());
+    EXPECT_EQ(Status("stChanged"), " ");
+    EXPECT_EQ(Status("stLine"), "Line: 1");
+    EXPECT_EQ(Status("stXPos"), "Col: 1");
+    EXPECT_EQ(Status("stFileName"), "Untitle");
+    EXPECT_EQ(Frm->statusbar->Hint(), "Click here! if string longer than statusbar.");
+    EXPECT_TRUE(Frm->soundOffBtn->isChecked());
+    EXPECT_FALSE(Frm->soundOnBtn->isChecked());
+    EXPECT_EQ(Frm->statusbar->ItemCount(), 5);
+    const TTextHeader& h = Frm->ORVRichText->Header();
+    EXPECT_EQ(h.PageWidth(), 12240);
+    EXPECT_EQ(h.PageHeight(), 15840);
+    EXPECT_EQ(h.LeftMargin(), 1880);
+    EXPECT_EQ(h.RightMargin(), 1880);
+    EXPECT_EQ(h.TopMargin(), 1440);
+    EXPECT_EQ(h.BottomMargin(), 1440);
+    EXPECT_EQ(Frm->ORVRichText->TextSaveFormat(), "AUTO");
+    EXPECT_EQ(Frm->ORVRichText->Zooming(), 100);
+    EXPECT_EQ(Frm->ORVRichText->Font().Name(), "Arial");
+    EXPECT_EQ(Frm->ORVRichText->Font().Size(), 10);
+    EXPECT_EQ(Frm->OpenImageDlg->Title, "Insert Image");
+    EXPECT_EQ(Frm->OpenSoundDlg->Filter, "Wav File (*.wav)|*.wav|MIDI File (*.mid)|*.mid|All File (*.wav, *.mid)|*.wav; *.mid");
+    EXPECT_EQ(Frm->FileSaveDlg->DefaultExt, "htm");
+    // No word-list file: an empty list, and no message.
+    EXPECT_EQ(Frm->Words().Count(), 0);
+    EXPECT_TRUE(dialogs.Calls.empty());
+}
+
+TEST_F(MainWindowTest, MenusCarryTheirShortcuts) {
+    struct {
+        const char* path;
+        QKeySequence keys;
+    } cases[] = {
+        {"File/New", QKeySequence("Ctrl+N")},       {"File/Open...", QKeySequence("Ctrl+O")},
+        {"File/Save...", QKeySequence("Ctrl+S")},   {"File/Close", QKeySequence("Ctrl+L")},
+        {"File/Template...", QKeySequence("Ctrl+T")}, {"File/Print", QKeySequence("Ctrl+P")},
+        {"File/Exit", QKeySequence("Ctrl+E")},      {"Edit/Undo", QKeySequence("Ctrl+Z")},
+        {"Edit/Select All", QKeySequence()},        {"View/Actual Size", QKeySequence("Ctrl+A")},
+        {"View/Preview...", QKeySequence("Ctrl+W")}, {"Insert/Image from file...", QKeySequence("Ctrl+I")},
+        {"Insert/Image from libraly...", QKeySequence("Ctrl+B")},
+        {"Insert/Set background color...", QKeySequence("Ctrl+G")},
+        {"File/Save As...", QKeySequence(QKeySequence::SaveAs)},
+    };
+    for (const auto& c : cases) {
+        QAction* a = Frm->MenuAction(c.path);
+        ASSERT_NE(a, nullptr) << c.path;
+        EXPECT_EQ(a->shortcut(), c.keys) << c.path;
+    }
+}
+
+TEST_F(MainWindowTest, AnEditMarksModifiedAndASaveShowsTheFileInCapitals) {
+    Type("Hello");
+    EXPECT_FALSE(Frm->Saved());
+    EXPECT_EQ(Status("stChanged"), "Modified");
+    const std::string target = app.file("page.htm");
+    dialogs.AnswerSave(target);
+    EXPECT_TRUE(Frm->ORVSaveFile());
+    EXPECT_TRUE(Frm->Saved());
+    EXPECT_EQ(Status("stChanged"), " ");
+    EXPECT_EQ(Status("stFileName"), UpperCase(target));
+    EXPECT_EQ(Frm->CurrentFileName(), target);
+    const std::string page = readAll(target);
+    EXPECT_EQ(page.rfind("<HTML>\r\n", 0), 0u);
+    EXPECT_NE(page.find("<BODY BGCOLOR=#FFFFFF>"), std::string::npos);
+    EXPECT_NE(page.find("Hello"), std::string::npos);
+    EXPECT_FALSE(FileExists(App + "QVTMP.HTM"));
+    // The second save goes to the same file without a dialog.
+    Type("!");
+    EXPECT_TRUE(Frm->ORVSaveFile());
+    EXPECT_NE(readAll(target).find("Hello!"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, SaveRefusesTheProgramsDirectoriesAndAsksBeforeOverwriting) {
+    Type("x");
+    dialogs.AnswerSave(App + "Cache/sub/a.htm");
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(Frm->ORVSaveFile());
+    EXPECT_EQ(dialogs.Calls.back().Text, "Can not save to ORVImage or Cache or ORVTplate directories.");
+    EXPECT_FALSE(Frm->Saved());
+
+    const std::string existing = app.file("old.htm");
+    { TFileStream f(existing, fmCreate); f.WriteBuffer("old", 3); }
+    dialogs.AnswerSave(existing);
+    dialogs.AnswerMessage(mrNo);
+    EXPECT_FALSE(Frm->ORVSaveFile());
+    EXPECT_EQ(dialogs.Calls.back().Text, "File " + UpperCase(existing) + " already exists. Do you want to overwrite?");
+    EXPECT_EQ(readAll(existing), "old");
+    EXPECT_FALSE(Frm->Saved());
+}
+
+TEST_F(MainWindowTest, ASaveThatFailsReportsAndLeavesTheDocumentModified) {
+    Type("x");
+    dialogs.AnswerSave(app.file("missing-dir/a.htm"));
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(Frm->ORVSaveFile());
+    EXPECT_EQ(dialogs.Calls.back().Type, mtError);
+    EXPECT_FALSE(Frm->Saved());
+    EXPECT_EQ(Status("stChanged"), "Modified");
+    EXPECT_EQ(Frm->CurrentFileName(), "");
+}
+
+TEST_F(MainWindowTest, TheSaveQuestionStopsNewWhenTheSaveDoesNotComplete) {
+    struct {
+        int answer;
+        bool saveConfirmed;
+        bool cleared;
+    } cases[] = {
+        {mrNo, false, true},    // discard
+        {mrYes, false, false},  // Yes, then the save dialog cancelled: the document stays
+        {mrYes, true, true},    // Yes and saved
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        if (!Frm->Saved()) dialogs.AnswerMessage(mrNo);
+        Frm->NewClick();
+        Type("text");
+        dialogs.AnswerMessage(c.answer);
+        const std::string target = app.file("n" + std::to_string(n++) + ".htm");
+        if (c.answer == mrYes) dialogs.AnswerSave(c.saveConfirmed ? std::optional<std::string>(target) : std::nullopt);
+        const std::size_t before = dialogs.Calls.size();
+        Frm->NewClick();
+        ASSERT_GT(dialogs.Calls.size(), before);
+        EXPECT_EQ(dialogs.Calls[before].Text, "Do you want to save?");
+        EXPECT_EQ(dialogs.Calls[before].Type, mtConfirmation);
+        EXPECT_EQ(dialogs.Calls[before].Buttons, mbYes | mbNo);
+        std::string text;
+        Frm->ORVRichText->SelectAll();
+        Frm->ORVRichText->GetSelectedText(text);
+        EXPECT_EQ(text.empty(), c.cleared) << c.answer << c.saveConfirmed;
+        EXPECT_EQ(Frm->Saved(), c.cleared);
+        EXPECT_EQ(FileExists(target), c.saveConfirmed);
+    }
+}
+
+TEST_F(MainWindowTest, ExitOnAModifiedDocumentAsksOnceAndStaysOpenWhenTheSaveIsCancelled) {
+    Type("x");
+    dialogs.AnswerMessage(mrYes);
+    dialogs.AnswerSave(std::nullopt);
+    Frm->show();
+    EXPECT_FALSE(Frm->close());
+    EXPECT_TRUE(Frm->isVisible());
+    int asked = 0;
+    for (const auto& c : dialogs.Calls) asked += c.Text == "Do you want to save?";
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(sounds.Played.empty());
+
+    dialogs.AnswerMessage(mrNo);
+    EXPECT_TRUE(Frm->close());
+    ASSERT_EQ(sounds.Played.size(), 1u);
+    EXPECT_EQ(sounds.Played[0], App + "Exit.wav");
+    // The word list is written back at the close.
+    EXPECT_TRUE(FileExists(App + "QVWORDS.QVW"));
+}
+
+TEST_F(MainWindowTest, OpenThenCancelKeepsTheDocumentAndAPageComesBackWithColourAndSound) {
+    Type("x");
+    dialogs.AnswerMessage(mrNo);
+    dialogs.AnswerOpen(std::nullopt);
+    Frm->OpenMnuClick();
+    EXPECT_FALSE(Frm->Saved());
+
+    // A page with a colour and a sound, written and read back.
+    const std::string sound = app.file("bell.wav");
+    { TFileStream f(sound, fmCreate); f.WriteBuffer("RIFF", 4); }
+    dialogs.AnswerColor(TColor(255));
+    Frm->BGColorClick();
+    dialogs.AnswerOpen(std::vector<std::string>{sound});
+    Frm->SoundMnuClick();
+    EXPECT_EQ(Status("stIndex"), "Sound : " + sound);
+    EXPECT_TRUE(Frm->soundOnBtn->isChecked());
+    CreateDir(app.file("site"));
+    const std::string page = app.file("site/p.htm");
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_TRUE(FileExists(app.file("site/bell.wav")));   // the sound lies beside the page
+    EXPECT_NE(readAll(page).find("<BODY BGCOLOR=#FF0000>"), std::string::npos);
+
+    Frm->NewClick();
+    Frm->soundOffBtnClick();
+    EXPECT_EQ(Frm->ORVRichText->Color(), TColor(0xFFFFFF));
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    EXPECT_EQ(Frm->ORVRichText->Color(), TColor(255));
+    EXPECT_EQ(Frm->soundname(), app.file("site/bell.wav"));
+    EXPECT_EQ(Status("stIndex"), "Sound : " + app.file("site/bell.wav"));
+    EXPECT_TRUE(Frm->soundOnBtn->isChecked());
+    EXPECT_EQ(Status("stFileName"), UpperCase(page));
+    EXPECT_TRUE(Frm->Saved());
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeOpenedIsReportedAndTheDocumentStaysEmpty) {
+    dialogs.AnswerOpen(std::vector<std::string>{app.file("nothing.htm")});
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(Frm->ORVOpenFile());
+    EXPECT_EQ(dialogs.Calls.back().Type, mtError);
+    EXPECT_EQ(Frm->CurrentFileName(), "");
+    EXPECT_EQ(Status("stFileName"), "Untitle");
+}
+
+TEST_F(MainWindowTest, ToolbarIconsRunTheirCommandsAndTheRestGoesToTheEditor) {
+    std::vector<std::array<int, 3>> deselected;
+    Frm->OnDeselectIcon = [&](int i, int g, int n) { deselected.push_back({i, g, n}); };
+    Frm->SetStatus("stIndex", "Sound : x");
+    Frm->soundOnBtn->setChecked(true);
+    Frm->soundOffBtn->setChecked(false);
+    std::uint8_t typ = 6;
+    Frm->ORVToolBarIconSelection(nullptr, typ, "", 1024, 5, 0);
+    EXPECT_EQ(typ, 0);
+    EXPECT_EQ(Status("stIndex"), " ");
+    EXPECT_TRUE(Frm->soundOffBtn->isChecked());
+    ASSERT_EQ(deselected.size(), 1u);
+    EXPECT_EQ(deselected[0], (std::array<int, 3>{0, 1024, 5}));
+
+    struct {
+        std::uint8_t typ;
+        int group, num;
+    } others[] = {{5, 1024, 2}, {6, 512, 2}, {6, 1024, 6}, {6, 1024, 0}};
+    for (auto o : others) {
+        std::uint8_t t = o.typ;
+        Frm->ORVToolBarIconSelection(nullptr, t, "", o.group, o.num, 0);
+        EXPECT_EQ(t, o.typ);
+    }
+    EXPECT_EQ(deselected.size(), 1u);
+    typ = 6;
+    Frm->ORVToolBarIconSelection(nullptr, typ, "", 1024, 2, 0);
+    EXPECT_EQ(typ, 0);
+    EXPECT_EQ(deselected.back(), (std::array<int, 3>{0, 1024, 2}));
+    // Exit closes the window later, with Typ unchanged.
+    Frm->show();
+    typ = 6;
+    Frm->ORVToolBarIconSelection(nullptr, typ, "", 1024, 1, 0);
+    EXPECT_EQ(typ, 6);
+    EXPECT_TRUE(Frm->isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(Frm->isVisible());
+}
+
+TEST_F(MainWindowTest, ZoomStepsByAThirdWithinItsLimits) {
+    struct {
+        int from;
+        bool in;
+        int to;
+    } cases[] = {{999, true, 1332}, {100, true, 133}, {133, true, 177}, {1000, true, 1000},
+                 {100, false, 67},  {10, false, 10}, {11, false, 8}};
+    for (auto c : cases) {
+        Frm->ORVRichText->SetZooming(c.from);
+        if (c.in) Frm->ZoomIn();
+        else Frm->ZoomOut();
+        EXPECT_EQ(Frm->ORVRichText->Zooming(), c.to) << c.from << c.in;
+    }
+    Frm->ActualSize();
+    EXPECT_EQ(Frm->ORVRichText->Zooming(), 100);
+}
+
+TEST_F(MainWindowTest, SoundChoiceCancelRestoresTheButtonsAndDeleteSaysNoSound) {
+    dialogs.AnswerOpen(std::nullopt);
+    Frm->SoundMnuClick();
+    EXPECT_FALSE(Frm->soundOnBtn->isChecked());
+    EXPECT_TRUE(Frm->soundOffBtn->isChecked());
+    // A name that cannot stand in a page is refused.
+    dialogs.AnswerOpen(std::vector<std::string>{app.file("a:b.wav")});
+    dialogs.AnswerMessage(mrOk);
+    Frm->SoundMnuClick();
+    EXPECT_EQ(Frm->soundname(), "");
+    EXPECT_TRUE(Frm->soundOffBtn->isChecked());
+
+    dialogs.AnswerOpen(std::vector<std::string>{app.file("s.wav")});
+    Frm->SoundMnuClick();
+    EXPECT_EQ(Frm->soundname(), app.file("s.wav"));
+    Frm->soundOffBtnClick();
+    EXPECT_EQ(Frm->soundname(), "");
+    EXPECT_EQ(Status("stIndex"), "No Sound");
+    EXPECT_TRUE(Frm->soundOffBtn->isChecked());
+    EXPECT_FALSE(Frm->soundOnBtn->isChecked());
+}
+
+TEST_F(MainWindowTest, APictureFromAFileIsInsertedWithItsSizeAndUniqueNames) {
+    const std::string bmp = app.file("pic.bmp");
+    writeBmp(bmp, 96, 48);
+    Frm->ORVRichText->HandleNeeded();
+    dialogs.AnswerOpen(std::vector<std::string>{bmp});
+    Frm->addImgClick();
+    auto* img = dynamic_cast<TWPOImage*>(Frm->ORVRichText->ObjectEnv().GetObjectByIndex(0));
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->WidthTW, 1440);
+    EXPECT_EQ(img->HeightTW, 720);
+    EXPECT_EQ(img->FileName, bmp);
+    EXPECT_EQ(img->StreamName, "pic.bmp");
+    EXPECT_FALSE(Frm->Saved());
+    EXPECT_TRUE(Frm->InsertPictureFile(bmp));
+    auto* second = Frm->ORVRichText->ObjectEnv().GetObjectByIndex(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->Name(), img->Name());
+
+    // An undecodable file inserts nothing.
+    const std::string bad = app.file("bad.gif");
+    { TFileStream f(bad, fmCreate); f.WriteBuffer("nope", 4); }
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(Frm->InsertPictureFile(bad));
+    EXPECT_EQ(Frm->ORVRichText->ObjectEnv().GetObjectByIndex(2), nullptr);
+
+    // Publishing copies the picture beside the page under its bare name.
+    CreateDir(app.file("out"));
+    dialogs.AnswerSave(app.file("out/p.htm"));
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_TRUE(FileExists(app.file("out/pic.bmp")));
+    EXPECT_EQ(img->FileName, "pic.bmp");
+    EXPECT_NE(readAll(app.file("out/p.htm")).find("pic.bmp"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TheWordMenuIsRebuiltAtEveryOpening) {
+    Frm->Words().SaveWord("beta");
+    Frm->Words().SaveWord("alpha");
+    Frm->WordPopupPopup();
+    QStringList top;
+    for (QAction* a : Frm->WordPopup->actions())
+        if (!a->isSeparator()) top << a->text();
+    EXPECT_EQ(top, (QStringList{"Select word", "Save word", "Delete word", "Delete all words"}));
+    ASSERT_EQ(Frm->DeleteWord->actions().size(), 2);
+    EXPECT_EQ(Frm->SelectWord->actions()[0]->text(), "alpha");
+    Frm->DeleteWord->actions()[0]->trigger();
+    EXPECT_EQ(Frm->Words().Count(), 1);
+    EXPECT_EQ(Frm->Words().Word(0), "beta");
+    Frm->Words().SaveWord("gamma");
+    Frm->WordPopupPopup();
+    ASSERT_EQ(Frm->SelectWord->actions().size(), 2);
+    EXPECT_EQ(Frm->SelectWord->actions()[1]->text(), "gamma");
+    Frm->ORVRichText->HandleNeeded();
+    Frm->SelectWord->actions()[1]->trigger();
+    std::string text;
+    Frm->ORVRichText->SelectAll();
+    Frm->ORVRichText->GetSelectedText(text);
+    EXPECT_EQ(text.substr(0, 5), "gamma");
+}
+
+TEST_F(MainWindowTest, PreviewWritesThePageIntoTheCache) {
+    Type("Preview me");
+    Frm->previewBtnClick();
+    const std::string view = App + "Cache/QVPView.htm";
+    ASSERT_TRUE(FileExists(view));
+    EXPECT_NE(readAll(view).find("Preview&nbsp;me"), std::string::npos);
+    EXPECT_FALSE(FileExists(App + "Cache/QVTMP.HTM"));
+    EXPECT_FALSE(Frm->Saved());
+    EXPECT_EQ(Frm->CurrentFileName(), "");
+}
+
+TEST_F(MainWindowTest, Screenshot) {
+    Frm->show();
+    Type("The QV Word");
+    QApplication::processEvents();
+    CreateDir(WP_SCREENSHOT_DIR);
+    QImage shot = Frm->grab().toImage();
+    ASSERT_TRUE(shot.save(QString(WP_SCREENSHOT_DIR) + "/main-window.png"));
+    // The page area is white in the middle of the editor.
+    const QPoint mid = Frm->ORVRichText->mapTo(Frm.get(), Frm->ORVRichText->rect().center());
+    EXPECT_EQ(QColor(shot.pixel(mid)).lightness(), 255);
+    EXPECT_GT(Frm->menuBar()->height(), 0);
+    EXPECT_GT(Frm->statusbar->height(), 0);
+}
