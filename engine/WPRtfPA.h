@@ -237,6 +237,7 @@ public:
 
     virtual void Paint();
     void Repaint() override;
+    PTParagraph FirstParagraphReaching(std::int32_t y) const;
     void PaintRect(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H);
     void PaintArea(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H);
     void AfterScrollHook() {}

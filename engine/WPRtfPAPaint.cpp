@@ -95,6 +95,26 @@ void TWPRTFTextPaint::PaintArea(std::int32_t X, std::int32_t Y, std::int32_t W, 
               ScaleToLayout(W), ScaleToLayout(H));
 }
 
+// The first paragraph that may have a line at or below y (paint-area units): found from the
+// cursor paragraph, which is laid out and usually near the view, instead of walking the
+// chain from its start. Paragraphs skipped lie wholly above y and would paint nothing.
+PTParagraph TWPRTFTextPaint::FirstParagraphReaching(std::int32_t y) const {
+    PTParagraph p = CursorPar;
+    if (!p || LayoutDeferred()) return FirstPar;
+    auto bottomOf = [&](PTParagraph q) {
+        PTLine l = q->FirstLine;
+        while (l->Next) l = l->Next;
+        return l->Y + l->Height - VertScroll + 1;
+    };
+    // Back over table cells whatever their bottoms: a row's cells end at different heights.
+    while (p->Prev && (!p->Prev->FirstLine || (p->Prev->Flags & parTableCell) || bottomOf(p->Prev) >= y))
+        p = p->Prev;
+    while (p->Next && (!p->FirstLine || bottomOf(p) < y)) p = p->Next;
+    // The later cells of a row may start higher than the cells before them.
+    while (p->Prev && (p->Flags & parCellHasPrev)) p = p->Prev;
+    return p;
+}
+
 void TWPRTFTextPaint::PaintRect(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H) {
     if (PaintSuppressed || W < 1 || H < 1 || Busy) return;
     // Nothing to paint on, or the text is half built: no callbacks either.
@@ -115,7 +135,7 @@ void TWPRTFTextPaint::PaintRect(std::int32_t X, std::int32_t Y, std::int32_t W, 
         // when the walk reaches it, which only a view beyond it does.
         if (LayoutDeferred() && LayoutAllowed()) LayOutPending();
         bool stop = false;
-        for (PTParagraph p = FirstPar; p && !stop; p = p->Next) {
+        for (PTParagraph p = FirstParagraphReaching(Y); p && !stop; p = p->Next) {
             if (p == FTail) {
                 // The deferred part starts no higher than its true state says.
                 if (FTailState.y - VertScroll > bottomLimit) break;

@@ -86,3 +86,58 @@ TEST_F(PaintCost, LongDocumentScrolledToItsEndIsLaidOutOnceAndNotMeasured) {
 }
 
 }  // namespace
+
+namespace {
+
+class PaintFromCursor : public PaintFixture {};
+
+// The view's first paragraph is found from the cursor, wherever it stands: every rectangle
+// paints exactly what the walk from the first paragraph paints, table rows whose later cells
+// start higher included.
+TEST_F(PaintFromCursor, PaintsWhatTheWalkFromTheStartPaints) {
+    SetWrapWidth(200);
+    T->LayoutHeight = 300;
+    std::vector<std::string> texts;
+    for (int k = 0; k < 120; ++k)
+        texts.push_back(k % 3 == 0 ? "a paragraph that wraps onto a second line" : "p" + std::to_string(k));
+    auto pars = Build(texts);
+    for (int i = 12; i < 110; i += 18) {
+        // A row of a tall first cell and a short second one.
+        pars[i]->Flags |= parTableCell | parCellHasNext;
+        pars[i + 1]->Flags |= parTableCell | parCellHasPrev;
+        T->GetParObjectTable(pars[i])->CellWidth = 127;
+        TParObjectTable* b = T->GetParObjectTable(pars[i + 1]);
+        b->CellLeft = 127;
+        b->CellWidth = 128;
+        pars[i]->Flags |= parNeedsReformat;
+        pars[i + 1]->Flags |= parNeedsReformat;
+    }
+    T->ReformatMarked(true);
+    auto paintWithCursorAt = [&](PTParagraph cursor, std::int32_t scroll, std::int32_t y, std::int32_t h) {
+        T->CursorPar = cursor;
+        T->CursorLine = cursor->FirstLine;
+        T->CursorPos = 0;
+        T->VertScroll = scroll;
+        T->PaintedLineCount = 0;
+        Dev.Clear();
+        T->PaintRect(0, y, T->LayoutWidth, h);
+        return std::make_pair(T->PaintedLineCount, Dev.AllText());
+    };
+    int compared = 0;
+    for (std::int32_t scroll : {0, 150, 700, 1300, T->TextHeight - 250}) {
+        for (std::int32_t y = 0; y < 240; y += 3) {
+            const auto reference = paintWithCursorAt(T->FirstPar, scroll, y, 90);
+            for (std::size_t c : {std::size_t{0}, std::size_t{11}, std::size_t{45}, std::size_t{79}, pars.size() - 1}) {
+                EXPECT_EQ(paintWithCursorAt(pars[c], scroll, y, 90), reference)
+                    << "scroll " << scroll << " y " << y << " cursor in paragraph " << c;
+                ++compared;
+            }
+            if (y < 200) {
+                EXPECT_GT(reference.first, 0) << "scroll " << scroll << " y " << y;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 5 * 80 * 5);
+}
+
+}  // namespace
