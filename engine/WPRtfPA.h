@@ -364,6 +364,11 @@ protected:
     void EmptySelection();   // both ends null
     bool CaretOutsideView();
     std::int32_t FLastHitVisited = 0;
+    // FindLineAtYNear from a given paragraph of the active chain; the last answer and the
+    // chain and link version it is valid for.
+    bool LineAtYFrom(PTParagraph from, PTParagraph& par, PTLine& line, std::int32_t x, std::int32_t y);
+    PTParagraph FHitHint = nullptr, FHitHintChain = nullptr;
+    std::uint64_t FHitHintVersion = 0;
     // Table cells (engine/WPRtfPATable.cpp): one cell's right border to newWidth; with apply
     // false only whether it would move.
     bool ResizeCellWidth(PTParagraph cell, int newWidth, bool apply);

@@ -3,6 +3,8 @@
 #include "engine/WPRtfPA.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 std::int32_t TWPRTFTextPaint::FreeSpaceInLine(PTParagraph par, PTLine line) {
     std::int32_t used, trailing;
@@ -119,29 +121,30 @@ bool TWPRTFTextPaint::FindLineAtY(PTParagraph& par, PTLine& line, std::int32_t x
     return true;
 }
 
-// FindLineAtY's answer, looked for from the cursor, which the moves keep in the view, so
-// that a click near the end of a long text does not walk the chain from its start. The
+// FindLineAtY's answer, looked for from `from` (the cursor, which the moves keep in the view,
+// or the last answer), so that a click near the end of a long text does not walk the chain
+// from its start. The
 // lines before an ordinary paragraph lie above its top: only later cells of a row start
 // higher than earlier ones, and a row's cells end at most a rounding below the next
 // paragraph's top. So nothing before an ordinary paragraph that follows another ordinary
 // one (or opens the chain) and ends above y can answer, and the walk starts after it.
-// Where that does not hold (layout not current, the deferred part before the cursor or met
-// on the way) the walk from the start answers.
-bool TWPRTFTextPaint::FindLineAtYNear(PTParagraph& par, PTLine& line, std::int32_t x, std::int32_t y) {
+// Where that does not hold (layout not current, the deferred part before `from` or met on
+// the way) the walk from the start answers.
+bool TWPRTFTextPaint::LineAtYFrom(PTParagraph from, PTParagraph& par, PTLine& line, std::int32_t x, std::int32_t y) {
     FLastHitVisited = 0;
     const bool current = FLayoutValid && FLayoutChain == FirstPar && FDirty.empty() && !FDirtyOverflow;
     bool tailAfter = FTail == nullptr;
-    for (PTParagraph p = CursorPar ? CursorPar->Next : nullptr; p && !tailAfter && FLastHitVisited < 1024; p = p->Next) {
+    for (PTParagraph p = from ? from->Next : nullptr; p && !tailAfter && FLastHitVisited < 1024; p = p->Next) {
         ++FLastHitVisited;
         tailAfter = p == FTail;
     }
-    if (!CursorPar || !current || !tailAfter || CursorPar == FTail) return FindLineAtY(par, line, x, y);
+    if (!from || !current || !tailAfter || from == FTail) return FindLineAtY(par, line, x, y);
     const std::int32_t yl = y - ScaleToLayout(OriginY);
     auto ordinary = [](PTParagraph p) {
         return p->FirstLine && !(p->Flags & (parTableCell | parCellHasPrev | parCellHasNext));
     };
-    PTParagraph start = CursorPar;
-    for (PTParagraph q = CursorPar->Prev; q; q = q->Prev) {
+    PTParagraph start = from;
+    for (PTParagraph q = from->Prev; q; q = q->Prev) {
         ++FLastHitVisited;
         if (ordinary(q) && (!q->Prev || ordinary(q->Prev))) {
             const PTLine last = LastLine(q);
@@ -175,6 +178,24 @@ bool TWPRTFTextPaint::FindLineAtYNear(PTParagraph& par, PTLine& line, std::int32
     par = lastPar;
     line = lastLine;
     return true;
+}
+
+bool TWPRTFTextPaint::FindLineAtYNear(PTParagraph& par, PTLine& line, std::int32_t x, std::int32_t y) {
+    // The paragraph the last look-up answered (the view's top after a long scroll) is a
+    // second place to start from, followed only while no paragraph was freed or relinked.
+    PTParagraph from = CursorPar;
+    if (from && FHitHint && FHitHint != from && FHitHintChain == FirstPar && FHitHintVersion == ChainVersion()) {
+        const std::int64_t yl = static_cast<std::int64_t>(y) - ScaleToLayout(OriginY);
+        auto distance = [&](PTParagraph p) -> std::int64_t {
+            return p->FirstLine ? std::abs(static_cast<std::int64_t>(p->FirstLine->Y) - yl) : INT64_MAX;
+        };
+        if (distance(FHitHint) < distance(from)) from = FHitHint;
+    }
+    const bool found = LineAtYFrom(from, par, line, x, y);
+    FHitHint = par;
+    FHitHintChain = FirstPar;
+    FHitHintVersion = ChainVersion();
+    return found;
 }
 
 void TWPRTFTextPaint::UpdateCaretMetrics() {

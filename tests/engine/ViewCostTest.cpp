@@ -106,6 +106,26 @@ TEST_F(ViewCostTest, ClickNearTheEndVisitsOnlyTheParagraphsNearTheView) {
     EXPECT_LT(T->LastHitVisited(), 20);
 }
 
+TEST_F(ViewCostTest, ClickAfterAScrollAwayFromTheCursorStartsAtTheView) {
+    auto pars = BuildLines(3000);
+    // The cursor stays at the start; the thumb takes the view near the end.
+    T->VScroll(5, 16 * 2900);
+    ASSERT_EQ(T->CursorPar, pars[0]);
+    T->SetCursorToXY(15, 16 * 2 + 5, false, true);
+    EXPECT_EQ(T->CursorPar, pars[2902]);
+    EXPECT_LT(T->LastHitVisited(), 20);
+    // The paragraph of the last answer freed: it is not started from, the answer stays right.
+    T->CursorPar = pars[0];
+    T->CursorLine = pars[0]->FirstLine;
+    T->VertScroll = 16 * 2900;
+    PTParagraph gone = pars[2902];
+    T->DeleteParagraph(gone);
+    T->InvalidateLayout();
+    T->CalcLayout(0);
+    T->SetCursorToXY(15, 16 * 2 + 5, false, false);
+    EXPECT_EQ(T->CursorPar, pars[2903]);
+}
+
 TEST_F(ViewCostTest, TextEndFollowsEveryChangeOfTheChain) {
     auto pars = BuildLines(50);
     auto textEnd = [&] {
