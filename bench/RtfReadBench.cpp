@@ -1,7 +1,10 @@
 // Reading RTF into the model: a generated document of 1 MB and 10 MB read by the RTF reader,
 // beside "unrtf --text" converting the same file in the same run (skipped when unrtf is not
-// installed). Counters: bytes per second, the model's bytes per character.
+// installed). Counters: bytes per second, the model's bytes per character. The reader runs
+// on a warm and on a cold heap (see prepareHeap).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,14 +54,30 @@ std::size_t modelBytes(PTParagraph p, std::size_t& chars) {
     return bytes;
 }
 
+// The heap every read starts from, the same for both sizes. glibc gives freed memory back
+// to the system only past a threshold that depends on the sizes seen so far, so left alone
+// the 1 MB reads reuse warm memory while the 10 MB reads fault theirs in afresh, and the two
+// figures do not compare. Warm (second argument 0): the memory of the read before is kept,
+// as in a process that loads again. Cold (1): it is given back first, so the read pays the
+// page faults of its model, as the first load into a process does.
+void prepareHeap(bool cold) {
+    static const bool keep = (mallopt(M_TRIM_THRESHOLD, 1 << 30), mallopt(M_MMAP_THRESHOLD, 64 << 20), true);
+    (void)keep;
+    if (cold) malloc_trim(0);
+}
+
 void BM_ReadRtf(benchmark::State& state) {
     WPRegisterAllClasses();
     const std::string& bytes = document(static_cast<int>(state.range(0)));
+    TMemoryStream in(bytes);
     std::size_t chars = 0, model = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         auto doc = TWPRTFText::Create<>();
         doc->ProgressOff = true;
-        TMemoryStream in(bytes);
+        in.SetPosition(0);
+        prepareHeap(state.range(1) != 0);
+        state.ResumeTiming();
         TWPRtfReader r;
         r.Header = &doc->Header;
         r.Document = doc.get();
@@ -68,13 +87,14 @@ void BM_ReadRtf(benchmark::State& state) {
         state.PauseTiming();
         model = modelBytes(chain, chars);
         doc->FreeParagraphChain(chain);
+        doc.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["bytes_per_char"] = chars ? static_cast<double>(model) / static_cast<double>(chars) : 0;
     state.counters["chars"] = static_cast<double>(chars);
 }
-BENCHMARK(BM_ReadRtf)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRtf)->ArgsProduct({{1, 10}, {0, 1}})->ArgNames({"MB", "cold"})->Unit(benchmark::kMillisecond);
 
 void BM_UnrtfText(benchmark::State& state) {
     if (std::system("command -v unrtf > /dev/null 2>&1") != 0) {

@@ -76,7 +76,7 @@ void TWPCustomTextReader::StageLine() {
         FStageText = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(cap));
         FStageCapacity = cap;
     }
-    if (l->Attrs && !FStageAttrs) FStageAttrs = std::make_unique_for_overwrite<TAttr[]>(static_cast<std::size_t>(FStageCapacity));
+    if (l->Attrs && !FStageAttrs) FStageAttrs = std::make_unique<TAttr[]>(static_cast<std::size_t>(FStageCapacity));
     const int keep = l->Text ? std::min<int>(l->Length + 1, l->Capacity) : 0;
     if (keep > 0) std::memcpy(FStageText.get(), l->Text.get(), static_cast<std::size_t>(keep));
     else FStageText[0] = 0;
@@ -116,9 +116,9 @@ void TWPCustomTextReader::UnstageLine() {
     std::memset(text.get() + n, 0, static_cast<std::size_t>(cap - n));
     std::unique_ptr<TAttr[]> attrs;
     if (l->Attrs) {
-        attrs = std::make_unique_for_overwrite<TAttr[]>(static_cast<std::size_t>(cap));
+        // Zeroed as a block (cheaper than constructing each entry), then overwritten.
+        attrs = std::make_unique<TAttr[]>(static_cast<std::size_t>(cap));
         std::copy_n(l->Attrs.get(), n, attrs.get());
-        std::fill(attrs.get() + n, attrs.get() + cap, TAttr{});
         if (n == FStagedFrom) attrs[n] = FStageEnd;
     }
     FStageText = std::move(l->Text);

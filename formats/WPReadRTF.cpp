@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/WPObj.h"
 #include "engine/WPRtfTxt.h"
@@ -28,7 +29,10 @@ const TRtfSymbol* TWPRtfSymbolTable::Find(std::string_view keyword) const {
         const std::int16_t k = FSlot[i];
         if (k < 0) return nullptr;
         const TRtfSymbol& s = FSymbols[static_cast<std::size_t>(k)];
-        if (s.Keyword == keyword) return &s;
+        if (s.Keyword.size() != keyword.size()) continue;
+        std::size_t j = 0;   // words are short: compared in place
+        while (j < keyword.size() && s.Keyword[j] == keyword[j]) ++j;
+        if (j == keyword.size()) return &s;
     }
 }
 
@@ -244,8 +248,20 @@ static_assert(ipOutlinelevel == 134, "one case per property keyword");
 
 namespace {
 
-// A byte of body text that needs no handling: not a control character, brace or backslash.
-bool isPlainByte(int c) { return c >= 32 && c != '\\' && c != '{' && c != '}'; }
+// Byte classes: body text that needs no handling (not a control character, brace or
+// backslash), the letters of a control word, digits.
+constexpr std::uint8_t bcPlain = 1, bcLetter = 2, bcDigit = 4;
+constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 32; c < 256; ++c)
+        if (c != '\\' && c != '{' && c != '}') t[static_cast<std::size_t>(c)] = bcPlain;
+    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] |= bcLetter;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] |= bcDigit;
+    return t;
+}();
+inline bool isPlainByte(unsigned char c) { return ByteClasses[c] & bcPlain; }
+inline bool isLetter(unsigned char c) { return ByteClasses[c] & bcLetter; }
+inline bool isDigit(unsigned char c) { return ByteClasses[c] & bcDigit; }
 
 bool isHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -336,7 +352,8 @@ std::uint8_t TWPRtfReader::MainLoop() {
         if (c < 0) return wprOK;
         // Plain text of the body goes straight into the line, the run of it that the input
         // buffer holds at once.
-        if (isPlainByte(c) && FDest == rdText && FCharMode == 0 && !FVerbatim && FSkipFallback == 0) {
+        if (isPlainByte(static_cast<unsigned char>(c)) && FDest == rdText && FCharMode == 0 && !FVerbatim &&
+            FSkipFallback == 0) {
             ClearOneShot();
             std::int32_t i = BufIndex;
             while (i < BufCount && isPlainByte(InBuffer[i])) ++i;
@@ -439,7 +456,50 @@ std::uint8_t TWPRtfReader::MainLoop() {
     }
 }
 
+namespace {
+// The parameter of a control word: its kept digits (at most 19) as a signed 32-bit value;
+// nullopt when it does not fit.
+std::optional<std::int32_t> rtfParameter(bool negative, const char* digits, int count) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < count; ++i) v = v * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    if (negative) {
+        if (v > 0x80000000ull) return std::nullopt;
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>(v));
+    }
+    if (v > 0x7FFFFFFFull) return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+}  // namespace
+
 std::uint8_t TWPRtfReader::ParseKeyword() {
+    // A word that ends inside the input buffer is scanned there in one pass; one that may
+    // run past it takes the byte-by-byte path below.
+    if (BufIndex < BufCount && InBuffer[BufIndex] >= 'a' && InBuffer[BufIndex] <= 'z') {
+        const unsigned char* const b = InBuffer + BufIndex;
+        const unsigned char* const e = InBuffer + BufCount;
+        const unsigned char* q = b;
+        while (q < e && isLetter(*q)) ++q;
+        const std::size_t letters = static_cast<std::size_t>(q - b);
+        const bool negative = q < e && *q == '-';
+        if (negative) ++q;
+        const unsigned char* const d = q;
+        while (q < e && isDigit(*q)) ++q;
+        if (q < e) {
+            const int digits = static_cast<int>(std::min<std::ptrdiff_t>(q - d, 19));
+            std::int32_t param = 0;
+            if (q > d) {
+                const auto v = rtfParameter(negative, reinterpret_cast<const char*>(d), digits);
+                if (!v) return wprCharFailed;
+                param = *v;
+            }
+            // The blank after a word belongs to it; any other byte is read again.
+            BufIndex = static_cast<std::int32_t>(q - InBuffer) + (*q == ' ' ? 1 : 0);
+            LastReadAtEnd = false;
+            FParam = param;
+            return TranslateKeyword(std::string_view(reinterpret_cast<const char*>(b), std::min<std::size_t>(letters, 29)),
+                                    param, q > d);
+        }
+    }
     int c = NextChar();
     if (c < 0) return wprCharFailed;
     if (c >= 'A' && c <= 'Z') {
@@ -486,7 +546,7 @@ std::uint8_t TWPRtfReader::ParseKeyword() {
     if (c != ' ') UnreadChar();
     std::int32_t param = 0;
     if (anyDigit) {
-        const auto v = TryStrToInt(std::string_view(digits, static_cast<std::size_t>(d)));
+        const auto v = rtfParameter(negative, digits + (negative ? 1 : 0), kept);
         if (!v) return wprCharFailed;
         param = *v;
     }

@@ -229,3 +229,38 @@ TEST(RtfReader, PageSettings) {
     Loaded def("{\\rtf1\\paperh a}");
     EXPECT_EQ(def.t->Header.PageHeight(), 15840);
 }
+
+// Parameters at the limits of 32 bits, with the word inside the input buffer and with the
+// word running across the buffer's end (read byte by byte there).
+TEST(RtfReader, ParametersAtTheLimitsWhereverTheWordLies) {
+    const struct {
+        std::string word;
+        bool fails;
+        std::int32_t right;
+        std::string text;   // what follows the word
+    } cases[] = {
+        {"\\ri2147483647", false, 2147483647, "b"},
+        {"\\ri-2147483648", false, -2147483647 - 1, "b"},
+        {"\\ri2147483648", true, 0, ""},
+        {"\\ri-2147483649", true, 0, ""},
+        // Digits past the nineteenth are read and dropped.
+        {"\\ri00000000000000000012345", false, 1, "b"},
+        {"\\ri-", false, 0, "b"},
+        {"\\ri12{}", false, 12, " b"},   // the delimiter is read again
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t at : {std::size_t{14}, std::size_t{1018}, std::size_t{1022}}) {
+            // The word starts at byte at of the stream; a skipped group fills the room before it.
+            std::string in = "{\\rtf1 {\\*\\x ";
+            in += std::string(at - in.size() - 1, 'x') + "}";
+            ASSERT_EQ(in.size(), at);
+            in += c.word + " b}";
+            Direct d(in);
+            const auto texts = d.run();
+            SCOPED_TRACE(c.word + " at " + std::to_string(at));
+            EXPECT_EQ(d.reader.Result, c.fails ? 5 : 0);
+            EXPECT_EQ(texts, Texts{c.text});
+            if (!c.fails) { EXPECT_EQ(d.chain->IndentRight, c.right); }
+        }
+    }
+}
