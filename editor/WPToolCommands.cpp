@@ -65,9 +65,12 @@ void TableCommand(TWPToolCommandHost& host, TObject* Sender, int num, TReleaseIc
             release.Set();
             t.SelectTableRows(cell, 1);
             t.NewUndoGroup();
-            // DeleteMarkedCells removes the rows through the selection itself; a Delete key
-            // after it would take a character of the paragraph that follows.
-            if (t.DeleteMarkedCells()) host.RepaintRuler();
+            // Deleting the rows' selection leaves one empty paragraph in their place; the
+            // Delete key removes it.
+            if (t.DeleteMarkedCells()) {
+                t.InputString("\x7f");
+                host.RepaintRuler();
+            }
             break;
         case 10:
             release.Set();

@@ -174,6 +174,11 @@ public:
     void ExecuteTableSelect(TObject*) override { Commands.push_back("TableSelect"); }
 
 protected:
+    // Before the free notifications go out: the toolbar still shows this editor here.
+    void shutdown() override {
+        DetachToolBar();
+        TWPCustomRtfEdit::shutdown();
+    }
     void init() override {
         TWPCustomRtfEdit::init();
         State.Engine = RtfText();
@@ -227,6 +232,15 @@ protected:
     void Select(int start, int length) { T().SetSelection(start, length); }
     // The attribute of character pos of paragraph par's first line.
     const TAttr& AttrAt(int par, int pos) { return T().ParagraphAt(par)->FirstLine->Attrs[std::size_t(pos)]; }
+    // The paragraph text of the active chain, paragraphs joined with '|'.
+    std::string Text() {
+        std::string s;
+        for (PTParagraph p = T().FirstPar; p; p = p->Next) {
+            if (p != T().FirstPar) s += '|';
+            for (PTLine l = p->FirstLine; l; l = l->Next) s.append(reinterpret_cast<const char*>(l->Text.get()), l->Length);
+        }
+        return s;
+    }
     // A click on (group, num) that leaves the icon down (or up), as a toolbar makes it.
     void Click(int group, int num, bool down = true) { Bar->IconClicked(down, group, num); }
     void Choose(TWpSelNr kind, const std::string& str, int num) { Bar->ListChosen(kind, str, num); }
