@@ -129,7 +129,9 @@ void TWPRTFTextIo::UpdateNumbering() {
                         InsertTextInParagraph(p, 0, std::string(1, static_cast<char>(WPBulletChar)), bullet);
                         InsertTextInParagraph(p, 1, "\t", tab);
                         if (p == cursorPar) offset += 2;
-                    } else if (S != 8) {
+                    } else if (S != 8 && S != wp_none) {
+                        // No style (a paragraph inside a list without a number of its own)
+                        // and a style written elsewhere show nothing here.
                         if (attr.FontIndex == bulletFont) attr.FontIndex = lastNumberFont;
                         else lastNumberFont = attr.FontIndex;
                         text = NumberText(static_cast<TWPNumberStyle>(S), counters[L]) + '\t';

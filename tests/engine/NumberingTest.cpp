@@ -83,6 +83,9 @@ TEST_F(Numbering, StylesLevelsRestartsAndEmptyParagraphs) {
         {"capital roman", {"a", "b", "c"}, {0x41, 0x41, 0x41}, {"I.\ta", "II.\tb", "III.\tc"}},
         {"a style written elsewhere inserts nothing but counts", {"a", "b"}, {0x81, 0x61}, {"a", "2.\tb"}},
         {"styles share the level's count", {"a", "b"}, {0x61, 0x31}, {"1.\ta", "b)\tb"}},
+        {"a paragraph inside a list without a number of its own shows none", {"a", "b", "c"}, {0x61, 0x08, 0x61},
+         {"1.\ta", "b", "2.\tc"}},
+        {"no style shows no number", {"a", "b"}, {0x01, 0x01}, {"a", "b"}},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.Name);
