@@ -361,13 +361,17 @@ std::int32_t TWPRTFTextPaint::TabAlign(PTParagraph par, PTLine line, std::int32_
 }
 
 std::int32_t TWPRTFTextPaint::NextTabStop(PTParagraph par, PTLine line, std::int32_t x, std::int32_t index) {
+    // Stops and the default step count from the text's left edge (where the ruler puts its
+    // zero), while x is a layout position that includes the editor's margin.
+    const std::int32_t base = ScaleToLayout(OriginX + XOffset);
     bool found = false;
     std::int32_t result = 0;
     for (int k = 0; k < 64; ++k) {
         const int slot = Header.TabOrder[k];
         if (slot < 0 || slot > 63) continue;
-        const std::int32_t px = Header.TabPx[slot];
-        if (px == 0 || !ParHasTab(par, slot) || px <= x) continue;
+        if (Header.TabPx[slot] == 0 || !ParHasTab(par, slot)) continue;
+        const std::int32_t px = saturate<std::int32_t>(static_cast<std::int64_t>(Header.TabPx[slot]) + base);
+        if (px <= x) continue;
         if (!found) {
             result = TabAlign(par, line, x, index, px, Header.TabKind[slot]);
             found = true;
@@ -378,8 +382,8 @@ std::int32_t TWPRTFTextPaint::NextTabStop(PTParagraph par, PTLine line, std::int
     if (found) return result;
     const std::int32_t step = Header.RulerStepPx;
     if (step <= 0) return 0;
-    const std::int64_t v = static_cast<std::int64_t>(x) + step;
-    return saturate<std::int32_t>(v - posMod(v, step));
+    const std::int64_t v = static_cast<std::int64_t>(x) - base + step;
+    return saturate<std::int32_t>(v - posMod(v, step) + base);
 }
 
 // ---------------------------------------------------------------- iteration, spelling

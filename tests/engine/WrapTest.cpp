@@ -134,6 +134,7 @@ struct TabCase {
     const char* text;
     std::int32_t width;
     std::int32_t tabWidth;   // of the first tab
+    std::int32_t originX = 0;   // the editor's left margin, screen pixels
 };
 
 class TabTest : public LayoutFixture, public ::testing::WithParamInterface<TabCase> {};
@@ -142,6 +143,7 @@ TEST_P(TabTest, TabWidth) {
     const TabCase& c = GetParam();
     T->Header.UsedUnit = UnitCm;   // default stops every centimetre: 38 px
     T->UpdateResolution();
+    T->OriginX = c.originX;
     SetWrapWidth(c.width);
     auto pars = Build({c.text}, false);
     if (c.stopTw) {
@@ -171,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"right not fitting", 1440, 1, "a\tbcdefghijk", 300, 0},
         TabCase{"centre wider than twice the room", 1440, 2, "a\tbcdefghijklmnopqrstu", 400, 0},
         // A stop beyond the right limit is not taken.
-        TabCase{"stop past the limit", 5760, 0, "a\tb", 300, 0}));
+        TabCase{"stop past the limit", 5760, 0, "a\tb", 300, 0},
+        // Stops and the default step count from the text's left edge, not the window's.
+        TabCase{"left stop with a margin", 1440, 0, "a\tbc", 300, 96 - 10, 20},
+        TabCase{"right stop with a margin", 1440, 1, "a\tbc", 300, 96 - 20 - 10, 20},
+        TabCase{"default step with a margin", 0, 0, "abcd\tx", 400, 76 - 40, 20}));
 
 TEST_F(LayoutFixture, SecondDefaultStop) {
     T->Header.UsedUnit = UnitCm;
