@@ -241,6 +241,18 @@ TEST(HTMLRoundTrip, PagesReadAndWrittenAgainAreTheSame) {
     }
 }
 
+// A break inside a list item starts a paragraph of the list with no number of its own: after
+// the load (which remakes the numbers) it holds its text only, and so it does once more after
+// being written and read again.
+TEST(HTMLRoundTrip, AParagraphInsideAListItemGetsNoNumber) {
+    auto doc = readPage("<ol><li>a<br>b<li>c</ol>");
+    const std::vector<std::string> want{"1.\ta", "b", "2.\tc"};
+    EXPECT_EQ(parTexts(doc->FirstPar), want);
+    EXPECT_EQ(parAt(doc->FirstPar, 1)->Numbering, 8);
+    auto back = readPage(pageOf(*doc));
+    EXPECT_EQ(parTexts(back->FirstPar), want);
+}
+
 // Random paragraphs of runs in the forms a page holds (no blank at a run's edge next to
 // another, none at a paragraph's start) come back run for run.
 TEST(HTMLRoundTrip, RandomDocuments) {
