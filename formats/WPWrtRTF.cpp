@@ -205,9 +205,11 @@ void TWPRTFWriter::ClosePending(std::string& out, bool atGroupEnd) {
         FBookmarkHeld = false;
         FBookmarkName.clear();
     }
-    // The last paragraph of a chain gets no paragraph end, which would close it.
+    // The last paragraph of a chain gets no paragraph end, which would close it. Only the
+    // brace: a "\pard" here would stand after the paragraph's text, and readers apply it to
+    // that paragraph, which has no "\par" to take its properties back.
     if (FShadingOpen) {
-        out += "}\\pard ";
+        out += '}';
         FShadingOpen = 0;
     }
 }
@@ -537,6 +539,7 @@ std::uint8_t TWPRTFWriter::WriteParEnd() {
     std::string& s = FBuf;
     s.clear();
     ClosePending(s, false);
+    bool ended = true;
     if (isCell(par)) {
         s += "\\cell}";
         if (!(par->Flags & parCellHasNext)) s += "\\row";
@@ -545,9 +548,13 @@ std::uint8_t TWPRTFWriter::WriteParEnd() {
         s += FLastRunHidden ? "\\plain\\par" : "\\par";
         s += CRLF;
         FLastRunHidden = false;
+    } else {
+        ended = false;
     }
+    // "\pard" resets the properties for the paragraph that follows; after the last part of
+    // a selection it would land on that part's own paragraph.
     if (FShadingOpen) {
-        s += "}\\pard ";
+        s += ended ? "}\\pard " : "}";
         FShadingOpen = 0;
     }
     Result = WriteBytes(s);

@@ -149,10 +149,11 @@ std::vector<Case> goldenCases() {
          file("{\\shading10000\\cfpat1\\cbpat2{" + Q + Plain + "s\\par\r\n}\\pard " + "}{\\shading1\\cfpat0\\cbpat1{" + Q +
               Plain + "t\\par\r\n}\\pard " + "}{\\shading10000\\cfpat3{" + Q + Plain + "u\\par\r\n}\\pard " +
               "}{\\shading5000\\cfpat2\\cbpat1{" + Q + Plain + "w\\par\r\n}\\pard " + "}" + Q + Plain + "v")},
-        // The last paragraph of the text gets no paragraph end; its shading group still closes.
+        // The last paragraph of the text gets no paragraph end; its shading group still
+        // closes, with no "\pard" after its text.
         {"ShadedLastParagraph",
          {P("s").shading(0x21, 0)},
-         file("{\\shading10000\\cfpat1\\cbpat2{" + Q + Plain + "s}\\pard }")},
+         file("{\\shading10000\\cfpat1\\cbpat2{" + Q + Plain + "s}}")},
         {"Tabs",
          {P("a").tabs(0x3), P("b").tabs(0x3), P("c").tabs(0xC), P("d")},
          file("{\\tx720\\tqr\\tx1440 " + Q + Plain + "a\\par\r\n" + Q + Plain + "b\\par\r\n}{\\tqc\\tx2000\\tqdec\\tx3000 " +
@@ -295,7 +296,7 @@ std::vector<Case> goldenCases() {
         {"HeaderAndFooterChains",
          {P({{"b", M, 0, 0, 0, 0}})},
          ArialHeader + "{\\header\t{" + Q + "{\\*\\bkmkstart top}" + Plain + "h{\\*\\bkmkend top}}}\r\n" +
-             "{\\footer\t{{\\shading10000\\cfpat1\\cbpat2{" + Q + "\\plain\\f0\\fs20\\cf0\\wprtf1 f\\wprtf0}\\pard }}}\r\n" +
+             "{\\footer\t{{\\shading10000\\cfpat1\\cbpat2{" + Q + "\\plain\\f0\\fs20\\cf0\\wprtf1 f\\wprtf0}}}}\r\n" +
              "{" + Q + "{\\*\\bkmkstart top}" + Plain + "b{\\*\\bkmkend top}}\r\n}",
          [](TWPRTFTextIo& t) {
              t.BookmarkNames = {"top"};
@@ -490,6 +491,16 @@ std::unique_ptr<TWPRTFTextIo> selectedDoc() {
 TEST(RTFWriter, SelectionAndClipboardForms) {
     WPRegisterAllClasses();
     const std::string sel = file(Q + Plain + "b\\par\r\n" + Q + Plain + "cd\\par\r\n" + Q + Plain + "e");
+    {
+        // A selection that ends in a shaded paragraph closes the shading group after its
+        // last part, with no "\pard" after that part's text.
+        auto doc = selectedDoc();
+        doc->SelEndPar->ShadingColors = 0x21;
+        TMemoryStream out;
+        EXPECT_EQ(WPWriteRTFSelection(*doc, out, false), 0);
+        EXPECT_EQ(out.AsString(), file(Q + Plain + "b\\par\r\n" + Q + Plain + "cd\\par\r\n" +
+                                       "{\\shading10000\\cfpat1\\cbpat2{" + Q + Plain + "e}}"));
+    }
     {
         auto doc = selectedDoc();
         TMemoryStream out;
