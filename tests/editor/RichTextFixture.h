@@ -62,6 +62,7 @@ protected:
         for (char& c : s)
             if (c == '|') c = '\r';
         Edit->SetTextFromBuffer(s);
+        Edit->SetCPAbsolute(0);
         Changes = 0;
     }
 
