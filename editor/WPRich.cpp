@@ -5,6 +5,7 @@
 #include <QMoveEvent>
 #include <algorithm>
 
+#include "editor/WPPrTab1.h"
 #include "editor/WPRuler.h"
 #include "editor/WPScrollBar.h"
 #include "editor/WPSharedDialogs.h"
@@ -13,13 +14,37 @@
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtServices.h"
 
+// Asks every tool to tell it when the tool goes, and passes that on to the editor. Its
+// links are its own: a tool that drops its link to the editor keeps this one.
+class TWPCustomRichText::TToolWatch : public TComponent {
+public:
+    explicit TToolWatch(TComponent* AOwner, TWPCustomRichText* editor) : TComponent(AOwner), FEditor(editor) {}
+    std::string ClassName() const override { return "TToolWatch"; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent && FEditor) FEditor->ToolRemoved(AComponent);
+    }
+
+private:
+    TWPCustomRichText* FEditor;
+};
+
 TWPCustomRichText::TWPCustomRichText(TComponent* AOwner, QWidget* parent) : TWPCustomRtfEdit(AOwner, parent) {}
 
 void TWPCustomRichText::init() {
     TWPCustomRtfEdit::init();
+    FWatch.reset(TComponent::Create<TToolWatch>(nullptr, this));
     FRichFinder = std::make_unique<TWPDialogFinder>();
     FRichFinder->Document = RtfText();
     FRichFinder->Header = &Header();
+    TWPRTFTextInput* t = RtfText();
+    FAttrState.Engine = t;
+    FAttrState.Component = this;
+    t->OnParAttrChanged = [this](TObject* s) { FAttrState.UpdateParagraph(s); };
+    t->OnCharAttrChanged = [this](TObject* s) { FAttrState.UpdateCharacter(s); };
+    t->OnRulerOffset = [this](TObject* s, int offset) { FAttrState.UpdateRuler(s, offset); };
     FontIndex("Arial");
     SetInserting(true);
 }
@@ -32,6 +57,14 @@ void TWPCustomRichText::shutdown() {
 
 TWPCustomRichText::~TWPCustomRichText() {
     DetachTools();
+    FAttrState.Component = nullptr;
+    FAttrState.Engine = nullptr;
+    if (TWPRTFTextInput* t = RtfText()) {
+        t->OnParAttrChanged = nullptr;
+        t->OnCharAttrChanged = nullptr;
+        t->OnRulerOffset = nullptr;
+    }
+    FWatch.reset();
     if (FRichFinder) {
         FRichFinder->Document = nullptr;
         FRichFinder->Header = nullptr;
@@ -42,19 +75,59 @@ TWPCustomRichText::~TWPCustomRichText() {
 // ---------------------------------------------------------------- tool links
 
 void TWPCustomRichText::LinkTool(TComponent* tool) {
-    if (tool) tool->FreeNotification(this);
+    if (tool && FWatch) tool->FreeNotification(FWatch.get());
 }
 
 void TWPCustomRichText::UnlinkTool(TComponent* tool) {
-    // The pair may be the tool's own link to this editor as well: only drop it when the
-    // tool no longer points here.
-    if (tool) RemoveFreeNotification(tool);
+    if (!tool || !FWatch) return;
+    // One tool may fill two links (the same bar for both directions): the watch stays
+    // while any link still holds it.
+    const bool stillLinked = static_cast<TComponent*>(FRuler.data()) == tool ||
+                             static_cast<TComponent*>(FVertRuler.data()) == tool ||
+                             static_cast<TComponent*>(FVerBar.data()) == tool ||
+                             static_cast<TComponent*>(FHorBar.data()) == tool || FToolBar == tool;
+    if (!stillLinked) FWatch->RemoveFreeNotification(tool);
+}
+
+void TWPCustomRichText::ToolRemoved(TComponent* tool) {
+    // The tool is still whole here; it only has to be forgotten, here and in the attribute
+    // state, so that no later refresh reaches it.
+    if (FToolBar == tool) FToolBar = nullptr;
+    if (FAttrState.ToolBar && static_cast<TComponent*>(FAttrState.ToolBar) == tool) FAttrState.ToolBar = nullptr;
+    if (FAttrState.Ruler && static_cast<TComponent*>(FAttrState.Ruler) == tool) FAttrState.Ruler = nullptr;
+    if (static_cast<TComponent*>(FRuler.data()) == tool) FRuler = nullptr;
+    if (static_cast<TComponent*>(FVertRuler.data()) == tool) FVertRuler = nullptr;
+    if (static_cast<TComponent*>(FVerBar.data()) == tool) FVerBar = nullptr;
+    if (static_cast<TComponent*>(FHorBar.data()) == tool) FHorBar = nullptr;
+}
+
+void TWPCustomRichText::DetachToolBar() {
+    TWPCustomToolCtrl* t = FToolBar;
+    FToolBar = nullptr;
+    FAttrState.ToolBar = nullptr;
+    if (!t) return;
+    if (t->UpdateObject() == this) {
+        t->SetUpdateObject(nullptr);
+        t->SetColorTable(nullptr);
+    }
+    UnlinkTool(t);
+}
+
+void TWPCustomRichText::SetWPToolBar(TWPCustomToolCtrl* t) {
+    if (t == FToolBar) return;
+    DetachToolBar();
+    FToolBar = t;
+    FAttrState.ToolBar = t;
+    if (!t) return;
+    LinkTool(t);
+    t->SetUpdateObject(this);
 }
 
 void TWPCustomRichText::DetachRuler(QPointer<TWPBasicRulerType>& link) {
     TWPBasicRulerType* r = link.data();
     link = nullptr;
     if (!r) return;
+    if (FAttrState.Ruler == r) FAttrState.Ruler = nullptr;
     if (auto* cr = dynamic_cast<TWPCustomRuler*>(r); cr && cr->Editor() == this) r->SetEditor(nullptr);
     UnlinkTool(r);
 }
@@ -83,6 +156,7 @@ void TWPCustomRichText::SetWPRuler(TWPBasicRulerType* r) {
     if (r == FRuler.data()) return;
     DetachRuler(FRuler);
     FRuler = r;
+    FAttrState.Ruler = r;
     if (!r) return;
     LinkTool(r);
     r->SetEditor(this);
@@ -126,17 +200,13 @@ void TWPCustomRichText::SetExternHorScrollBar(TWPScrollBar* b) {
 
 void TWPCustomRichText::Notification(TComponent* AComponent, TOperation Operation) {
     TWPCustomRtfEdit::Notification(AComponent, Operation);
-    if (Operation != opRemove || !AComponent) return;
-    // The tool is still whole here; it only has to be forgotten.
-    if (FRuler && static_cast<TComponent*>(FRuler.data()) == AComponent) FRuler = nullptr;
-    if (FVertRuler && static_cast<TComponent*>(FVertRuler.data()) == AComponent) FVertRuler = nullptr;
-    if (FVerBar && static_cast<TComponent*>(FVerBar.data()) == AComponent) FVerBar = nullptr;
-    if (FHorBar && static_cast<TComponent*>(FHorBar.data()) == AComponent) FHorBar = nullptr;
+    if (Operation == opRemove && AComponent) ToolRemoved(AComponent);
 }
 
 void TWPCustomRichText::DetachTools() {
     DetachRuler(FVertRuler);
     DetachRuler(FRuler);
+    DetachToolBar();
     DetachBar(FVerBar);
     DetachBar(FHorBar);
     UnbindSharedDialogs();
@@ -205,6 +275,8 @@ void TWPCustomRichText::RefreshRuler() {
     r->SetScale(t->ZoomedScreenPPI);
     const TParObjectTable* cell = inCell ? TWPRTFTextPaint::FindParObjectTable(p) : nullptr;
     r->SetIndents(p->IndentFirst, p->IndentLeft, p->IndentRight, cell ? cell->RowId : 0);
+    FAttrState.Ruler = r;
+    FAttrState.UpdateParagraph(this);
     if (FRulerRepaint) {
         r->update();
         FRulerRepaint = false;
@@ -222,6 +294,14 @@ void TWPCustomRichText::UpdateEnvironment() {
         v->SetScale(RtfText()->ZoomedScreenPPI);
         if (auto* cr = dynamic_cast<TWPCustomRuler*>(v)) cr->YOffset = 0;
         v->SetXOffset(0);
+    }
+    if (TWPCustomToolCtrl* bar = FToolBar) {
+        LinkTool(bar);
+        FAttrState.ToolBar = bar;
+        bar->SetUpdateObject(this);
+        if (FToolBar) bar->SetColorTable(&Header().Colors);
+        if (FToolBar) FAttrState.UpdateCharacter(this);
+        if (FToolBar) FAttrState.UpdateParagraph(this);
     }
     BindSharedDialogs(true, true);
     TWPRTFTextInput* t = RtfText();
@@ -406,4 +486,49 @@ bool TWPCustomRichText::BeforeChange() { return TWPCustomRtfEdit::BeforeChange()
 void TWPCustomRichText::Change() {
     ++FChangeCount;
     TWPCustomRtfEdit::Change();
+}
+
+// ---------------------------------------------------------------- the toolbar protocol
+
+void TWPCustomRichText::DoToolbarIconSelection(TObject* Sender, TWpSelNr& Typ, const std::string& str, int group,
+                                               int num, int index) {
+    ToolbarIconSelection(*this, Sender, Typ, str, group, num, index);
+}
+
+void TWPCustomRichText::DoToolbarSelection(TObject* Sender, TWpSelNr& Typ, const std::string& str, int num) {
+    ToolbarSelection(*this, Sender, Typ, str, num);
+}
+
+void TWPCustomRichText::DoEditState(TObject* Sender, bool selectionMarked, bool clipboardNotEmpty) {
+    TWPCustomRtfEdit::DoEditState(Sender, selectionMarked, clipboardNotEmpty);
+    if (FToolBar) ToolbarEditState(*this, selectionMarked, clipboardNotEmpty);
+}
+
+bool TWPCustomRichText::StartSpellCheck() {
+    if (!OnStartSpellCheck) return false;
+    OnStartSpellCheck(this);
+    return true;
+}
+
+void TWPCustomRichText::ExecuteTableSelect(TObject* Sender) {
+    // The form drops below the control that asked (the toolbar), else below the editor.
+    QWidget* anchor = this;
+    if (auto* c = dynamic_cast<TQtWindowControl*>(Sender); c && c->Widget()) anchor = c->Widget();
+    ::ExecuteTableSelect(this, anchor, static_cast<TWPCustomRtfEdit*>(this));
+}
+
+void TWPCustomRichText::RepaintRuler() {
+    if (FRuler) FRuler->repaint();
+}
+
+bool TWPCustomRichText::SetModeLoading() const {
+    return FLoadingText || (ComponentState() & csLoading) != 0;
+}
+
+void TWPCustomRichText::ParagraphAttrChanged(TWPSetModeControl& a) {
+    if (OnParagraphAttrChange) OnParagraphAttrChange(this, a);
+}
+
+void TWPCustomRichText::CharacterAttrChanged(TWPSetModeControl& a) {
+    if (OnCharacterAttrChange) OnCharacterAttrChange(this, a);
 }

@@ -18,6 +18,9 @@
 
 #include "editor/WPRulerType.h"
 #include "editor/WPScrollBar.h"
+#include "editor/WPSetMode.h"
+#include "editor/WPToolCommands.h"
+#include "editor/WPToolCtrl.h"
 #include "editor/WpWinCtr.h"
 #include "engine/WPFinder.h"
 #include "platform/core/Dialogs.h"
@@ -48,7 +51,10 @@ constexpr std::uint8_t wpioCancelled = 1;
 constexpr std::uint8_t wpioRefused = 4;
 constexpr std::uint8_t wpioFailed = 5;
 
-class TWPCustomRichText : public TWPCustomRtfEdit, public TWPRulerEditor {
+class TWPCustomRichText;
+using TWPNotifyAttrEvent = std::function<void(TObject* Sender, TWPSetModeControl& Attribute)>;
+
+class TWPCustomRichText : public TWPCustomRtfEdit, public TWPRulerEditor, public TWPToolCommandHost {
 public:
     explicit TWPCustomRichText(TComponent* AOwner = nullptr, QWidget* parent = nullptr);
     ~TWPCustomRichText() override;
@@ -58,7 +64,12 @@ public:
     // The finder of the find and replace dialogs (the edit control has one of its own).
     TWPDialogFinder& RichFinder() const { return *FRichFinder; }
 
+    // The attribute state: the toolbar's icons and lists and the ruler follow it.
+    TWPSetModeControl& GetSetModeControl() { return FAttrState; }
+
     // ================================================================ tool links
+    TWPCustomToolCtrl* WPToolBar() const { return FToolBar; }
+    void SetWPToolBar(TWPCustomToolCtrl* t);
     TWPBasicRulerType* WPRuler() const { return FRuler.data(); }
     void SetWPRuler(TWPBasicRulerType* r);
     TWPBasicRulerType* WPVertRuler() const { return FVertRuler.data(); }
@@ -89,7 +100,12 @@ public:
     void Change() override;
 
     // The ruler's horizontal offset from the scroll position and both widgets' left edges.
-    void UpdateRulerOffset();
+    void UpdateRulerOffset() override;
+    // The toolbar protocol (editor/WPToolCommands).
+    void DoToolbarIconSelection(TObject* Sender, TWpSelNr& Typ, const std::string& str, int group, int num,
+                                int index) override;
+    void DoToolbarSelection(TObject* Sender, TWpSelNr& Typ, const std::string& str, int num) override;
+    void DoEditState(TObject* Sender, bool selectionMarked, bool clipboardNotEmpty) override;
     // Counts the changes told through Change: a hit found before a change is stale.
     std::uint64_t ChangeCount() const { return FChangeCount; }
 
@@ -108,15 +124,16 @@ public:
     // the load succeeded; Change fires either way.
     virtual void LoadFromFile(const std::string& FileName);
     // An empty text with the control's font, no file name.
-    void Clear();
-    void ExecuteOpenDialog();
+    void Clear() override;
+    void ExecuteOpenDialog() override;
     // FileName gets the saved name, '' when nothing was saved.
     void ExecuteSaveAsDialog(std::string& FileName);
-    void SaveFile();
+    void ExecuteSaveAsDialog() override;
+    void SaveFile() override;
 
     // ================================================================ find, replace, print (WPRichFile.cpp)
-    void ShowFindDialog();
-    void ShowReplaceDialog();
+    void ShowFindDialog() override;
+    void ShowReplaceDialog() override;
     // The shared dialogs' handlers; they report errors instead of passing them on.
     void FindDialogFind(TObject* Sender);
     void ReplaceDialogReplace(TObject* Sender);
@@ -126,10 +143,24 @@ public:
     void ExecutePrinterSetup() override;
     // Pages From to To (1-based) on the printer; the layout is completed first.
     void PrintPages(std::int32_t From, std::int32_t To);
-    void Print();
+    void Print() override;
 
     // ================================================================ events
-    TNotifyEvent StartSpellCheck;
+    // The spell icon's event (the published StartSpellCheck).
+    TNotifyEvent OnStartSpellCheck;
+    TWPNotifyAttrEvent OnParagraphAttrChange, OnCharacterAttrChange;
+
+    // ================================================================ the toolbar's view of the editor
+    TWPCustomRtfEdit& CommandEdit() override { return *this; }
+    TWPCustomToolCtrl* CommandToolBar() override { return FToolBar; }
+    TWPSetModeControl& CommandAttrState() override { return FAttrState; }
+    bool StartSpellCheck() override;
+    void ExecuteTableSelect(TObject* Sender) override;
+    void RepaintRuler() override;
+    bool SetModeLoading() const override;
+    bool& HiddenToggle() override { return FHiddenToggle; }
+    void ParagraphAttrChanged(TWPSetModeControl& a) override;
+    void CharacterAttrChanged(TWPSetModeControl& a) override;
 
     // ================================================================ the ruler's view of the editor
     TWPRTFTextInput* RulerEngine() override { return RtfText(); }
@@ -149,6 +180,10 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 
 private:
+    class TToolWatch;
+    // A tool is going (told through the watch): every link to it is dropped.
+    void ToolRemoved(TComponent* tool);
+    void DetachToolBar();
     // The two shared dialogs' handlers go to this editor.
     void BindSharedDialogs(bool find, bool replace);
     // Clears every shared-dialog handler bound to this editor.
@@ -172,6 +207,12 @@ private:
     void NoteHit(int pos, int len, const std::string& text);
 
     std::unique_ptr<TWPDialogFinder> FRichFinder;
+    TWPSetModeControl FAttrState;
+    // Told when a tool goes; its own links to the tools stay whatever the tools do with
+    // theirs (a tool that moves to another editor drops its link to this one).
+    TComponentPtr<TToolWatch> FWatch;
+    TWPCustomToolCtrl* FToolBar = nullptr;
+    bool FHiddenToggle = false;
     QPointer<TWPBasicRulerType> FRuler, FVertRuler;
     QPointer<TWPScrollBar> FVerBar, FHorBar;
     std::string FCurrentFileName;

@@ -93,7 +93,13 @@ void TWPCustomRichText::Clear() {
     // A new text has no objects whose handles a first click could take.
     ChangeAllowed = false;
     FLastHit.Valid = false;
+    FAttrState.ForgetParagraph();
     ShowCursor();
+    // The attribute state shows the new text's attributes.
+    if (RtfText()->OnCharAttrChanged) {
+        FAttrState.UpdateCharacter(this);
+        FAttrState.UpdateParagraph(this);
+    }
     Change();
 }
 
@@ -186,6 +192,11 @@ void TWPCustomRichText::ExecuteSaveAsDialog(std::string& FileName) {
         ShowApplicationException(e);
     }
     if (GetIOResult() == wpioOK) ChangeAllowed = false;
+}
+
+void TWPCustomRichText::ExecuteSaveAsDialog() {
+    std::string name;
+    ExecuteSaveAsDialog(name);
 }
 
 void TWPCustomRichText::SaveFile() {

@@ -1,0 +1,456 @@
+// The rich-text component's tool links: toolbar, rulers and external scroll bars attached
+// and freed in either order (the sanitizer sees any dangling link), what a refresh gives
+// them, the overrides that keep them in step, and printing through the print dialog.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "RichTextFixture.h"
+#include "ToolFixture.h"
+#include "editor/WPRuler.h"
+#include "editor/WPScrollBar.h"
+#include "editor/WPToolBar.h"
+#include "engine/WPPrint.h"
+#include "platform/core/Printer.h"
+#include "platform/testing/RecordingPrinter.h"
+
+using rttest::RichTextTest;
+using tooltest::RecordingRuler;
+using tooltest::RecordingToolCtrl;
+using wptest::dkInput;
+using wptest::dkPrint;
+using wptest::dkPrinterSetup;
+
+namespace {
+
+// A ruler that records what the editor tells it.
+class LogRuler : public RecordingRuler {
+public:
+    using RecordingRuler::RecordingRuler;
+    void SetEditor(TComponent* c) override {
+        ++Attached;
+        RecordingRuler::SetEditor(c);
+    }
+    void SetXOffset(std::int32_t v) override { Offsets.push_back(v); }
+    int Attached = 0;
+    std::vector<std::int32_t> Offsets;
+};
+
+}  // namespace
+
+TEST_F(RichTextTest, AToolbarFollowsTheEditorAndNeitherOutlivesTheOther) {
+    Load("abc");
+    auto* bar = TComponent::Create<RecordingToolCtrl>(nullptr);
+    E().SetWPToolBar(bar);
+    EXPECT_EQ(bar->UpdateObject(), Edit.get());
+    EXPECT_EQ(E().GetSetModeControl().ToolBar, bar);
+    E().UpdateEnvironment();
+    EXPECT_EQ(bar->Colors, &T().Header.Colors);
+    EXPECT_FALSE(bar->Only("List(").empty()) << "the attribute state filled the lists";
+
+    // The toolbar goes first: the link is cleared here and in the attribute state, and later
+    // refreshes and cursor moves touch nothing.
+    TComponent::Free(bar);
+    EXPECT_EQ(E().WPToolBar(), nullptr);
+    EXPECT_EQ(E().GetSetModeControl().ToolBar, nullptr);
+    E().UpdateEnvironment();
+    E().SetCPAbsolute(2);
+    Load("more text");
+
+    // A toolbar taken over by another editor keeps this editor's link safe as well.
+    TComponentPtr<TWPRichText> other(TComponent::Create<TWPRichText>(nullptr));
+    bar = TComponent::Create<RecordingToolCtrl>(nullptr);
+    E().SetWPToolBar(bar);
+    other->SetWPToolBar(bar);
+    EXPECT_EQ(bar->UpdateObject(), other.get());
+    E().UpdateEnvironment();   // this editor refreshed last: the toolbar shows it
+    EXPECT_EQ(bar->UpdateObject(), Edit.get());
+    other->UpdateEnvironment();
+    TComponent::Free(bar);
+    EXPECT_EQ(E().WPToolBar(), nullptr);
+    EXPECT_EQ(other->WPToolBar(), nullptr);
+    E().UpdateEnvironment();
+
+    // The editor goes first: it detaches the toolbar only when the toolbar still shows it.
+    bar = TComponent::Create<RecordingToolCtrl>(nullptr);
+    E().SetWPToolBar(bar);
+    other->SetWPToolBar(bar);
+    bar->Log.clear();
+    Edit.reset();
+    EXPECT_EQ(bar->UpdateObject(), other.get());
+    EXPECT_TRUE(bar->Only("Detach").empty());
+    other.reset();
+    EXPECT_EQ(bar->UpdateObject(), nullptr);
+    EXPECT_EQ(bar->Only("Detach").size(), 1u);
+    EXPECT_EQ(bar->Log.back(), "NoColors");
+    TComponent::Free(bar);
+}
+
+TEST_F(RichTextTest, RulersAttachAndEitherSideMayGoFirst) {
+    Load("abc");
+    auto* ruler = TComponent::Create<TWPRuler>(nullptr);
+    auto* vert = TComponent::Create<TWPVertRuler>(nullptr);
+    E().SetWPRuler(ruler);
+    E().SetWPVertRuler(vert);
+    EXPECT_EQ(ruler->Editor(), static_cast<TWPRulerEditor*>(Edit.get()));
+    EXPECT_EQ(ruler->Header(), &T().Header);
+    EXPECT_EQ(vert->Engine(), &T());
+    EXPECT_EQ(E().GetSetModeControl().Ruler, ruler);
+
+    TComponent::Free(ruler);
+    EXPECT_EQ(E().WPRuler(), nullptr);
+    EXPECT_EQ(E().GetSetModeControl().Ruler, nullptr);
+    E().UpdateEnvironment();
+    E().SetCPAbsolute(1);
+
+    // A ruler that moved to another editor and then goes.
+    TComponentPtr<TWPRichText> other(TComponent::Create<TWPRichText>(nullptr));
+    ruler = TComponent::Create<TWPRuler>(nullptr);
+    E().SetWPRuler(ruler);
+    other->SetWPRuler(ruler);
+    EXPECT_EQ(ruler->Editor(), static_cast<TWPRulerEditor*>(other.get()));
+    TComponent::Free(ruler);
+    EXPECT_EQ(E().WPRuler(), nullptr);
+    E().UpdateEnvironment();
+
+    // The editor goes first: the rulers let go of it.
+    Edit.reset();
+    EXPECT_EQ(vert->Editor(), nullptr);
+    EXPECT_EQ(vert->Engine(), nullptr);
+    TComponent::Free(vert);
+}
+
+TEST_F(RichTextTest, TheRulerGetsTheParagraphsIndentsAndInACellTheRowAndNoStops) {
+    Show();
+    Load("text");
+    T().Header.AddTab(720, 0);
+    T().FirstPar->TabSet = 1;
+    T().FirstPar->IndentLeft = 360;
+    T().FirstPar->IndentFirst = 144;
+    T().FirstPar->IndentRight = 72;
+    auto* ruler = TComponent::Create<RecordingRuler>(nullptr, nullptr);
+    E().SetWPRuler(ruler);
+    ASSERT_FALSE(ruler->Indents.empty());
+    EXPECT_EQ(ruler->Indents.back(), "144,360,72,0");
+    EXPECT_EQ(T().Header.RulerTabSet, 1u);
+
+    E().SetCPAbsolute(4);
+    ASSERT_TRUE(T().InsertTable(TWPTableCols(2), TWPTableRows(1)));
+    PTParagraph cell = T().CursorPar;
+    ASSERT_TRUE(cell->Flags & parTableCell);
+    cell->TabSet = 1;
+    const TParObjectTable* t = TWPRTFTextPaint::FindParObjectTable(cell);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->RowId, 0);
+    E().UpdateEnvironment();
+    EXPECT_EQ(ruler->Indents.back(), std::to_string(cell->IndentFirst) + "," + std::to_string(cell->IndentLeft) + "," +
+                                         std::to_string(cell->IndentRight) + "," + std::to_string(t->RowId));
+    EXPECT_EQ(T().Header.RulerTabSet, 0u);
+    // The ruler's band is the cell, its text area the column.
+    int x = 0, w = 0;
+    T().CellRect(cell, x, w);
+    EXPECT_EQ(ruler->CellAreaLeft, x);
+    EXPECT_EQ(ruler->CellAreaWidth, w);
+    T().CellRect(nullptr, x, w);
+    EXPECT_EQ(ruler->TextAreaLeft, x);
+    EXPECT_EQ(ruler->TextAreaWidth, w);
+    E().SetWPRuler(nullptr);
+    TComponent::Free(ruler);
+}
+
+TEST_F(RichTextTest, TheRulerOffsetFollowsTheScrollAndTheWidgetsEdges) {
+    QWidget host;
+    host.resize(400, 200);
+    auto* ruler = TComponent::Create<LogRuler>(nullptr, &host);
+    Edit->setParent(&host);
+    ruler->setGeometry(100, 0, 200, 20);
+    Edit->setGeometry(120, 30, 200, 100);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    E().SetWPRuler(ruler);
+    T().HorzScroll = -30;
+    ruler->Offsets.clear();
+    E().UpdateRulerOffset();
+    ASSERT_EQ(ruler->Offsets.size(), 1u);
+    EXPECT_EQ(ruler->Offsets[0], -30 - (100 - 120) + 0);
+    E().SetXOffset(5);
+    E().UpdateRulerOffset();
+    EXPECT_EQ(ruler->Offsets.back(), -5);
+    E().SetWPRuler(nullptr);
+    TComponent::Free(ruler);
+    Edit->setParent(nullptr);
+}
+
+TEST_F(RichTextTest, RefreshesHappenOnlyWhenSomethingChangedAndNotWhileLoading) {
+    Load("abc");
+    int undoKinds = 0, lastKind = -1;
+    T().OnUNDOKindChanged = [&](TObject*, int kind) {
+        ++undoKinds;
+        lastKind = kind;
+    };
+    E().UpdateEnvironment();
+    EXPECT_EQ(undoKinds, 1);
+    EXPECT_EQ(lastKind, T().LastUndoKind());
+
+    E().SetZooming(E().Zooming());
+    E().SetResizing(E().Resizing());
+    EXPECT_EQ(undoKinds, 1) << "an unchanged zoom refreshes nothing";
+    E().SetZooming(150);
+    EXPECT_EQ(undoKinds, 2);
+    E().SetResizing(120);
+    EXPECT_EQ(undoKinds, 3);
+
+    E().SetLoading(true);
+    E().UpdateEnvironment();
+    EXPECT_EQ(undoKinds, 3);
+    E().SetLoading(false);
+
+    Changes = 0;
+    E().SetPageLayout(720, 720, -1000, -1000, -1000, -1000);
+    EXPECT_EQ(T().Header.LeftMargin(), 720);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_FALSE(T().PaintSuppressed);
+}
+
+TEST_F(RichTextTest, TabsFromTheRulerChangeTheParagraphOnlyWhenTheTextMayChange) {
+    Show();
+    Load("one|two");
+    T().Header.AddTab(720, 0);
+    E().SetReadOnly(true);
+    E().SetTabsFromRuler(nullptr, false, 1);
+    EXPECT_EQ(T().FirstPar->TabSet, 0u);
+    EXPECT_EQ(Changes, 0);
+    E().SetReadOnly(false);
+    E().SetTabsFromRuler(nullptr, false, 1);
+    EXPECT_EQ(T().FirstPar->TabSet, 1u);
+    EXPECT_EQ(Changes, 1);
+    E().SetTabsFromRuler(nullptr, true, 1);
+    EXPECT_EQ(T().FirstPar->TabSet, 0u);
+}
+
+TEST_F(RichTextTest, ExternalScrollBarsScrollTheTextAndNeverDivideByZero) {
+    auto* ver = TComponent::Create<TWPScrollBar>(nullptr, nullptr, Qt::Vertical);
+    auto* hor = TComponent::Create<TWPScrollBar>(nullptr, nullptr, Qt::Horizontal);
+    ver->SetMax(5);
+    ver->SetPosition(3);
+    E().SetExternVerScrollBar(ver);
+    E().SetExternHorScrollBar(hor);
+    EXPECT_EQ(ver->Min(), 0);
+    EXPECT_EQ(ver->Max(), 1000);
+    EXPECT_EQ(ver->Position(), 0);
+    EXPECT_EQ(hor->Max(), 1000);
+
+    // A short text has no vertical range: the bar keeps its values and a scroll goes to
+    // position 0.
+    Show(300, 200);
+    Load("short");
+    E().UpdateVertScrollBar();
+    EXPECT_EQ(ver->Max(), 1000);
+    ver->Scroll(scTrack, 500);
+    EXPECT_EQ(T().VertScroll, 0);
+
+    // A long one: the bar's range is the text's screen height beyond the view, and a move
+    // to the middle scrolls by half of what lies beyond it.
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "|";
+    Load(text);
+    E().UpdateVertScrollBar();
+    const int range = ver->Max();
+    ASSERT_GT(range, 0);
+    EXPECT_EQ(ver->SmallChange(), range >= 10001 ? 1 : 16);
+    EXPECT_LE(ver->Position(), range);
+    ver->Scroll(scTrack, range / 2);
+    const std::int64_t beyond = static_cast<std::int64_t>(T().TextHeight) - T().LayoutHeight;
+    EXPECT_NEAR(T().VertScroll, beyond / 2, 20);
+
+    // The horizontal bar: the wrap width beyond the view, small steps of 16, pages of a view.
+    E().SetWordWrap(false);
+    T().SetLayoutWidth(100);
+    E().UpdateHorzScrollBar();
+    EXPECT_EQ(hor->SmallChange(), 16);
+    EXPECT_EQ(hor->LargeChange(), T().ScreenWidth);
+
+    // The editor goes: the bars keep no event pointing at it.
+    Edit.reset();
+    EXPECT_FALSE(ver->OnScroll);
+    EXPECT_FALSE(hor->OnScroll);
+    ver->Scroll(scLineDown, 1);
+    TComponent::Free(ver);
+    TComponent::Free(hor);
+}
+
+TEST_F(RichTextTest, AScrollBarFreedFirstLeavesNoLink) {
+    auto* ver = TComponent::Create<TWPScrollBar>(nullptr, nullptr, Qt::Vertical);
+    E().SetExternVerScrollBar(ver);
+    E().SetExternHorScrollBar(ver);
+    TComponent::Free(ver);
+    EXPECT_EQ(E().ExternVerScrollBar(), nullptr);
+    EXPECT_EQ(E().ExternHorScrollBar(), nullptr);
+    Load("abc");
+    E().UpdateVertScrollBar();
+    E().UpdateHorzScrollBar();
+}
+
+// ---------------------------------------------------------------- printing
+
+class RichTextPrint : public RichTextTest {
+protected:
+    TRecordingPrinter* Prn = nullptr;
+    std::unique_ptr<TPrinter> Old;
+
+    void SetUp() override {
+        RichTextTest::SetUp();
+        auto p = std::make_unique<TRecordingPrinter>();
+        Prn = p.get();
+        Old = SetPrinter(std::move(p));
+        Show();
+        Load("p1|p2|p3|p4|p5");
+        // One page each: a break before every paragraph but the first.
+        for (PTParagraph p = T().FirstPar->Next; p; p = p->Next) p->Flags |= parPageBreak;
+        T().ReformatAll();
+        ASSERT_EQ(T().PageCount(), 5);
+    }
+    void TearDown() override {
+        SetPrinter(std::move(Old));
+        RichTextTest::TearDown();
+    }
+    int Sheets() const { return static_cast<int>(Prn->Sheets.size()); }
+};
+
+TEST_F(RichTextPrint, ThePrintDialogOffersThePagesAndPrintsTheRangeChosen) {
+    struct Case {
+        TPrintRange range;
+        int from, to, sheets;
+    };
+    const Case cases[] = {{prAllPages, 0, 0, 5}, {prPageNums, 2, 4, 3}, {prPageNums, 5, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheets);
+        Prn->Sheets.clear();
+        Dialogs.AnswerPrint(c.range, c.from, c.to);
+        E().ExecutePrintDialog();
+        const wptest::TDialogCall& call = Dialogs.Calls.back();
+        EXPECT_EQ(call.Kind, dkPrint);
+        EXPECT_EQ(call.MinPage, 1);
+        EXPECT_EQ(call.MaxPage, 5);
+        EXPECT_EQ(call.Options, poPageNums | poSelection);
+        EXPECT_EQ(Sheets(), c.sheets);
+        EXPECT_EQ(E().PrintParameter().PageRange, wprAllPages);
+    }
+    Prn->Sheets.clear();
+    Dialogs.AnswerPrint(std::nullopt);
+    E().ExecutePrintDialog();
+    EXPECT_EQ(Sheets(), 0);
+    EXPECT_TRUE(Prn->Jobs.empty() || Prn->Jobs.size() == 3u);
+}
+
+TEST_F(RichTextPrint, ASelectionRangeIsAskedForAndCancelPrintsNothing) {
+    Dialogs.AnswerPrint(prSelection);
+    Dialogs.AnswerInput(std::string("2-3"));
+    E().ExecutePrintDialog();
+    const wptest::TDialogCall& ask = Dialogs.Calls.back();
+    EXPECT_EQ(ask.Kind, dkInput);
+    EXPECT_EQ(ask.Caption, "Printing");
+    EXPECT_EQ(ask.Text, "Select Print-Range");
+    EXPECT_EQ(ask.Value, "1-5");
+    EXPECT_EQ(E().PrintParameter().PageRange, wprPageList);
+    EXPECT_EQ(E().PrintParameter().PageList, "2-3");
+    EXPECT_EQ(Sheets(), 2);
+
+    Prn->Sheets.clear();
+    const std::size_t jobs = Prn->Jobs.size();
+    Dialogs.AnswerPrint(prSelection);
+    Dialogs.AnswerInput(std::nullopt);
+    E().ExecutePrintDialog();
+    EXPECT_EQ(Sheets(), 0);
+    EXPECT_EQ(Prn->Jobs.size(), jobs);
+
+    Dialogs.AnswerPrinterSetup(true);
+    E().ExecutePrinterSetup();
+    EXPECT_EQ(Dialogs.Calls.back().Kind, dkPrinterSetup);
+}
+
+// ---------------------------------------------------------------- the toolbar's commands
+
+TEST_F(RichTextTest, TheToolbarsFileFindAndPrintIconsRunTheComponentsCommands) {
+    Show();
+    Load("find me");
+    auto* bar = TComponent::Create<RecordingToolCtrl>(nullptr);
+    E().SetWPToolBar(bar);
+    WriteFile(Path("t.TXT"), "opened");
+    Dialogs.AnswerOpen(std::vector<std::string>{Path("t.TXT")});
+    bar->IconClicked(true, wpgFile, 3);
+    EXPECT_EQ(Text(), "opened");
+    EXPECT_EQ(E().CurrentFileName(), Path("t.TXT"));
+
+    bar->IconClicked(true, wpgEdit, 6);
+    EXPECT_EQ(Dialogs.ShownFind, WPSharedDialogs()->Find);
+    Dialogs.PressFind("open", frDown);
+    EXPECT_EQ(Selected(), "open");
+
+    Dialogs.AnswerPrinterSetup(false);
+    bar->IconClicked(true, wpgView, 2);
+    EXPECT_EQ(Dialogs.Calls.back().Kind, dkPrinterSetup);
+    E().SetWPToolBar(nullptr);
+    TComponent::Free(bar);
+}
+
+// ---------------------------------------------------------------- screenshot
+
+TEST_F(RichTextTest, ScreenshotOfTheEditorWithItsTools) {
+    QWidget form;
+    form.resize(560, 300);
+    auto* column = new QVBoxLayout(&form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = TComponent::Create<TWPToolBar>(nullptr, &form);
+    auto* ruler = TComponent::Create<TWPRuler>(nullptr, &form);
+    ruler->setFixedHeight(26);
+    auto* row = new QHBoxLayout;
+    auto* vert = TComponent::Create<TWPVertRuler>(nullptr, &form);
+    vert->setFixedWidth(22);
+    auto* scroll = TComponent::Create<TWPScrollBar>(nullptr, &form, Qt::Vertical);
+    Edit->setParent(&form);
+    row->addWidget(vert);
+    row->addWidget(Edit.get(), 1);
+    row->addWidget(scroll);
+    column->addWidget(bar);
+    column->addWidget(ruler);
+    column->addLayout(row, 1);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    E().SetWPToolBar(bar);
+    E().SetWPRuler(ruler);
+    E().SetWPVertRuler(vert);
+    E().SetExternVerScrollBar(scroll);
+    E().SetWordWrap(true);
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += "Line " + std::to_string(i) + " of the rich-text editor|";
+    Load(text);
+    T().FirstPar->IndentLeft = 720;
+    T().FirstPar->Flags |= parNeedsReformat;
+    E().ReformatAll();
+    E().setFocus();
+    E().UpdateEnvironment();
+    E().UpdateVertScrollBar();
+    QApplication::processEvents();
+    E().PaintPending();
+    const QImage shot = form.grab().toImage();
+    std::filesystem::create_directories(WP_SCREENSHOT_DIR);
+    ASSERT_TRUE(shot.save(QString::fromStdString(std::string(WP_SCREENSHOT_DIR) + "/richtext-tools.png")));
+
+    // The editor's white page beside the rulers, and text drawn in it.
+    const QPoint editAt = Edit->mapTo(&form, QPoint(0, 0));
+    EXPECT_EQ(shot.pixel(editAt.x() + Edit->width() - 8, editAt.y() + Edit->height() - 4),
+              edtest::Rgb(clWindow));
+    bool ink = false;
+    for (int x = editAt.x(); x < editAt.x() + 120 && !ink; ++x)
+        for (int y = editAt.y(); y < editAt.y() + 20 && !ink; ++y) ink = qGray(shot.pixel(x, y)) < 100;
+    EXPECT_TRUE(ink) << "the first line is drawn";
+    // The scroll bar knows the text is longer than the view.
+    EXPECT_GT(scroll->Max(), 0);
+    E().DetachTools();
+    Edit->setParent(nullptr);
+    TComponent::Free(bar);
+    TComponent::Free(ruler);
+    TComponent::Free(vert);
+    TComponent::Free(scroll);
+}
