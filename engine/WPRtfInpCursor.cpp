@@ -20,7 +20,8 @@ bool isWordChar(PTLine l, int i) { return i >= 0 && i < l->Length && IsCharAlpha
 void TWPRTFTextInput::BeginExtend(bool extend) {
     if (!extend) {
         SelAnchorSet = false;
-    } else if (!SelAnchorSet) {
+    } else if (!SelAnchorSet || !SelStartPar || !SelStartLine) {
+        // Also after the selection was cleared elsewhere (Esc), which leaves no anchor.
         SetSelectionMark(CursorPar, CursorLine, 0, CursorPos);
         SelAnchorSet = true;
     }

@@ -160,6 +160,26 @@ TEST_F(CursorTest, TextStartEndAndExtension) {
     EXPECT_EQ(T->CursorPos, 5);
 }
 
+TEST_F(CursorTest, AnExtensionAfterAClearedSelectionStartsAtTheCursor) {
+    auto p = Build({"hello"});
+    std::string s;
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right" : "left");
+        At(p[0], 0, right ? 1 : 4);
+        if (right) T->MoveRight(2, true, true);
+        else T->MoveLeft(2, true, true);
+        T->GetSelText(s);
+        EXPECT_EQ(s, right ? "el" : "ll");
+        // Esc clears the selection without a cursor move.
+        T->SetSelectionMark(nullptr, nullptr, 0, 0);
+        if (right) T->MoveRight(1, true, true);
+        else T->MoveLeft(1, true, true);
+        T->GetSelText(s);
+        EXPECT_EQ(s, right ? "l" : "e");
+        T->MoveCursor(12, false);
+    }
+}
+
 TEST_F(CursorTest, PageKeys) {
     auto p = BuildLines(62);
     // Without the option the page keys scroll and the cursor stays.
