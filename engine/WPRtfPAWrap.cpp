@@ -614,7 +614,11 @@ void TWPRTFTextPaint::WrapParagraph(PTParagraph par, bool compare, std::uint8_t&
             if (rich) x += wc.attr.Width;
         }
         nl->Text[count] = 0;
-        if (rich) nl->Attrs[count] = lastLine ? endAttr : (count > 0 ? buf[k + count - 1].attr : endAttr);
+        if (rich) {
+            nl->Attrs[count] = lastLine ? endAttr : (count > 0 ? buf[k + count - 1].attr : endAttr);
+            // The selection mark is painting's own; painting never clears it at a line end.
+            nl->Attrs[count].Style &= ~afsIsMarked;
+        }
 
         if (par->Align == paralBlock && blanks > 1 && (!lastLine || (par->Flags & 0x80)) && !endedByLF) {
             const std::int32_t extra = std::max(blankSum + room - used - ScaleToLayout(3), 0);

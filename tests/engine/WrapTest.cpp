@@ -190,6 +190,21 @@ TEST_F(LayoutFixture, SecondDefaultStop) {
     EXPECT_EQ(l->Attrs[5].Width, 38);   // 76 -> 114
 }
 
+TEST_F(LayoutFixture, LineEndsNeverTakeThePaintedSelectionMark) {
+    SetWrapWidth(400);
+    auto pars = Build({"aaaa bbbb cccc dddd"});
+    ASSERT_EQ(LineCount(pars[0]), 1);
+    // Painting a wholly selected line leaves the mark on every character.
+    for (PTLine l = pars[0]->FirstLine; l; l = l->Next)
+        for (int i = 0; i < l->Length; ++i) l->Attrs[i].Style |= afsIsMarked;
+    SetWrapWidth(60);
+    pars[0]->Flags |= parNeedsReformat;
+    T->ReformatMarked(true);
+    ASSERT_GT(LineCount(pars[0]), 2);
+    for (PTLine l = pars[0]->FirstLine; l; l = l->Next)
+        EXPECT_EQ(l->Attrs[l->Length].Style & afsIsMarked, 0u) << l->Str();
+}
+
 TEST_F(LayoutFixture, TabWithoutAnyStopIsEmpty) {
     // No stops and no default step: the tab ends at its start, never a negative width.
     auto pars = Build({"ab\tc"}, false);
