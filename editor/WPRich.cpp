@@ -470,12 +470,14 @@ void TWPCustomRichText::LoadFromStream(TStream& Stream, const std::string& forma
 void TWPCustomRichText::SetPageLayout(std::int32_t Left, std::int32_t Right, std::int32_t Top, std::int32_t Bottom,
                                       std::int32_t PageWidth, std::int32_t PageHeight) {
     TWPRTFTextInput* t = RtfText();
+    bool applied;
     {
         TFlagGuard lock(t->PaintSuppressed);
-        TWPCustomRtfEdit::SetPageLayout(Left, Right, Top, Bottom, PageWidth, PageHeight);
+        applied = ApplyPageLayout(Left, Right, Top, Bottom, PageWidth, PageHeight);
         if (FRuler) FRuler->update();
         if (FVertRuler) FVertRuler->update();
     }
+    if (!applied) return;   // refused (read-only): nothing changed, no change notice
     t->CalcLayout(0);
     t->Repaint();
     Change();

@@ -428,7 +428,13 @@ void TWPCustomRtfEdit::LoadFromStream(TStream& Stream, const std::string& format
 
 void TWPCustomRtfEdit::SetPageLayout(std::int32_t Left, std::int32_t Right, std::int32_t Top, std::int32_t Bottom,
                                      std::int32_t PageWidth, std::int32_t PageHeight) {
-    if (!BeforeChange()) return;
+    // The page belongs to the document (it is saved with it), so a change of it is a change.
+    if (ApplyPageLayout(Left, Right, Top, Bottom, PageWidth, PageHeight)) Change();
+}
+
+bool TWPCustomRtfEdit::ApplyPageLayout(std::int32_t Left, std::int32_t Right, std::int32_t Top, std::int32_t Bottom,
+                                       std::int32_t PageWidth, std::int32_t PageHeight) {
+    if (!BeforeChange()) return false;
     TTextHeader& h = FRtfText->Header;
     constexpr std::int32_t keep = -1000;
     if (Left != keep) h.SetLeftMargin(Left);
@@ -440,6 +446,7 @@ void TWPCustomRtfEdit::SetPageLayout(std::int32_t Left, std::int32_t Right, std:
     FRtfText->UpdatePageMetrics();
     if (!FRtfText->WordWrap) FRtfText->ReformatAll();
     FRtfText->ShowCursor();
+    return true;
 }
 
 void TWPCustomRtfEdit::ResetText() {

@@ -298,6 +298,9 @@ public:
     void SyncFontFromDefaultAttr();
 
 protected:
+    // SetPageLayout without the change notice; false when the change frame refused.
+    bool ApplyPageLayout(std::int32_t Left, std::int32_t Right, std::int32_t Top, std::int32_t Bottom,
+                         std::int32_t PageWidth, std::int32_t PageHeight);
     void init() override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -242,3 +242,19 @@ TEST_F(EditorTest, ControlsGoWithTheirOwnerOrTheirQtParent) {
     delete parent;
     EXPECT_TRUE(watch.isNull());
 }
+
+// A change of the page alone is a change of the document; a refused one is none.
+TEST_F(EditorTest, SetPageLayoutFiresChangeOnlyWhenApplied) {
+    Show();
+    int changes = 0;
+    E().OnChange = [&](TObject*) { ++changes; };
+    const std::int32_t right = T().Header.RightMargin();
+    E().SetPageLayout(1000, -1000, -1000, -1000, -1000, -1000);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(T().Header.LeftMargin(), 1000);
+    EXPECT_EQ(T().Header.RightMargin(), right);
+    E().SetReadOnly(true);
+    E().SetPageLayout(1200, -1000, -1000, -1000, -1000, -1000);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(T().Header.LeftMargin(), 1000);
+}

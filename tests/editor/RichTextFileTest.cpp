@@ -333,3 +333,16 @@ TEST_F(RichTextTest, SelectionGoesToAStreamOnlyWhenThereIsOne) {
     E().SaveSelectionToStream(some);
     EXPECT_EQ(some.AsString().substr(0, 4), "beta");
 }
+
+// The page alone changing is one change of the document; a refused change is none.
+TEST_F(RichTextTest, SetPageLayoutFiresChangeOnceAndNotWhenRefused) {
+    Load("alpha");
+    Changes = 0;
+    E().SetPageLayout(1000, -1000, -1000, -1000, -1000, -1000);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(T().Header.LeftMargin(), 1000);
+    E().SetReadOnly(true);
+    E().SetPageLayout(1200, -1000, -1000, -1000, -1000, -1000);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(T().Header.LeftMargin(), 1000);
+}
