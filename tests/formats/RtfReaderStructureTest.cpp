@@ -367,3 +367,27 @@ TEST(RtfReaderLines, SplitsAndExactSizes) {
     EXPECT_FALSE(cs[305].A.Style & afsBold);
     EXPECT_EQ(parTexts(l.t->HeaderPar), Texts{"head"});
 }
+
+// Other programs put their own picture (JPEG, PNG) into "{\*\shppict ...}", a destination
+// this reader does not know, and a metafile copy into "{\nonshppict ...}". The first is
+// skipped whole and the copy is read; a file with only the first keeps its text.
+TEST(RtfReaderPictures, ShapePicturesGiveWayToTheirMetafileCopy) {
+    registerTestPicture();
+    Loaded both("{\\rtf1 a{\\*\\shppict{\\pict\\jpegblip\\picwgoal510\\pichgoal510 ffd8ffe0}}"
+                "{\\nonshppict{\\pict\\wmetafile8\\picwgoal100\\pichgoal200 0102}}b}");
+    const auto cs = both.all();
+    ASSERT_EQ(cs.size(), 3u);
+    EXPECT_EQ(cs[0].C, 'a');
+    EXPECT_EQ(cs[2].C, 'b');
+    ASSERT_TRUE(cs[1].A.Style & afsIsObject);
+    auto* p = dynamic_cast<TTestPicture*>(both.t->FindTextObj(cs[1].A.Tag)->Obj);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Kind, 0);
+    EXPECT_EQ(p->Bytes, std::string(22, '\0') + "\x01\x02");
+    EXPECT_EQ(both.t->FindTextObj(cs[1].A.Tag)->HeightTW, 200);
+
+    Loaded only("{\\rtf1 a{\\*\\shppict{\\pict\\pngblip\\picwgoal480\\pichgoal480 89504e47}}b}");
+    EXPECT_EQ(only.result(), 0);
+    EXPECT_EQ(only.texts(), Texts{"ab"});
+    EXPECT_EQ(only.t->FirstTextObj, nullptr);
+}
