@@ -521,9 +521,12 @@ void TWPRTFTextPaint::PaintBorders(PTParagraph par, PTLine line, std::int32_t to
     // Table-line style: a rule under the line and one at every tab stop the paragraph uses.
     if (par->BorderStyle & brsTableLine) {
         if (!bottomDrawn) line2(cBottom, left + d, bottom - 1, right - d, bottom - 1);
+        // Stops count from the text's left edge, as the tabs themselves do.
+        const std::int32_t base = ScaleToLayout(OriginX + XOffset);
         for (int slot = 0; slot < WPTabCount; ++slot) {
-            const std::int32_t px = Header.TabPx[slot];
-            if (!ParHasTab(par, slot) || px <= left || px >= right) continue;
+            if (!ParHasTab(par, slot) || Header.TabPx[slot] == 0) continue;
+            const std::int32_t px = Header.TabPx[slot] + base;
+            if (px <= left || px >= right) continue;
             const std::int32_t x = px + HorzScroll - Header.XRes / 25;
             line2(cLeft, x, innerTop, x, innerBottom);
         }

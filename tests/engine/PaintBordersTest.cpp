@@ -130,6 +130,11 @@ TEST_F(PaintBorders, TableLineRulesStandAtTheParagraphsTabStops) {
     const auto h = Only(BorderStrokes(p, p->FirstLine), true);
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[1].Points.front().Y, 15);
+    // The editor's left margin moves the rules with the text and its tabs.
+    T->OriginX = 20;
+    const auto m = Only(BorderStrokes(p, p->FirstLine), false);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].Points.front().X, 20 + 96 - 10 - 3);
 }
 
 }  // namespace
