@@ -18,6 +18,12 @@
 #include "app/TmpltDlg.h"
 #include "app/About.h"
 #include "editor/WPRuler.h"
+#include "editor/WPEditorTools.h"
+#include "editor/WPRich.h"
+#include "editor/WPSetMode.h"
+#include "editor/WPToolBar.h"
+#include "editor/WpPagPrp.h"
+#include "editor/WpParPrp.h"
 #include "editor/WpWinCtr.h"
 #include "engine/WPObjEnv.h"
 #include "objects/WPEmObj.h"
@@ -95,7 +101,7 @@ TMainORVFrm::TMainORVFrm(const std::string& appPath, QWidget* parent)
     RichVertRuler->setObjectName("RichVertRuler");
     RichVertRuler->setFixedWidth(20);
     row->addWidget(RichVertRuler);
-    ORVRichText = TComponent::Create<TWPCustomRtfEdit>(nullptr, central);
+    ORVRichText = TComponent::Create<TWPRichText>(nullptr, central);
     ORVRichText->setObjectName("ORVRichText");
     row->addWidget(ORVRichText, 1);
     column->addLayout(row, 1);
@@ -131,10 +137,15 @@ TMainORVFrm::TMainORVFrm(const std::string& appPath, QWidget* parent)
     RichRuler->SetUnits(wrCentimeter);
     RichRuler->SetDrawOptions(wrShowNumbers | wrShowLines | wrShow3DLines);
     RichRuler->SetOptions(wrShowTabStops | wpUseIntervalls | wpDrawIndentLine);
-    RichRuler->SetEditor(ORVRichText->RtfText());
+    ORVRichText->SetWPRuler(RichRuler);
     RichVertRuler->SetUnits(wrCentimeter);
     RichVertRuler->SetDrawOptions(wrShowNumbers | wrShowLines | wrShow3DLines);
-    RichVertRuler->SetEditor(ORVRichText->RtfText());
+    ORVRichText->SetWPVertRuler(RichVertRuler);
+    FTools = std::make_unique<TWPRtfEditTools>(*ORVRichText);
+    WPParagraphPropDlg = TComponent::Create<TWPParagraphPropDlg>(FOwner.get());
+    WPParagraphPropDlg->Target = FTools.get();
+    WPPagePropDlg = TComponent::Create<TWPPagePropDlg>(FOwner.get());
+    WPPagePropDlg->Target = FTools.get();
 
     statusbar = new TWPAltStatusBar({"$250stFileName=", "$250stIndex=", "$100stLine=", "$100stXPos=", "$100stChanged="}, this);
     statusbar->setObjectName("statusbar");
@@ -195,13 +206,15 @@ void TMainORVFrm::BuildMenus() {
     add(file, "Close", QKeySequence("Ctrl+L"), [this] { closeMnuClick(); });
     add(file, "Template...", QKeySequence("Ctrl+T"), [this] { TemplateMnuClick(); });
     add(file, "Print Setup...", QKeySequence(), [this] { ORVRichText->ExecutePrinterSetup(); });
-    add(file, "Print", QKeySequence("Ctrl+P"), [this] { ORVRichText->ExecutePrintDialog(); });
+    add(file, "Print", QKeySequence("Ctrl+P"), [this] { ORVRichText->Print(); });
     add(file, "Exit", QKeySequence("Ctrl+E"), [this] { exitMnuClick(); });
     QMenu* edit = menuBar()->addMenu("&Edit");
     add(edit, "Undo", QKeySequence("Ctrl+Z"), [this] { ORVRichText->Undo(); });
     add(edit, "Copy", QKeySequence("Ctrl+C"), [this] { ORVRichText->CopyToClipboard(); });
     add(edit, "Cut", QKeySequence("Ctrl+X"), [this] { ORVRichText->CutToClipboard(); });
     add(edit, "Paste", QKeySequence("Ctrl+V"), [this] { ORVRichText->PasteFromClipboard(); });
+    add(edit, "Find...", QKeySequence("Ctrl+F"), [this] { ORVRichText->ShowFindDialog(); });
+    add(edit, "Replace...", QKeySequence("Ctrl+R"), [this] { ORVRichText->ShowReplaceDialog(); });
     add(edit, "Select All", QKeySequence(), [this] { ORVRichText->SelectAll(); });
     add(edit, "Hide Select", QKeySequence(), [this] { ORVRichText->HideSelection(); });
     QMenu* view = menuBar()->addMenu("&View");
@@ -215,6 +228,9 @@ void TMainORVFrm::BuildMenus() {
     add(insert, "Sound...", QKeySequence(), [this] { SoundMnuClick(); });
     add(insert, "Delete Sound", QKeySequence(), [this] { soundOffBtnClick(); });
     add(insert, "Set background color...", QKeySequence("Ctrl+G"), [this] { BGColorClick(); });
+    QMenu* format = menuBar()->addMenu("&Format");
+    add(format, "Paragraph...", QKeySequence(), [this] { WPParagraphPropDlg->Execute(); });
+    add(format, "Page Layout...", QKeySequence(), [this] { WPPagePropDlg->Execute(); });
     QMenu* about = menuBar()->addMenu("About");
     add(about, "About...", QKeySequence(), [this] { AboutClick(); });
 }
@@ -222,47 +238,50 @@ void TMainORVFrm::BuildMenus() {
 QAction* TMainORVFrm::MenuAction(const std::string& path) const { return findChild<QAction*>(Q(path)); }
 
 void TMainORVFrm::BuildToolBar() {
-    ORVToolBar = addToolBar("ORVToolBar");
+    // The editor's toolbar: state, action, edit and table icons, font name, size and colour;
+    // no database icons. The window sees its icons first, the editor gets the rest.
+    ORVToolBar = TComponent::Create<TWPToolBar>(FOwner.get(), this);
     ORVToolBar->setObjectName("ORVToolBar");
     ORVToolBar->setMovable(false);
+    ORVToolBar->SetLists(wplFontName | wplFontSize | wplTextColor);
+    std::vector<int> sizes;
+    for (int sz : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) sizes.push_back(sz);
+    ORVToolBar->SetFontSizes(sizes);
+    addToolBar(Qt::TopToolBarArea, ORVToolBar);
+    ORVToolBar->SetUpdateObject(ORVRichText);
+    ORVToolBar->OnIconSelection = [this](TObject* Sender, TWpSelNr& Typ, const std::string& str, int group, int num,
+                                         int index) { ORVToolBarIconSelection(Sender, Typ, str, group, num, index); };
+    OnDeselectIcon = [this](int index, int group, int num) { ORVToolBar->DeselectIcon(index, group, num); };
+
+    WPToolLang = new QToolBar("WPToolLang", this);
+    WPToolLang->setObjectName("WPToolLang");
+    WPToolLang->setMovable(false);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, WPToolLang);
     auto button = [this](const char* name, const char* text, const char* hint, std::function<void()> run) {
-        auto* b = new QToolButton(ORVToolBar);
+        auto* b = new QToolButton(WPToolLang);
         b->setObjectName(name);
         b->setText(text);
         b->setToolTip(hint);
-        ORVToolBar->addWidget(b);
+        WPToolLang->addWidget(b);
         connect(b, &QToolButton::clicked, this, [run] { GuardedCall(run); });
         return b;
     };
-    // The document icons report through the toolbar's icon protocol.
-    auto icon = [this, button](const char* name, const char* text, int num) {
-        return button(name, text, text, [this, num] {
-            std::uint8_t typ = 6;
-            ORVToolBarIconSelection(nullptr, typ, "", 1024, num, 0);
-        });
-    };
-    exitBtn = icon("exitBtn", "Exit", 1);
-    newBtn = icon("newBtn", "New", 2);
-    openBtn = icon("openBtn", "Open", 3);
-    saveBtn = icon("saveBtn", "Save", 4);
-    closeBtn = icon("closeBtn", "Close", 5);
-    ORVToolBar->addSeparator();
     undoBtn = button("undoBtn", "Undo", "Undo", [this] { ORVRichText->Undo(); });
     previewBtn = button("previewBtn", "Preview", "Preview", [this] { previewBtnClick(); });
-    ORVToolBar->addSeparator();
+    WPToolLang->addSeparator();
     addImg = button("addImg", "Image", "Add image", [this] { addImgClick(); });
     addORVImg = button("addORVImg", "Library", "Add image from ORV image", [this] { addORVImgClick(); });
     BGColor = button("BGColor", "Colour", "Background color", [this] { BGColorClick(); });
-    soundOnBtn = button("soundOnBtn", "Sound", "Insert sound", [this] {
-        FSoundOnDown = soundOnBtn->isChecked();
-        FSoundOffDown = soundOffBtn->isChecked();
-        soundOnBtnClick();
-    });
+    soundOnBtn = button("soundOnBtn", "Sound", "Insert sound", [this] { soundOnBtnClick(); });
     soundOffBtn = button("soundOffBtn", "No sound", "Delete sound", [this] { soundOffBtnClick(); });
     soundOnBtn->setCheckable(true);
     soundOffBtn->setCheckable(true);
-    // Clicks set the states: a click on a down button keeps it down.
-    connect(soundOnBtn, &QToolButton::clicked, soundOnBtn, [this] { soundOnBtn->setChecked(soundOnBtn->isChecked()); });
+    // The states before the click toggles them, for a cancelled sound dialog.
+    connect(soundOnBtn, &QToolButton::pressed, this, [this] {
+        FSoundOnDown = soundOnBtn->isChecked();
+        FSoundOffDown = soundOffBtn->isChecked();
+    });
 }
 
 void TMainORVFrm::SetSoundButtons(bool on, bool off) {
@@ -293,7 +312,7 @@ bool TMainORVFrm::SaveQuestion() {
 }
 
 void TMainORVFrm::ClearDocument() {
-    ORVRichText->ResetText();
+    ORVRichText->Clear();
     FCurrentFileName.clear();
     FBaseDir.clear();
     ORVRichText->SetColor(0xFFFFFF);
@@ -343,7 +362,7 @@ void TMainORVFrm::ORVToolBarIconSelection(TObject*, std::uint8_t& Typ, const std
 
 void TMainORVFrm::SaveComponent(const std::string& file) {
     ORVRichText->SetIOResult(0);
-    ORVRichText->RtfText()->SaveToFile(file);
+    ORVRichText->SaveToFile(file);
     if (ORVRichText->GetIOResult() != 0) throw EInOutError("the text could not be written");
 }
 
@@ -410,7 +429,7 @@ bool TMainORVFrm::LoadDocument(const std::string& file) {
     ClearDocument();
     try {
         ORVRichText->SetIOResult(0);
-        ORVRichText->RtfText()->LoadFromFile(file);
+        ORVRichText->LoadFromFile(file);
         if (ORVRichText->GetIOResult() != 0) throw EInOutError("the text could not be read");
     } catch (const std::exception& e) {
         ClearDocument();

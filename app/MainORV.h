@@ -20,7 +20,11 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TWPAltStatusBar;
-class TWPCustomRtfEdit;
+class TWPRichText;
+class TWPToolBar;
+class TWPParagraphPropDlg;
+class TWPPagePropDlg;
+class TWPRtfEditTools;
 class TWPRuler;
 class TWPVertRuler;
 class TviewerFrm;
@@ -38,13 +42,15 @@ public:
     void SetForms(TviewerFrm* viewer, TORVImgDlg* imgDlg, TaboutBox* about, TtemplateDlg* templates);
 
     // ---- components
-    TWPCustomRtfEdit* ORVRichText = nullptr;
+    TWPRichText* ORVRichText = nullptr;
     TWPRuler* RichRuler = nullptr;
     TWPVertRuler* RichVertRuler = nullptr;
     TWPAltStatusBar* statusbar = nullptr;
-    QToolBar* ORVToolBar = nullptr;
-    QToolButton *exitBtn = nullptr, *newBtn = nullptr, *openBtn = nullptr, *saveBtn = nullptr, *closeBtn = nullptr;
-    QToolButton *undoBtn = nullptr, *previewBtn = nullptr;
+    TWPToolBar* ORVToolBar = nullptr;
+    QToolBar* WPToolLang = nullptr;
+    TWPParagraphPropDlg* WPParagraphPropDlg = nullptr;
+    TWPPagePropDlg* WPPagePropDlg = nullptr;
+    QToolButton *IncFSize = nullptr, *DecFSize = nullptr, *undoBtn = nullptr, *previewBtn = nullptr;
     QToolButton *addImg = nullptr, *addORVImg = nullptr, *BGColor = nullptr;
     QToolButton *soundOnBtn = nullptr, *soundOffBtn = nullptr;
     QMenu* WordPopup = nullptr;
@@ -140,6 +146,7 @@ private:
     bool FClosing = false;
     TWordList FWords;
     TComponentPtr<TComponent> FOwner;
+    std::unique_ptr<TWPRtfEditTools> FTools;
     TviewerFrm* FViewer = nullptr;
     TORVImgDlg* FImgDlg = nullptr;
     TaboutBox* FAbout = nullptr;

@@ -12,7 +12,8 @@
 #include "app/MainORV.h"
 #include "app/ORVPublish.h"
 #include "editor/WPEditorInit.h"
-#include "editor/WpWinCtr.h"
+#include "editor/WPRich.h"
+#include "editor/WPToolBar.h"
 #include "engine/WPObjEnv.h"
 #include "objects/WPEmObj.h"
 #include "platform/core/Files.h"
@@ -299,6 +300,14 @@ TEST_F(MainWindowTest, ToolbarIconsRunTheirCommandsAndTheRestGoesToTheEditor) {
     Frm->ORVToolBarIconSelection(nullptr, typ, "", 1024, 2, 0);
     EXPECT_EQ(typ, 0);
     EXPECT_EQ(deselected.back(), (std::array<int, 3>{0, 1024, 2}));
+    // A click on the toolbar's own New icon reaches the window first.
+    QAction* newIcon = Frm->ORVToolBar->IconAction(1024, 2);
+    ASSERT_NE(newIcon, nullptr);
+    Type("x");
+    dialogs.AnswerMessage(mrNo);
+    newIcon->trigger();
+    EXPECT_TRUE(Frm->Saved());
+    EXPECT_EQ(dialogs.Calls.back().Text, "Do you want to save?");
     // Exit closes the window later, with Typ unchanged.
     Frm->show();
     typ = 6;
