@@ -10,6 +10,7 @@
 #include "engine/WPObjEnv.h"
 #include "engine/WPPrint.h"
 #include "engine/WPRtfStrings.h"
+#include "platform/core/Clipboard.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Picture.h"
 #include "platform/core/Streams.h"
@@ -32,6 +33,9 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(TComponent* AOwner, QWidget* parent) : TWPCus
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button choose the mouse cursor.
+    setMouseTracking(true);
+    WPRegisterEditForDrag(this, true);
     FSavedFont.SetName("");
     FSurface = std::make_unique<TQtWindowSurface>(100, 100, clWindow);
     FSurface->OnDirty = [this](const QRect& r) {
@@ -56,7 +60,8 @@ void TWPCustomRtfEdit::init() {
     FPrinter->Editor = this;
     FObjectEnv = std::make_unique<TWPObjectEnv>(t, this);
     FObjectEnv->BeforeChange = [this] { return BeforeChange(); };
-    FObjectEnv->OnObjectMoved = [this](PTTextObj, int, int, int, int) { TextObjectMoved(); };
+    FObjectEnv->OnObjectMoved = [this](PTTextObj rec, int dx, int dy, int, int) { TextObjectMoved(rec, dx, dy); };
+    t->OnTextObjectCheckProperties = [this](TWPObject* obj, bool& again) { InitializeTextObject(obj, again); };
     TextObjectCursor = crArrow;
     t->Owner = this;
     t->SetOptionFlags(wpoNoCanvas);
@@ -91,6 +96,7 @@ void TWPCustomRtfEdit::init() {
     SetBackgroundScrolling(true);
     DragAndDropSupport = true;
     FFont.OnChange = [this](TFont&) { FontChanged(); };
+    CreateScrollBars();
 }
 
 void TWPCustomRtfEdit::InstallEngineCallbacks() {
@@ -118,6 +124,7 @@ void TWPCustomRtfEdit::RemoveEngineCallbacks() {
     t->OnCursorMoved = nullptr;
     t->OnPaintMargins = nullptr;
     t->OnClearMarkedPars = nullptr;
+    t->OnTextObjectCheckProperties = nullptr;
     for (TCharacterAttr* a : {&t->InsertPointAttr, &t->AutomaticTextAttr, &t->HyperlinkTextAttr,
                               &t->ProtectedTextAttr, &t->BookmarkTextAttr})
         a->OnChange = nullptr;
@@ -126,6 +133,7 @@ void TWPCustomRtfEdit::RemoveEngineCallbacks() {
 // The engine goes here, not with the owned components: its records point at the embedded
 // objects this control owns, and it frees each object with its last record.
 TWPCustomRtfEdit::~TWPCustomRtfEdit() {
+    WPRegisterEditForDrag(this, false);
     FFont.OnChange = nullptr;
     FCaret.reset();
     FObjectEnv.reset();
@@ -189,8 +197,6 @@ void TWPCustomRtfEdit::SetWordWrap(bool value) {
     Invalidate();
 }
 
-void TWPCustomRtfEdit::InitializeTextObject(TObject*, bool& CallAgain) { CallAgain = false; }
-
 void TWPCustomRtfEdit::SetVisible(bool value) {
     FRtfText->ViewVisible = value;
     FVisible = value;
@@ -199,8 +205,6 @@ void TWPCustomRtfEdit::SetVisible(bool value) {
     if (!value || parentWidget()) setVisible(value);
 }
 
-void TWPCustomRtfEdit::SetZooming(std::int32_t value) { FRtfText->SetZooming(value); }
-void TWPCustomRtfEdit::SetResizing(std::int32_t value) { FRtfText->SetResizing(value); }
 
 void TWPCustomRtfEdit::DoEditState(TObject* Sender, bool selectionMarked, bool clipboardNotEmpty) {
     if (EditStateEvent) EditStateEvent(Sender, selectionMarked, clipboardNotEmpty);
@@ -400,11 +404,41 @@ void TWPCustomRtfEdit::HideSelection() {
     if (t->SelStartPar && t->SelEndPar) t->SetSelectionMark(nullptr, nullptr, 0, 0);
 }
 
-void TWPCustomRtfEdit::ClearMarkedParagraphs(bool) {
+void TWPCustomRtfEdit::ClearMarkedParagraphs(bool Flag) {
     TWPRTFTextInput* t = FRtfText.get();
+    if (Flag && t->MarkedCount > 0) t->ClearMarkedCells();
     t->UnmarkAllCells();
     t->SetSelectionMark(nullptr, nullptr, 0, 0);
     t->Repaint();
+}
+
+void TWPCustomRtfEdit::InsertTable(int Rows, int Cols, const int* Widths, bool WithBorder) {
+    if (!BeforeChange()) return;
+    TWPRTFTextInput* t = FRtfText.get();
+    if (WithBorder) t->InsertTable(TWPTableCols(Cols), TWPTableRows(Rows), Widths);
+    else t->InsertTableNoBorder(TWPTableCols(Cols), TWPTableRows(Rows), Widths);
+    t->ReformatMarked(true);
+    t->ShowCursor();
+    t->Repaint();
+}
+
+void TWPCustomRtfEdit::SetParAlignment(TParAlign Align) {
+    if (!BeforeChange()) return;
+    FRtfText->SetAlignment(Align);
+    FRtfText->ShowCursor();
+}
+
+void TWPCustomRtfEdit::SetParIndents(std::int32_t First, std::int32_t Left, std::int32_t Right) {
+    if (!BeforeChange()) return;
+    FRtfText->SetIndents(false, First, Left, Right);
+    FRtfText->ShowCursor();
+    Change();
+}
+
+void TWPCustomRtfEdit::SetParBorderByte(std::uint8_t Shading, std::uint8_t ShadingColors) {
+    if (!BeforeChange()) return;
+    FRtfText->SetParBorder(Shading, ShadingColors);
+    Change();
 }
 
 bool TWPCustomRtfEdit::InCell() const {
@@ -533,11 +567,10 @@ void TWPCustomRtfEdit::TextAttrChanged(std::uint32_t styles, int reformat) {
     }
 }
 
-// The clipboard's state comes from the clipboard service's cache once there is one; until
-// then no clipboard data is reported, so no system round trip happens per selection change.
+// The clipboard answers from its cache: no system round trip per selection change.
 void TWPCustomRtfEdit::UpdateEditState() {
     const TWPRTFTextInput* t = FRtfText.get();
-    DoEditState(this, t->SelStartPar && t->SelEndPar, false);
+    DoEditState(this, t->SelStartPar && t->SelEndPar, Clipboard().HasTextOrRtf());
 }
 
 // ---------------------------------------------------------------- caret hooks

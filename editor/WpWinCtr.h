@@ -23,19 +23,22 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/WPObj.h"
+#include "engine/WPPrint.h"
 #include "engine/WPRtfInp.h"
 #include "platform/core/Controls.h"
 #include "platform/core/Graphics.h"
 #include "platform/qt/QtStdCtrls.h"
 
+class QScrollBar;
 class TCaret;
+class TGraphic;
 class TEditorMargins;
 class TPicture;
 class TQtWindowSurface;
 class TStream;
 class TWPCustomRtfEdit;
 class TWPObjectEnv;
-class TWPPrinterEngine;
 class TWPRtfStrings;
 class TWPTextFinder;
 
@@ -50,8 +53,25 @@ using TCursor = std::int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crArrow = -2;
 constexpr TCursor crIBeam = -4;
+constexpr TCursor crHSplit = -14;
 
 // The abstract edit control that tool controls (toolbar, rulers) know.
+using TTextObjectMouseEvent = std::function<void(TObject* Sender, PTTextObj pobj, TWPObject* obj, TMouseButton Button,
+                                                  TShiftState Shift, int X, int Y)>;
+using TTextObjectClickEvent = std::function<void(TObject* Sender, PTTextObj pobj, TWPObject* obj, bool& ignore)>;
+using TWPTextObjectEditEvent = std::function<void(TObject* Sender, PTTextObj pobj, bool Editing)>;
+// Bitmap: a graphic the handler made (owned by the caller from then on), or null.
+using THTMLBitmapRequestEvent = std::function<void(TObject* Sender, const std::string& SRC, TGraphic*& Bitmap)>;
+using THyperLinkEvent =
+    std::function<void(TObject* Sender, const std::string& text, const std::string& stamp, int LineNumber)>;
+using TMouseDownRightEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                                int Y, int pos, int len, std::string& text, TAttr& atr)>;
+enum TDragState : std::uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TBeforeCopyEvent = std::function<void(TObject* Sender, bool& CopyAllowed)>;
+
 class TWPCustomRtfEditClass : public QWidget, public TQtWindowControl {
 public:
     TWPCustomRtfEditClass(TComponent* AOwner, QWidget* parent) : QWidget(parent), TQtWindowControl(this, AOwner) {}
@@ -94,6 +114,9 @@ using TWPEditStateEvent = std::function<void(TObject* Sender, bool SelectionMark
 using TKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, unsigned char& Key)>;
 
+// Edit controls that take part in drags (made and destroyed with the control).
+void WPRegisterEditForDrag(TWPCustomRtfEdit* e, bool live);
+
 class TWPCustomRtfEdit : public TWPCustomRtfEditClass {
 public:
     explicit TWPCustomRtfEdit(TComponent* AOwner = nullptr, QWidget* parent = nullptr);
@@ -115,6 +138,10 @@ public:
     TWPTextFinder& Finder() const { return *FFinder; }
     TWPRtfStrings& Strings() const { return *FStrings; }
     TPicture& BackgroundImage() const { return *FBackgroundImage; }
+    // nullptr clears it; a metafile is refused (message 56032).
+    void SetBackgroundImage(const TPicture* picture);
+    void UpdateBackgroundBitmap();
+    void ClearBackgroundImage();
     const TFont& SavedFont() const { return FSavedFont; }
     TQtWindowSurface& Surface() const { return *FSurface; }
 
@@ -133,12 +160,8 @@ public:
     virtual void DetachTools() {}
     virtual void UpdateEnvironment() {}
     virtual void DoEditState(TObject* Sender, bool selectionMarked, bool clipboardNotEmpty);
-    virtual void UpdateHorzScrollBar() {}
-    virtual void UpdateVertScrollBar() {}
-    virtual void DoTextObjectMouseMove() {}
-    virtual void DoTextObjectMouseDown() {}
-    virtual void DoTextObjectMouseUp() {}
-    virtual void DoTextObjectClick() {}
+    virtual void UpdateHorzScrollBar();
+    virtual void UpdateVertScrollBar();
     virtual bool BeforeChange();
     virtual void Change();
     virtual void ToolActivate() {}
@@ -147,18 +170,25 @@ public:
     virtual void ClearSelection();
     virtual void HideSelection();
     virtual void ClearMarkedParagraphs(bool Flag);
-    virtual void CopyToClipboard() {}
-    virtual void CutToClipboard() {}
-    virtual void PasteFromClipboard() {}
+    // Paragraph and table commands inside the change frame.
+    void InsertTable(int Rows, int Cols, const int* Widths, bool WithBorder);
+    void SetParAlignment(TParAlign Align);
+    void SetParIndents(std::int32_t First, std::int32_t Left, std::int32_t Right);
+    void SetParBorderByte(std::uint8_t Shading, std::uint8_t ShadingColors);
+    virtual void CopyToClipboard();
+    virtual void CutToClipboard();
+    virtual void PasteFromClipboard();
     virtual void ExecutePrintDialog() {}
     virtual void ExecutePrinterSetup() {}
-    virtual void PaintToCanvas() {}
+    // Renders body lines into Canvas (see WpWinCtrClip.cpp); answers the next StartLine.
+    virtual int PaintToCanvas(TCanvas* Canvas, int X, int Y, int Width, int Height, int StartLine, int Mode);
     virtual void LoadFromStream(TStream& Stream, const std::string& format = "");
     // Twips; -1000 keeps a value.
     virtual void SetPageLayout(std::int32_t Left, std::int32_t Right, std::int32_t Top, std::int32_t Bottom,
                                std::int32_t PageWidth, std::int32_t PageHeight);
-    virtual void BackgroundChanged() {}
-    virtual void TextObjectMoved() {}
+    virtual void BackgroundChanged();
+    // The object environment's moved event: pixels of the released frame's move.
+    virtual void TextObjectMoved(PTTextObj rec, int dx, int dy);
 
     // ================================================================ properties
     bool LimitTextHeight() const { return FLimitTextHeight; }
@@ -217,8 +247,6 @@ public:
     TWPMemoryFormat MemoryFormatStored = fmRichText;
     std::uint32_t SavedOptionWord = 0;   // engine OptionFlags once the window exists
     bool ScrollState = false;            // a scroll is in progress
-    // The tick of the last click on an object, for the double-click rule.
-    std::uint64_t NextClickTick = 0;
 
     // ================================================================ events
     TNotifyEvent OnChange, OnWorkOnTextChanged, CtrlTabPressed, ShiftTabPressed;
@@ -252,7 +280,7 @@ public:
     void ReformatAll();
     std::uint8_t GetIOResult() const { return FRtfText->IOResult; }
     void SetIOResult(std::uint8_t v) { FRtfText->IOResult = v; }
-    void SetScrollState(bool on) { ScrollState = on; }
+    void SetScrollState(bool on);
     void UpdateEditState();
     void TextAttrChanged(std::uint32_t styles, int reformat);
 
@@ -264,6 +292,88 @@ public:
     void InputPastedText(std::string_view text);
     // Chooses the writing attribute after a cursor move (the engine's OnCursorMoved).
     void CursorMoved();
+
+    // ================================================================ mouse, objects, drag and drop (WpWinCtrMouse.cpp)
+    // Client pixels (device pixels of the backing image, as the engine's screen pixels).
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void Click();
+    virtual void DblClick();
+    PTTextObj TextObjectAtXY(int X, int Y);
+    // Layout point; true when the press was handled (a link followed, an object selected).
+    bool SelectWordOrFollowLink(int x, int y);
+    void DoMouseDownRight(TMouseButton Button, TShiftState Shift, int X, int Y);
+    bool PointInSelection(int x, int y);
+    void InternalDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void InternalDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    // The object window controls' own mouse events (Sender: the control).
+    void DoTextObjectMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void DoTextObjectMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DoTextObjectMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DoTextObjectClick(TObject* Sender);
+    // Drops every pointer into the text the mouse state holds (the text changed under it).
+    void ResetMouseState();
+    // Text of the control as bytes, for drops onto other editors.
+    std::string GetText() override;
+    // Esc during a text drag: true when a drag was cancelled.
+    bool CancelTextDrag();
+
+    TTextObjectMouseEvent OnTextObjectMouseMove, OnTextObjectMouseDown, OnTextObjectMouseUp;
+    TTextObjectClickEvent OnTextObjectClick;
+    TWPTextObjectSelectEvent OnTextObjectSelect;
+    TWPTextObjectEditEvent OnTextObjectEdit;
+    TWPTextObjectLoadStreamEvent OnTextObjectLoadStreamEvent;
+    TTextObjectCheckPropertiesEvent OnTextObjectCheckProperties;
+    THTMLBitmapRequestEvent OnHTMLBitmapRequest;
+    THyperLinkEvent HyperLinkEvent;
+    TMouseDownRightEvent OnMouseDownRight;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnClick, OnDblClick;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+
+    // Mouse state.
+    TPoint LastMousePoint{};
+    TShiftState LastShift = 0;
+    TMouseButton LastButton = mbLeft;
+    TPoint PressPoint{};
+    bool Selecting = false;
+    bool DragPending = false;
+    TPoint DragStartPoint{};
+    bool HasLastClick = false;   // a click on an object was seen; its tick is LastClickTick
+    std::uint64_t LastClickTick = 0;
+    PTTextObj ObjectRecord = nullptr;
+    PTParagraph ObjectParagraph = nullptr;
+    std::uint8_t ObjectDragMode = 0;
+    TPoint LastObjectPoint{};
+    bool ObjectResized = false;
+    bool ObjectMoved = false;
+    PTParagraph ColumnCell = nullptr;
+    bool ColumnDrag = false;
+    std::int32_t ColumnX = 0;
+    bool ColumnChanged = false;
+
+    // ================================================================ clipboard, printing, scroll bars (WpWinCtrClip.cpp, WpWinCtrScroll.cpp)
+    void Print() { PrintPages(0, 0xFFFFFF); }
+    void PrintPages(int FromPage, int ToPage);
+    // One call of the scroll-info function: range 0..Max + Page, page Page + 1, position
+    // Pos; Max and Page 0 hide the bar.
+    void SetScrollBarInfo(bool Horizontal, int Max, int Page, int Pos);
+    // WM_HSCROLL / WM_VSCROLL: scroll codes 0 to 8, the thumb position.
+    void WMHScroll(int code, int thumb);
+    void WMVScroll(int code, int thumb);
+    QScrollBar* HorzScrollBar() const { return FHorzBar; }
+    QScrollBar* VertScrollBar() const { return FVertBar; }
+    TBeforeCopyEvent OnBeforeCopyEvent;
+    TBeforePasteEvent OnBeforePasteEvent;
+    TWPPrintEvent PrintHeader, PrintFooter;
+    bool DeferredHorzHide = false;
+    std::int32_t HorzRange = 0, HorzPos = 0, HorzLineStep = 1, HorzLineStep2 = 1;
+    std::int32_t VertRange = 0, VertDivisor = 1, VertPos = 0, VertLineStep = 16, VertPage = 1;
+    // The paint-to-canvas batch (mode 2 to mode 4).
+    bool PaintBatch = false;
 
     // ================================================================ caret hooks
     void UpdateCaretPos();
@@ -313,6 +423,12 @@ protected:
     bool event(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void InstallEngineCallbacks();
@@ -354,4 +470,22 @@ private:
     qreal FForcedRatio = 0;
     TShiftState FEventShift = 0;   // modifiers of the key event being handled
     QRect FInvalid;   // device pixels still to be painted by the engine
+    // ---- mouse, clipboard and scroll bars
+    void DragObjectStep(int X, int Y);
+    void ColumnDragStep(int x, TShiftState Shift);
+    void UpdateMouseCursor(int x, PTParagraph par, PTLine line, int pos);
+    void FireObjectMouse(const TTextObjectMouseEvent& ev, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ReplaceWord(PTParagraph par, PTLine line, int start, int len, const std::string& text, const TAttr& atr);
+    void CreateScrollBars();
+    void PlaceScrollBars();
+    void ScrollBarAction(bool horizontal, int action);
+    QScrollBar* FHorzBar = nullptr;
+    QScrollBar* FVertBar = nullptr;
+    bool FSettingBar = false;
+    bool FThumbTracking[2] = {false, false};
+    bool FPressInClient = false;
+    bool FWordPress = false;
+    bool FSavedWordWrap = false;
+    std::uint32_t FSavedOptionFlags = 0;
+    std::int32_t FSavedHorzScroll = 0, FSavedVertScroll = 0;
 };

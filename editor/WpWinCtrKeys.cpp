@@ -59,6 +59,10 @@ TShiftState shiftOf(Qt::KeyboardModifiers m) {
 
 void TWPCustomRtfEdit::keyPressEvent(QKeyEvent* e) {
     GuardedCall([&] {
+        if (e->key() == Qt::Key_Escape && CancelTextDrag()) {
+            e->accept();
+            return;
+        }
         const TShiftState shift = shiftOf(e->modifiers());
         TRestore<TShiftState> state(FEventShift, shift);
         if (const int vk = virtualKey(e->key())) {

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,15 @@ void TWPCustomRtfEdit::SetDevicePixelRatioForTesting(qreal r) {
     }
 }
 
-int TWPCustomRtfEdit::ClientWidth() const { return static_cast<int>(std::ceil(width() * DevicePixelRatio())); }
-int TWPCustomRtfEdit::ClientHeight() const { return static_cast<int>(std::ceil(height() * DevicePixelRatio())); }
+// The client area is what the shown scroll bars leave.
+int TWPCustomRtfEdit::ClientWidth() const {
+    const int bar = FVertBar && !FVertBar->isHidden() ? FVertBar->width() : 0;
+    return static_cast<int>(std::ceil(std::max(width() - bar, 0) * DevicePixelRatio()));
+}
+int TWPCustomRtfEdit::ClientHeight() const {
+    const int bar = FHorzBar && !FHorzBar->isHidden() ? FHorzBar->height() : 0;
+    return static_cast<int>(std::ceil(std::max(height() - bar, 0) * DevicePixelRatio()));
+}
 
 // The backing image has the client size in device pixels, and its canvas the matching
 // resolution, so that the text is laid out and drawn at the screen's own pixels.
@@ -290,6 +298,7 @@ void TWPCustomRtfEdit::resizeEvent(QResizeEvent* e) {
     GuardedCall([&] {
         QWidget::resizeEvent(e);
         TControl::SetBounds(x(), y(), width(), height());
+        PlaceScrollBars();
         ResizeSurface();
         if (FHandleAllocated) {
             UpdateTextAreaSize();

@@ -28,6 +28,8 @@ public:
     virtual void SetParent(TControl* AParent) { FParent = AParent; }
     // Asks for the control to be painted again.
     virtual void Invalidate() {}
+    // The control's text as bytes (what a drop from it carries); none by default.
+    virtual std::string GetText() { return {}; }
 
 private:
     TRect FBounds;

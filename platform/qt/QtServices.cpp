@@ -26,6 +26,7 @@
 #include "platform/core/Beep.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Printer.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtText.h"
 
@@ -411,6 +412,7 @@ void InstallQtServices() {
                (vk == VK_MENU && (m & Qt::AltModifier));
     });
     SetMessageBeepHandler([](unsigned) { QApplication::beep(); });
+    InstallQtClipboard();
 }
 
 void ShowApplicationException(const std::exception& e) {
