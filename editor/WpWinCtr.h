@@ -485,6 +485,7 @@ private:
     bool FThumbTracking[2] = {false, false};
     bool FPressInClient = false;
     bool FWordPress = false;
+    bool FObjectPress = false;   // the press was on a handle or began an object move
     bool FSavedWordWrap = false;
     std::uint32_t FSavedOptionFlags = 0;
     std::int32_t FSavedHorzScroll = 0, FSavedVertScroll = 0;

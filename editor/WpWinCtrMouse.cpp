@@ -139,6 +139,7 @@ std::string TWPCustomRtfEdit::GetText() {
 
 void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TWPRTFTextInput* t = FRtfText.get();
+    FObjectPress = false;
     if (ColumnCell) ColumnDrag = true;
     if (ObjectRecord) {
         FCursor = NormalCursor;
@@ -165,6 +166,8 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
             }
         }
         const std::uint8_t hit = FObjectEnv->HandleHit;
+        // A press on a handle, or one that moves an object, is no click on the object.
+        FObjectPress = hit != 0;
         if (hit == 0) {
             // Moving a positioned object: the change frame decides, so a read-only text stays.
             if (obj && rec->Anchor != 0 && (FEditOptions & wpObjectMoving) && Button == mbLeft && BeforeChange()) {
@@ -177,6 +180,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
                               t->ScaleToScreen(rec->X + t->HorzScroll + rec->WidthPx),
                               t->ScaleToScreen(rec->Y - t->VertScroll + rec->HeightPx) + t->OriginY};
                 FObjectEnv->StartResizeFrame(r, rec);
+                FObjectPress = true;
             }
             return;
         }
@@ -220,8 +224,14 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     }
     LastButton = Button;
     Selecting = true;
-    // A press starts a new extension unless Shift extends the selection.
-    if (!(Shift & ssShift)) t->SelAnchorSet = false;
+    // A press starts a new extension; with Shift it extends the selection there is, or one
+    // from the cursor.
+    if (Shift & ssShift) {
+        if (!t->SelStartPar && t->CursorPar) t->SetSelectionMark(t->CursorPar, t->CursorLine, 0, t->CursorPos);
+        t->SelAnchorSet = true;
+    } else {
+        t->SelAnchorSet = false;
+    }
     t->SetCursorToXY(x, y, true, true);
     t->UpdateCaret();
     t->NewUndoGroup();
@@ -464,6 +474,10 @@ bool TWPCustomRtfEdit::CancelTextDrag() {
 // ---------------------------------------------------------------- clicks
 
 void TWPCustomRtfEdit::Click() {
+    if (FObjectPress) {
+        FObjectPress = false;
+        return;
+    }
     PTTextObj rec = TextObjectAtXY(LastMousePoint.X, LastMousePoint.Y);
     if (!rec || !rec->Obj) {
         if (OnClick) OnClick(this);
