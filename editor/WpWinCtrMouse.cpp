@@ -348,7 +348,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int X, int Y) {
     if ((FEditOptions & (wpTableColumnResizing | wpTableOneCellResizing)) && par && (par->Flags & parTableCell) &&
         !Selecting) {
         const TParObjectTable* cell = TWPRTFTextPaint::FindParObjectTable(par);
-        const bool following = par->Next && (par->Next->Flags & parTableCell) && t->CellInRow(par, 1) != nullptr &&
+        const bool following = par->Next && (par->Next->Flags & parTableCell) &&
                                t->CellColumnIndex(par->Next) > t->CellColumnIndex(par);
         if (cell && following && std::abs(x - (cell->Right + t->HorzScroll)) <= t->ScaleToLayout(2)) {
             FCursor = crHSplit;
@@ -459,8 +459,11 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
         FWordPress = false;
         return;
     }
-    if (x == PressPoint.X && y == PressPoint.Y) HideSelection();
-    if (!(Shift & ssShift)) t->SetCursorToXY(x, y, false, true);
+    // A click without movement drops the selection, unless Shift made it.
+    if (!(Shift & ssShift)) {
+        if (x == PressPoint.X && y == PressPoint.Y) HideSelection();
+        t->SetCursorToXY(x, y, false, true);
+    }
     t->UpdateCaret();
 }
 
