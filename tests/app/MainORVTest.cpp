@@ -324,7 +324,8 @@ TEST_F(MainWindowTest, ZoomStepsByAThirdWithinItsLimits) {
         bool in;
         int to;
     } cases[] = {{999, true, 1332}, {100, true, 133}, {133, true, 177}, {1000, true, 1000},
-                 {100, false, 67},  {10, false, 10}, {11, false, 8}};
+                 {100, false, 67},  {10, false, 10},
+                 {11, false, 10}};   // 8, raised to the edit control's least zoom
     for (auto c : cases) {
         Frm->ORVRichText->SetZooming(c.from);
         if (c.in) Frm->ZoomIn();
