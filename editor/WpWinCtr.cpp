@@ -134,6 +134,7 @@ void TWPCustomRtfEdit::RemoveEngineCallbacks() {
 // objects this control owns, and it frees each object with its last record.
 TWPCustomRtfEdit::~TWPCustomRtfEdit() {
     WPRegisterEditForDrag(this, false);
+    StopAutoScroll();
     FFont.OnChange = nullptr;
     FCaret.reset();
     FObjectEnv.reset();
@@ -377,6 +378,8 @@ void TWPCustomRtfEdit::FocusEditor() {
 }
 
 void TWPCustomRtfEdit::Undo() {
+    // The mouse state points into the text that the undo may free.
+    ResetMouseState();
     FRtfText->Undo();
     FRtfText->ShowCursor();
     setFocus(Qt::OtherFocusReason);

@@ -479,6 +479,10 @@ private:
     void CreateScrollBars();
     void PlaceScrollBars();
     void ScrollBarAction(bool horizontal, int action);
+    // While a mouse selection rests outside the text area a timer goes on extending it.
+    void UpdateAutoScroll();
+    void StopAutoScroll();
+    int FAutoScrollTimer = 0;
     QScrollBar* FHorzBar = nullptr;
     QScrollBar* FVertBar = nullptr;
     bool FSettingBar = false;

@@ -28,6 +28,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Timer.h"
 #include "platform/qt/QtServices.h"
 
 namespace {
@@ -35,6 +36,7 @@ namespace {
 constexpr std::uint64_t DoubleClickMs = 500;
 constexpr int DragThreshold = 6;   // |dx| + |dy| above this begins a drag
 constexpr std::int32_t MinObjectTwips = 72;
+constexpr std::uint32_t AutoScrollMs = 50;
 
 TMouseButton buttonOf(Qt::MouseButton b) {
     if (b == Qt::RightButton) return mbRight;
@@ -106,6 +108,7 @@ PTTextObj TWPCustomRtfEdit::TextObjectAtXY(int X, int Y) {
 }
 
 void TWPCustomRtfEdit::ResetMouseState() {
+    StopAutoScroll();
     ObjectRecord = nullptr;
     ObjectParagraph = nullptr;
     ColumnCell = nullptr;
@@ -382,6 +385,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int X, int Y) {
     if (ScrollState) SetScrollState(false);
     if (!t->FirstPar) return;
     if (Selecting) t->SetCursorToXY(x, y, true, true);
+    UpdateAutoScroll();
     if (overObject) return;
     const bool inSelection = DragAndDropSupport && PointInSelection(x, y);
     if (HyperLinkCursor != crDefault || inSelection) {
@@ -455,6 +459,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     const int y = fine ? t->ScaleToLayout(Y) : Y;
     if (!t->FirstPar) return;
     Selecting = false;
+    StopAutoScroll();
     if (FWordPress) {
         FWordPress = false;
         return;
@@ -465,6 +470,36 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
         t->SetCursorToXY(x, y, false, true);
     }
     t->UpdateCaret();
+}
+
+void TWPCustomRtfEdit::UpdateAutoScroll() {
+    TWPRTFTextInput* t = FRtfText.get();
+    const int y = LastMousePoint.Y;
+    const bool outside = Selecting && (y < t->OriginY || y >= t->OriginY + t->ScreenHeight);
+    if (!outside) {
+        StopAutoScroll();
+        return;
+    }
+    if (FAutoScrollTimer) return;
+    FAutoScrollTimer = TimerService().StartTimer(AutoScrollMs, [this] {
+        GuardedCall([&] {
+            TWPRTFTextInput* t = FRtfText.get();
+            if (!Selecting || !t->FirstPar) {
+                StopAutoScroll();
+                return;
+            }
+            const bool fine = t->ScreenResMode == rm1440;
+            const int x = fine ? t->ScaleToLayout(LastMousePoint.X) : LastMousePoint.X;
+            const int y = fine ? t->ScaleToLayout(LastMousePoint.Y) : LastMousePoint.Y;
+            t->SetCursorToXY(x, y, true, true);
+        });
+    });
+}
+
+void TWPCustomRtfEdit::StopAutoScroll() {
+    if (!FAutoScrollTimer) return;
+    TimerService().StopTimer(FAutoScrollTimer);
+    FAutoScrollTimer = 0;
 }
 
 bool TWPCustomRtfEdit::CancelTextDrag() {
@@ -916,11 +951,11 @@ void TWPCustomRtfEdit::InitializeTextObject(TObject* Obj, bool& CallAgain) {
 
 namespace {
 
-// The object whose window control is sender.
-TWPObject* objectOfControl(TWPRTFTextInput* t, TObject* sender) {
+// The record of the object that is sender or whose window control is sender.
+PTTextObj recordOfSender(TWPRTFTextInput* t, TObject* sender) {
     for (PTTextObj r = t->FirstTextObj; r; r = r->Next)
         if (r->Obj && (static_cast<TObject*>(r->Obj) == sender || static_cast<TObject*>(r->Obj->GetControl()) == sender))
-            return r->Obj;
+            return r;
     return nullptr;
 }
 
@@ -928,45 +963,41 @@ TWPObject* objectOfControl(TWPRTFTextInput* t, TObject* sender) {
 
 void TWPCustomRtfEdit::DoTextObjectMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
     if (!OnTextObjectMouseMove) return;
-    TWPObject* obj = objectOfControl(FRtfText.get(), Sender);
-    if (!obj) return;
+    PTTextObj rec = recordOfSender(FRtfText.get(), Sender);
+    if (!rec) return;
     try {
-        const TRect& r = obj->ScreenRect;
-        OnTextObjectMouseMove(this, TextObjectAtXY(r.Left + 1, r.Top + 1), obj, mbLeft, Shift, X, Y);
+        OnTextObjectMouseMove(this, rec, rec->Obj, mbLeft, Shift, X, Y);
     } catch (...) {
     }
 }
 
 void TWPCustomRtfEdit::DoTextObjectMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!OnTextObjectMouseDown) return;
-    TWPObject* obj = objectOfControl(FRtfText.get(), Sender);
-    if (!obj) return;
+    PTTextObj rec = recordOfSender(FRtfText.get(), Sender);
+    if (!rec) return;
     try {
-        const TRect& r = obj->ScreenRect;
-        OnTextObjectMouseDown(this, TextObjectAtXY(r.Left + 1, r.Top + 1), obj, Button, Shift, X, Y);
+        OnTextObjectMouseDown(this, rec, rec->Obj, Button, Shift, X, Y);
     } catch (...) {
     }
 }
 
 void TWPCustomRtfEdit::DoTextObjectMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!OnTextObjectMouseUp) return;
-    TWPObject* obj = objectOfControl(FRtfText.get(), Sender);
-    if (!obj) return;
+    PTTextObj rec = recordOfSender(FRtfText.get(), Sender);
+    if (!rec) return;
     try {
-        const TRect& r = obj->ScreenRect;
-        OnTextObjectMouseUp(this, TextObjectAtXY(r.Left + 1, r.Top + 1), obj, Button, Shift, X, Y);
+        OnTextObjectMouseUp(this, rec, rec->Obj, Button, Shift, X, Y);
     } catch (...) {
     }
 }
 
 void TWPCustomRtfEdit::DoTextObjectClick(TObject* Sender) {
     if (!OnTextObjectClick) return;
-    TWPObject* obj = objectOfControl(FRtfText.get(), Sender);
-    if (!obj) return;
+    PTTextObj rec = recordOfSender(FRtfText.get(), Sender);
+    if (!rec) return;
     try {
-        const TRect& r = obj->ScreenRect;
         bool ignore = true;
-        OnTextObjectClick(this, TextObjectAtXY(r.Left + 1, r.Top + 1), obj, ignore);
+        OnTextObjectClick(this, rec, rec->Obj, ignore);
     } catch (...) {
     }
 }

@@ -98,7 +98,7 @@ TEST_F(ToolCommandsTest, ZoomStepsByAThirdWithinItsLimits) {
         int From, Num, To;
     };
     for (const Case c : {Case{100, 5, 133}, Case{133, 5, 177}, Case{100, 6, 67}, Case{1000, 5, 1000}, Case{10, 6, 10},
-                         Case{11, 6, 8}}) {
+                         Case{11, 6, 10}}) {   // 8, raised to the edit control's least zoom
         E().SetZooming(c.From);
         ClearLogs();
         EXPECT_EQ(Icon(6, 1280, c.Num), 0);
