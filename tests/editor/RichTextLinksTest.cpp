@@ -85,6 +85,17 @@ TEST_F(RichTextTest, AToolbarFollowsTheEditorAndNeitherOutlivesTheOther) {
     TComponent::Free(bar);
 }
 
+TEST_F(RichTextTest, ClearShowsTheEmptyTextsAttributesOnTheToolbar) {
+    Load("abc");
+    auto* bar = TComponent::Create<RecordingToolCtrl>(nullptr);
+    E().SetWPToolBar(bar);
+    bar->Log.clear();
+    E().Clear();
+    EXPECT_FALSE(bar->Only("List(").empty());
+    E().SetWPToolBar(nullptr);
+    TComponent::Free(bar);
+}
+
 TEST_F(RichTextTest, RulersAttachAndEitherSideMayGoFirst) {
     Load("abc");
     auto* ruler = TComponent::Create<TWPRuler>(nullptr);
