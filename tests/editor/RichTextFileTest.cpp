@@ -380,7 +380,7 @@ TEST_F(RichTextTest, DISABLED_FiftyMegabytesOpenAndSave) {
     E().SaveToFile(Path("copy.TXT"));
     const auto t2 = clock::now();
     ASSERT_EQ(E().IOResult(), 0);
-    EXPECT_EQ(std::filesystem::file_size(Path("copy.TXT")), big.size() - 2);
+    EXPECT_TRUE(ReadFile(Path("copy.TXT")) == big) << "the text comes back byte for byte";
     E().SaveToFile(Path("copy.RTF"));
     const auto t3 = clock::now();
     ASSERT_EQ(E().IOResult(), 0);
