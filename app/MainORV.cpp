@@ -267,6 +267,13 @@ void TMainORVFrm::BuildToolBar() {
         connect(b, &QToolButton::clicked, this, [run] { GuardedCall(run); });
         return b;
     };
+    // One point at a time on the selection (or the typing size), through the editor's
+    // attribute state so the toolbar's size list follows.
+    IncFSize = button("IncFSize", "A+", "Increase Text Size",
+                      [this] { ORVRichText->GetSetModeControl().IncFontSize(1); });
+    DecFSize = button("DecFSize", "A-", "Decrease Text Size",
+                      [this] { ORVRichText->GetSetModeControl().DecFontSize(1); });
+    WPToolLang->addSeparator();
     undoBtn = button("undoBtn", "Undo", "Undo", [this] { ORVRichText->Undo(); });
     previewBtn = button("previewBtn", "Preview", "Preview", [this] { previewBtnClick(); });
     WPToolLang->addSeparator();

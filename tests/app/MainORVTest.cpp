@@ -318,6 +318,25 @@ TEST_F(MainWindowTest, ToolbarIconsRunTheirCommandsAndTheRestGoesToTheEditor) {
     EXPECT_FALSE(Frm->isVisible());
 }
 
+TEST_F(MainWindowTest, TextSizeButtonsStepTheSelectionByOnePoint) {
+    EXPECT_EQ(Frm->IncFSize->toolTip(), "Increase Text Size");
+    EXPECT_EQ(Frm->DecFSize->toolTip(), "Decrease Text Size");
+    Type("Hello");
+    TWPRTFTextInput& t = *Frm->ORVRichText->RtfText();
+    auto size = [&](int pos) { return int(t.ParagraphAt(0)->FirstLine->Attrs[std::size_t(pos)].Size); };
+    const int base = size(4);
+    ASSERT_GT(base, 3);
+    t.SetSelection(0, 3);
+    Frm->IncFSize->click();
+    Frm->IncFSize->click();
+    EXPECT_EQ(size(0), base + 2);
+    EXPECT_EQ(size(2), base + 2);
+    EXPECT_EQ(size(3), base);   // outside the selection
+    for (int i = 0; i < 3; ++i) Frm->DecFSize->click();
+    EXPECT_EQ(size(0), base - 1);
+    EXPECT_EQ(size(4), base);
+}
+
 TEST_F(MainWindowTest, ZoomStepsByAThirdWithinItsLimits) {
     struct {
         int from;
