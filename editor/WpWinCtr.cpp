@@ -35,6 +35,7 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(TComponent* AOwner, QWidget* parent) : TWPCus
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button choose the mouse cursor.
     setMouseTracking(true);
+    setAcceptDrops(true);
     WPRegisterEditForDrag(this, true);
     FSavedFont.SetName("");
     FSurface = std::make_unique<TQtWindowSurface>(100, 100, clWindow);

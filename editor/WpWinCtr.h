@@ -30,6 +30,7 @@
 #include "platform/core/Graphics.h"
 #include "platform/qt/QtStdCtrls.h"
 
+class QMimeData;
 class QScrollBar;
 class TCaret;
 class TGraphic;
@@ -429,6 +430,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Drops from other programs: RTF, plain text and picture files.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void InstallEngineCallbacks();
@@ -481,6 +486,7 @@ private:
     void ScrollBarAction(bool horizontal, int action);
     // While a mouse selection rests outside the text area a timer goes on extending it.
     void UpdateAutoScroll();
+    bool TakesForeignDrop(const QMimeData* m, const QPointF& at);
     void StopAutoScroll();
     int FAutoScrollTimer = 0;
     QScrollBar* FHorzBar = nullptr;

@@ -7,7 +7,11 @@
 // in rm1440 they are turned into layout units with ScaleToLayout before they meet layout
 // positions.
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +34,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/Timer.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -1046,4 +1051,106 @@ void TWPCustomRtfEdit::mouseReleaseEvent(QMouseEvent* e) {
         MouseUp(buttonOf(e->button()), shiftOf(e->modifiers(), e->buttons()), x, y);
     });
     e->accept();
+}
+
+// ---------------------------------------------------------------- drops from other programs
+
+namespace {
+
+const char* const ForeignRtf[] = {"text/rtf", "Rich Text Format", "application/rtf"};
+
+// Local files whose extension names a picture class.
+std::vector<std::string> pictureFiles(const QMimeData* m) {
+    std::vector<std::string> files;
+    if (!m->hasUrls()) return files;
+    for (const QUrl& u : m->urls()) {
+        if (!u.isLocalFile()) continue;
+        const std::string path = u.toLocalFile().toStdString();
+        if (FileExists(path) && CreateGraphicForExtension(pictureFileExtension(path))) files.push_back(path);
+    }
+    return files;
+}
+
+}  // namespace
+
+bool TWPCustomRtfEdit::TakesForeignDrop(const QMimeData* m, const QPointF& at) {
+    if (!m || !DragAndDropSupport || GetReadOnly()) return false;
+    bool usable = m->hasText() || !pictureFiles(m).empty();
+    for (const char* f : ForeignRtf) usable = usable || m->hasFormat(QString::fromLatin1(f));
+    if (!usable || !BeforeChange()) return false;
+    TWPRTFTextInput* t = FRtfText.get();
+    const qreal r = DevicePixelRatio();
+    const int X = static_cast<int>(at.x() * r), Y = static_cast<int>(at.y() * r);
+    const bool fine = t->ScreenResMode == rm1440;
+    if (t->FirstPar) t->SetCursorToXY(fine ? t->ScaleToLayout(X) : X, fine ? t->ScaleToLayout(Y) : Y, false, true);
+    return true;
+}
+
+void TWPCustomRtfEdit::dragEnterEvent(QDragEnterEvent* e) {
+    bool take = false;
+    GuardedCall([&] { take = TakesForeignDrop(e->mimeData(), e->position()); });
+    if (take) e->acceptProposedAction();
+    else e->ignore();
+}
+
+void TWPCustomRtfEdit::dragMoveEvent(QDragMoveEvent* e) {
+    bool take = false;
+    GuardedCall([&] { take = TakesForeignDrop(e->mimeData(), e->position()); });
+    if (take) e->acceptProposedAction();
+    else e->ignore();
+}
+
+void TWPCustomRtfEdit::dropEvent(QDropEvent* e) {
+    GuardedCall([&] {
+        const QMimeData* m = e->mimeData();
+        if (!TakesForeignDrop(m, e->position())) {
+            e->ignore();
+            return;
+        }
+        e->acceptProposedAction();
+        TWPRTFTextInput* t = FRtfText.get();
+        ResetMouseState();
+        if (t->SaveForUNDO) t->SaveForUNDO(this);
+        t->NewUndoGroup();
+        TRestore<std::uint8_t> kind(t->InsertUndoKind, wpuDragDrop);
+        t->EnsureLayoutTo(t->CursorPar);
+        struct TFinish {
+            TWPCustomRtfEdit* e;
+            ~TFinish() {
+                try {
+                    e->RtfText()->Repaint();
+                    e->RtfText()->ShowCursor();
+                    e->Change();
+                } catch (...) {
+                }
+            }
+        } finish{this};
+        auto read = [&](const std::string& cls, const std::string& bytes) {
+            auto reader = CreateTextReader(cls);
+            if (!reader) throw EClassNotFound(WPLoadStr(56036) + cls);
+            TMemoryStream in(bytes);
+            t->ReadFromStream(&in, reader.get());
+        };
+        for (const char* f : ForeignRtf) {
+            const QString name = QString::fromLatin1(f);
+            if (!m->hasFormat(name)) continue;
+            const QByteArray data = m->data(name);
+            read(WPFormatClasses.RTFReader, std::string(data.constData(), static_cast<std::size_t>(data.size())));
+            return;
+        }
+        if (const std::vector<std::string> files = pictureFiles(m); !files.empty()) {
+            for (const std::string& f : files) {
+                // Pixel formats become bitmaps; metafiles stay what they are.
+                if (std::optional<TBitmap> b = decodePictureFile(f)) {
+                    if (!b->Empty()) FObjectEnv->InsertGraphic(&*b);
+                    continue;
+                }
+                TPicture p;
+                p.LoadFromFile(f);
+                if (p.HoldsMetafile()) FObjectEnv->InsertGraphic(&p);
+            }
+            return;
+        }
+        if (m->hasText()) read(WPFormatClasses.TextReader, qStringToCp(m->text()));
+    });
 }

@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include "EditorFixture.h"
 #include "engine/WPObj.h"
 #include "engine/WPObjEnv.h"
+#include "engine/WPUndo.h"
 #include "objects/WPEmObj.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Files.h"
@@ -173,6 +178,64 @@ TEST_F(ObjectEventsTest, ASelectionDraggedBelowTheWindowGoesOnScrolling) {
     timers.Advance(1000);
     EXPECT_EQ(T().VertScroll, v2);
     EXPECT_GT(E().GetSelLength(), 10);
+}
+
+// Drops from other programs: RTF before plain text, picture files as pictures; a read-only
+// editor refuses them; each is one undo step and a change.
+TEST_F(ObjectEventsTest, DropsFromOtherProgramsInsertRtfTextAndPictureFiles) {
+    Show(400, 120);
+    Load("ab");
+    Image();
+    int changes = 0;
+    E().OnChange = [&](TObject*) { ++changes; };
+    const PTLine l = T().FirstPar->FirstLine;
+    const QPointF between(T().CharX(T().FirstPar, l, 1), l->Y + l->Height / 2);
+    auto drop = [&](QMimeData& m) {
+        QDragEnterEvent enter(between.toPoint(), Qt::CopyAction, &m, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Edit.get(), &enter);
+        QDragMoveEvent move(between.toPoint(), Qt::CopyAction, &m, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Edit.get(), &move);
+        QDropEvent d(between, Qt::CopyAction, &m, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Edit.get(), &d);
+        return enter.isAccepted() && move.isAccepted() && d.isAccepted();
+    };
+    {
+        QMimeData m;
+        m.setData("text/rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\b R}}");
+        m.setText("plain");
+        EXPECT_TRUE(drop(m));
+        EXPECT_EQ(Text(), "aRb");
+        EXPECT_EQ(changes, 1);
+        ASSERT_NE(T().UndoStack, nullptr);
+        EXPECT_EQ(T().UndoStack->Kind, wpuDragDrop);
+        E().Undo();
+        EXPECT_EQ(Text(), "ab");
+    }
+    {
+        QMimeData m;
+        m.setText(QString::fromUtf8("\u0E01x"));
+        EXPECT_TRUE(drop(m));
+        EXPECT_EQ(Text(), "a\xA1xb");
+    }
+    {
+        const std::string dir = MakeDir("drop");
+        const std::string file = joinPath(dir, "p.bmp");
+        WriteBitmap(file, 6, 3);
+        QMimeData m;
+        m.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        EXPECT_TRUE(drop(m));
+        PTTextObj rec = T().FirstTextObj;
+        ASSERT_NE(rec, nullptr);
+        auto* image = dynamic_cast<TWPOImageObject*>(rec->Obj);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetPicture()->Width(), 6);
+    }
+    const std::string before = Text();
+    E().SetReadOnly(true);
+    QMimeData m;
+    m.setText("no");
+    EXPECT_FALSE(drop(m));
+    EXPECT_EQ(Text(), before);
 }
 
 }  // namespace
