@@ -1,0 +1,219 @@
+// Random typing against a plain model: thousands of keystrokes (characters, Thai clusters with
+// combining marks, Enter, Backspace, Delete, cursor moves, short selections typed over) go
+// through InputString and the cursor commands, and a list of paragraph strings follows the
+// same rules. The texts must agree after every step, Undo must give back the document from
+// before its group, and the layout built piece by piece must be the one a full layout gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/WPUndo.h"
+#include "ViewFixture.h"
+
+namespace {
+
+// Paragraphs as strings; positions are offsets in the text with every paragraph end
+// counting one, the way the cursor steps over them.
+struct Model {
+    std::vector<std::string> Pars{""};
+    int Cursor = 0;
+    int Anchor = -1;   // -1: no selection
+
+    int Total() const {
+        int n = -1;
+        for (const auto& p : Pars) n += static_cast<int>(p.size()) + 1;
+        return n;
+    }
+    std::string Joined() const {
+        std::string s;
+        for (std::size_t i = 0; i < Pars.size(); ++i) {
+            if (i) s += '\r';
+            s += Pars[i];
+        }
+        return s;
+    }
+    void SetJoined(const std::string& s) {
+        Pars.assign(1, "");
+        for (char c : s) {
+            if (c == '\r') Pars.emplace_back();
+            else Pars.back() += c;
+        }
+    }
+    bool DeleteSelection() {
+        if (Anchor < 0) return false;
+        const int a = std::min(Anchor, Cursor), b = std::max(Anchor, Cursor);
+        Anchor = -1;
+        if (a == b) return false;
+        std::string s = Joined();
+        s.erase(a, b - a);
+        SetJoined(s);
+        Cursor = a;
+        return true;
+    }
+    void Insert(const std::string& bytes) {
+        DeleteSelection();
+        std::string s = Joined();
+        s.insert(Cursor, bytes);
+        SetJoined(s);
+        Cursor += static_cast<int>(bytes.size());
+    }
+    void Backspace() {
+        if (DeleteSelection() || Cursor == 0) return;
+        std::string s = Joined();
+        s.erase(--Cursor, 1);
+        SetJoined(s);
+    }
+    void Delete() {
+        if (DeleteSelection() || Cursor == Total()) return;
+        std::string s = Joined();
+        s.erase(Cursor, 1);
+        SetJoined(s);
+    }
+};
+
+class TypingDifferential : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        T->EditOptions |= wpActivateUndo;
+        T->CurrentAttr = Plain();
+    }
+
+    std::vector<std::string> Pars() const {
+        std::vector<std::string> v;
+        for (PTParagraph p = T->FirstPar; p; p = p->Next) {
+            std::string s;
+            for (PTLine l = p->FirstLine; l; l = l->Next) s += l->Str();
+            v.push_back(s);
+        }
+        return v;
+    }
+
+    // The cursor as an offset in the whole text (paragraph ends count one).
+    int CursorOffset() const {
+        int n = 0;
+        for (PTParagraph p = T->FirstPar; p != T->CursorPar; p = p->Next)
+            for (PTLine l = p->FirstLine; l; l = l->Next) n += l->Length + (l->Next ? 0 : 1);
+        for (PTLine l = T->CursorPar->FirstLine; l != T->CursorLine; l = l->Next) n += l->Length;
+        return n + T->CursorPos;
+    }
+
+    // Every line of every paragraph: text and Y; then the text height.
+    std::string LayoutOf(TWPRTFTextInput& t) {
+        t.EnsureLayout();
+        std::ostringstream out;
+        for (PTParagraph p = t.FirstPar; p; p = p->Next) {
+            for (PTLine l = p->FirstLine; l; l = l->Next) out << l->Y << ':' << l->Str() << '/';
+            out << '\n';
+        }
+        out << "height " << t.TextHeight;
+        return out.str();
+    }
+
+    void Run(unsigned seed, int keystrokes) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        const std::string letters = "abcdefghij klmno pqrst   ";
+        const std::string thai = "\xA1\xD4\xE8";   // a consonant, a vowel above and a tone mark
+        Model m;
+        std::vector<std::string> before;
+        int groupLeft = 0, undoChecks = 0;
+        for (int step = 0; step < keystrokes; ++step) {
+            if (groupLeft == 0) {
+                T->NewUndoGroup();
+                before = m.Pars;
+                groupLeft = 1 + pick(6);
+            }
+            std::string what;
+            // Long texts lean towards deleting so lines keep wrapping without growing for ever.
+            const int r = pick(100) + (m.Total() > 500 ? 10 : 0);
+            if (r < 8) {   // a short selection, at once typed over, removed or split
+                const bool right = pick(2) == 0;
+                const int n = 1 + pick(4);
+                if (m.Anchor < 0) m.Anchor = m.Cursor;
+                if (right) T->MoveRight(n, true, true);
+                else T->MoveLeft(n, true, true);
+                m.Cursor = right ? std::min(m.Cursor + n, m.Total()) : std::max(m.Cursor - n, 0);
+                ASSERT_EQ(CursorOffset(), m.Cursor) << "seed " << seed << " step " << step << " selecting";
+                const int k = pick(4);
+                const std::string key = k == 0 ? std::string(1, letters[pick(static_cast<int>(letters.size()))])
+                                        : k == 1 ? "\b" : k == 2 ? "\x7f" : "\r";
+                T->InputString(key);
+                if (k == 0) m.Insert(key);
+                else if (k == 1) m.Backspace();
+                else if (k == 2) m.Delete();
+                else m.Insert("\r");
+                what = "selection + " + std::to_string(k);
+            } else if (r < 48) {
+                const std::string c(1, letters[pick(static_cast<int>(letters.size()))]);
+                T->InputString(c);
+                m.Insert(c);
+                what = "char";
+            } else if (r < 53) {
+                T->InputString(thai);
+                m.Insert(thai);
+                what = "thai";
+            } else if (r < 60) {
+                T->InputString("\r");
+                m.Insert("\r");
+                what = "enter";
+            } else if (r < 72 || r >= 100) {
+                T->InputString("\b");
+                m.Backspace();
+                what = "backspace";
+            } else if (r < 80) {
+                T->InputString("\x7f");
+                m.Delete();
+                what = "delete";
+            } else if (r < 90) {   // left or right without a selection
+                const bool right = pick(2) == 0;
+                const int n = 1 + pick(3);
+                if (right) T->MoveRight(n, false, true);
+                else T->MoveLeft(n, false, true);
+                m.Anchor = -1;
+                m.Cursor = right ? std::min(m.Cursor + n, m.Total()) : std::max(m.Cursor - n, 0);
+                what = right ? "right" : "left";
+            } else {   // line start/end, text start/end, up, down, word moves: the cursor is read back
+                static constexpr std::uint8_t codes[] = {0, 1, 4, 5, 8, 9, 10, 11};
+                const std::uint8_t code = codes[pick(8)];
+                T->MoveCursor(code, false);
+                m.Anchor = -1;
+                m.Cursor = CursorOffset();
+                what = "move " + std::to_string(code);
+            }
+            ASSERT_EQ(Pars(), m.Pars) << "seed " << seed << " step " << step << " " << what;
+            ASSERT_EQ(CursorOffset(), m.Cursor) << "seed " << seed << " step " << step << " " << what;
+            if (--groupLeft == 0 && pick(3) == 0) {
+                T->Undo();
+                ASSERT_EQ(Pars(), before) << "seed " << seed << " undo after step " << step;
+                ++undoChecks;
+                m.Pars = before;
+                m.Anchor = -1;
+                T->MoveCursor(4, false);
+                m.Cursor = 0;
+            }
+        }
+        EXPECT_GT(undoChecks, keystrokes / 40);
+
+        std::unique_ptr<TWPRTFTextInput> twin = TWPRTFText::Create<TWPRTFTextInput>();
+        twin->SetCanvas(Cv.get());
+        twin->WordWrap = true;
+        twin->LayoutWidth = twin->ScreenWidth = 400;
+        twin->LayoutHeight = twin->ScreenHeight = 300;
+        twin->UpdatePageMetrics();
+        twin->Assign(T.get());
+        twin->ReformatAll();
+        EXPECT_EQ(LayoutOf(*T), LayoutOf(*twin)) << "seed " << seed;
+        EXPECT_GT(T->TextHeight, 16 * 5);
+    }
+};
+
+TEST_F(TypingDifferential, RandomKeystrokesMatchAPlainModelWithUndoAndAFullLayout_Seed1) { Run(1, 2500); }
+TEST_F(TypingDifferential, RandomKeystrokesMatchAPlainModelWithUndoAndAFullLayout_Seed2) { Run(20240, 2500); }
+TEST_F(TypingDifferential, RandomKeystrokesMatchAPlainModelWithUndoAndAFullLayout_Seed3) { Run(777, 2500); }
+
+}  // namespace
