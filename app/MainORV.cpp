@@ -126,6 +126,11 @@ TMainORVFrm::TMainORVFrm(const std::string& appPath, QWidget* parent)
     font.SetSize(10);
     ORVRichText->SetFont(font);
     ORVRichText->OnChange = [this](TObject*) { MarkModified(); };
+    // The pictures of a page being read, and a double click on one still missing.
+    ORVRichText->OnTextObjectLoadStreamEvent = [this](TObject* Sender, const std::string& sname,
+                                                      TWPOCurrState State, bool& Done) {
+        ORVRichTextTextObjectLoadStreamEvent(Sender, sname, State, Done);
+    };
     ORVRichText->RtfText()->OnXPosChanged = [this](TObject*) {
         int abs = 0, line = 0, posInPar = 0, par = 0;
         ORVRichText->GetCursorPosition(abs, line, posInPar, par);
@@ -434,6 +439,8 @@ bool TMainORVFrm::SaveAsMnuClick() {
 
 bool TMainORVFrm::LoadDocument(const std::string& file) {
     ClearDocument();
+    // Set before the load: the pictures of the page are looked up while it is read.
+    FBaseDir = getPathname(file);
     try {
         ORVRichText->SetIOResult(0);
         ORVRichText->LoadFromFile(file);
@@ -445,8 +452,53 @@ bool TMainORVFrm::LoadDocument(const std::string& file) {
     }
     ORVRichText->ReformatAll();
     ORVRichText->Invalidate();
-    FBaseDir = getPathname(file);
     return true;
+}
+
+std::string TMainORVFrm::FindPictureFile(const std::string& sname, const std::string& storedFile) const {
+    // Never the current directory: a relative name is found beside the page only.
+    const auto absolute = [](const std::string& n) { return !n.empty() && (n[0] == '/' || n[0] == '\\'); };
+    if (!sname.empty() && !absolute(sname) && !FBaseDir.empty()) {
+        const std::string beside = joinPath(FBaseDir, sname);
+        if (FileExists(beside)) return beside;
+    }
+    if (absolute(storedFile) && FileExists(storedFile)) return storedFile;
+    if (absolute(sname) && FileExists(sname)) return sname;
+    return "";
+}
+
+void TMainORVFrm::ORVRichTextTextObjectLoadStreamEvent(TObject* Sender, const std::string& sname,
+                                                        TWPOCurrState State, bool& Done) {
+    auto* img = dynamic_cast<TWPOImage*>(Sender);
+    if (!img) return;
+    if (State == wpoInit) {
+        // A picture that cannot be found or decoded stays a placeholder; the rest of the
+        // page loads, and a double click can repair it.
+        const std::string file = FindPictureFile(sname, img->FileName);
+        if (file.empty()) return;
+        auto bmp = decodePictureFile(file);
+        if (!bmp) return;
+        img->SetPicture(&*bmp);
+        img->Changed();
+        Done = true;
+        ORVRichText->Invalidate();
+    } else if (State == wpoDblClick) {
+        if (!OpenImageDlg->Execute()) return;
+        const std::string file = OpenImageDlg->FileName;
+        std::string error;
+        auto bmp = decodePictureFile(file, &error);
+        if (!bmp) {
+            ShowFileError(file, error);
+            return;
+        }
+        img->SetPicture(&*bmp);
+        img->FileName = file;
+        img->StreamName = getFilename(file);
+        img->Changed();
+        Done = true;
+        ORVRichText->Invalidate();
+        MarkModified();
+    }
 }
 
 void TMainORVFrm::RestoreSound(const std::string& page) {

@@ -110,6 +110,10 @@ public:
     // Inserts the picture file at the cursor; false (with the file's error shown) when it
     // cannot be decoded.
     bool InsertPictureFile(const std::string& file);
+    // The data of a picture of the document: at load time (the stored name, found beside
+    // the page) and on a double click while it is missing (a file the user picks).
+    void ORVRichTextTextObjectLoadStreamEvent(TObject* Sender, const std::string& sname, std::uint8_t State,
+                                              bool& Done);
 
     // ---- word list menu
     void WordPopupPopup();
@@ -136,6 +140,8 @@ private:
     void RestoreSound(const std::string& page);
     void SetSoundButtons(bool on, bool off);
     void ShowFileError(const std::string& file, const std::string& why);
+    // The picture file for a stored name: beside the page, else the stored full path; "".
+    std::string FindPictureFile(const std::string& sname, const std::string& storedFile) const;
 
     std::string FAppPath;
     std::string FCurrentFileName;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include "engine/WPObjEnv.h"
 #include "objects/WPEmObj.h"
 #include "platform/core/Files.h"
+#include "platform/core/Picture.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Streams.h"
 #include "platform/qt/QtStatusBar.h"
@@ -409,6 +411,62 @@ TEST_F(MainWindowTest, APictureFromAFileIsInsertedWithItsSizeAndUniqueNames) {
     EXPECT_TRUE(FileExists(app.file("out/pic.bmp")));
     EXPECT_EQ(img->FileName, "pic.bmp");
     EXPECT_NE(readAll(app.file("out/p.htm")).find("pic.bmp"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, APagesPicturesAreFoundBesideItWhateverTheCurrentDirectory) {
+    // The page's picture, and a different one of the same name in the current directory.
+    CreateDir(app.file("site"));
+    CreateDir(app.file("elsewhere"));
+    writeBmp(app.file("site/a.bmp"), 96, 48);
+    writeBmp(app.file("elsewhere/a.bmp"), 20, 10);
+    const std::string page = app.file("site/p.htm");
+    {
+        const std::string html =
+            "<HTML><BODY><P>start <IMG SRC=\"a.bmp\" WIDTH=96 HEIGHT=48> <IMG SRC=\"b.gif\"> end</P></BODY></HTML>";
+        TFileStream f(page, fmCreate);
+        f.WriteBuffer(html.data(), static_cast<std::int64_t>(html.size()));
+    }
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(app.file("elsewhere"))));
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    const bool opened = Frm->ORVOpenFile();
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(opened);
+
+    auto* a = dynamic_cast<TWPOImage*>(Frm->ORVRichText->ObjectEnv().GetObjectByIndex(0));
+    auto* b = dynamic_cast<TWPOImage*>(Frm->ORVRichText->ObjectEnv().GetObjectByIndex(1));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);   // the missing picture did not stop the load
+    EXPECT_TRUE(a->DataLoaded);
+    ASSERT_NE(a->GetPicture(), nullptr);
+    EXPECT_EQ(a->GetPicture()->Width(), 96);   // the page's, not the current directory's
+    EXPECT_FALSE(b->DataLoaded);
+    EXPECT_EQ(b->GetPicture() ? b->GetPicture()->Width() : 0, 0);
+    EXPECT_TRUE(Frm->Saved());
+
+    // A double click on the placeholder asks for a file: cancelled, an undecodable one,
+    // then a good one.
+    dialogs.AnswerOpen(std::nullopt);
+    b->DblClick();
+    EXPECT_FALSE(b->DataLoaded);
+    const std::string bad = app.file("bad.gif");
+    { TFileStream f(bad, fmCreate); f.WriteBuffer("nope", 4); }
+    dialogs.AnswerOpen(std::vector<std::string>{bad});
+    dialogs.AnswerMessage(mrOk);
+    b->DblClick();
+    EXPECT_FALSE(b->DataLoaded);
+    EXPECT_EQ(b->FileName, "b.gif");
+    EXPECT_TRUE(Frm->Saved());
+    const std::string fix = app.file("elsewhere/a.bmp");
+    dialogs.AnswerOpen(std::vector<std::string>{fix});
+    b->DblClick();
+    EXPECT_TRUE(b->DataLoaded);
+    EXPECT_EQ(b->GetPicture()->Width(), 20);
+    EXPECT_EQ(b->FileName, fix);
+    EXPECT_EQ(b->StreamName, "a.bmp");
+    EXPECT_FALSE(Frm->Saved());
+    // Loaded pictures no longer ask.
+    a->DblClick();
 }
 
 TEST_F(MainWindowTest, TheWordMenuIsRebuiltAtEveryOpening) {
