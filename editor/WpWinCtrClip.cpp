@@ -73,8 +73,16 @@ void TWPCustomRtfEdit::CopyToClipboard() {
         content.Text = bytesOf(text);
     } catch (const std::bad_alloc&) {
     }
-    // A selected picture also goes as an image for other programs.
-    if (auto* image = dynamic_cast<TWPOImageObject*>(t->SelectedObject)) {
+    // A selected picture, or a selection that is one picture, also goes as an image.
+    TWPObject* selected = t->SelectedObject;
+    if (!selected) {
+        std::string one;
+        std::vector<TAttr> attrs;
+        if (t->GetSelText(one, &attrs) == 1 && one.size() == 1 && attrs.size() == 1 &&
+            static_cast<unsigned char>(one[0]) == WPObjectChar && (attrs[0].Style & afsIsObject))
+            if (PTTextObj rec = t->FindTextObj(attrs[0].Tag)) selected = rec->Obj;
+    }
+    if (auto* image = dynamic_cast<TWPOImageObject*>(selected)) {
         if (TPicture* p = image->GetPicture(); p && p->HoldsBitmap())
             content.Picture = std::make_shared<TBitmap>(p->Bitmap());
     }

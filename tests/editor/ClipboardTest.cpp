@@ -11,6 +11,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Picture.h"
 #include "platform/core/SysUtils.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/testing/FakeClipboard.h"
 #include "platform/testing/FakeServices.h"
 
@@ -300,6 +301,50 @@ TEST_F(ClipboardTest, TheEditStateReportsClipboardText) {
     Clip.Content.Text = "x";
     E().UpdateEditState();
     EXPECT_TRUE(lastClip);
+}
+
+TEST_F(ClipboardTest, ASelectedPictureIsAlsoCopiedAsAnImage) {
+    Show();
+    Load("ab");
+    E().SetCPAbsolute(1);
+    TBitmap bmp(5, 3);
+    bmp.ScanLine(2)[4] = pixelRGB(1, 2, 3);
+    E().ObjectEnv().InsertGraphic(&bmp);
+    Image();
+    T().SelectObjectById(T().FirstTextObj->Number);
+    E().CopyToClipboard();
+    auto* copy = dynamic_cast<const TBitmap*>(Clip.Content.Picture.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Width(), 5);
+    EXPECT_EQ(const_cast<TBitmap*>(copy)->ScanLine(2)[4], pixelRGB(1, 2, 3));
+    ASSERT_TRUE(Clip.Content.Rtf);   // the picture's place in the text goes as RTF too
+}
+
+// The same trip through the system clipboard: the zeros the writers append are left out for
+// other programs, and what comes back reads the same.
+TEST_F(EditorTest, CopyAndPasteThroughTheQtClipboardKeepRunsAndParagraphs) {
+    TQtClipboard qt;
+    TClipboard* previous = SetClipboard(&qt);
+    Show();
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}one {\\b two}\\par three\\par}");
+    E().SelectAll();
+    E().CopyToClipboard();
+    EXPECT_TRUE(qt.HasTextOrRtf());
+    const std::optional<std::string> rtf = qt.GetRtf();
+    ASSERT_TRUE(rtf);
+    EXPECT_NE(rtf->back(), '\0');
+    TComponentPtr<TWPCustomRtfEdit> other(TComponent::Create<TWPCustomRtfEdit>(nullptr));
+    other->resize(240, 120);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+    other->PasteFromClipboard();
+    TWPRTFTextInput& o = *other->RtfText();
+    ASSERT_TRUE(o.FirstPar && o.FirstPar->Next);
+    EXPECT_EQ(o.FirstPar->FirstLine->Str(), "one two");
+    EXPECT_TRUE(o.FirstPar->FirstLine->Attrs[4].Style & afsBold);
+    EXPECT_FALSE(o.FirstPar->FirstLine->Attrs[3].Style & afsBold);
+    EXPECT_EQ(o.FirstPar->Next->FirstLine->Str(), "three");
+    SetClipboard(previous);
 }
 
 }  // namespace
