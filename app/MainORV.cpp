@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
@@ -178,7 +180,42 @@ void TMainORVFrm::SetForms(TviewerFrm* viewer, TORVImgDlg* imgDlg, TaboutBox* ab
     FTemplates = templates;
 }
 
+void TMainORVFrm::BuildTitle() {
+    ORVTitle = new QFrame(this);
+    ORVTitle->setObjectName("ORVTitle");
+    ORVTitle->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ORVTitle->setFocusPolicy(Qt::StrongFocus);
+    ORVTitle->resize(360, 180);
+    Image1 = new QLabel("The QV Word", ORVTitle);
+    Image1->setObjectName("Image1");
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setToolTip("Click here to start");
+    Image1->setGeometry(ORVTitle->contentsRect());
+    Image1->setAutoFillBackground(true);
+    QFont f = Image1->font();
+    f.setPointSize(24);
+    f.setBold(true);
+    Image1->setFont(f);
+    ORVTitle->installEventFilter(this);
+    Image1->installEventFilter(this);
+    ORVTitle->raise();
+}
+
+bool TMainORVFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) GuardedCall([this] { Image1Click(); });
+    else if (watched == ORVTitle && event->type() == QEvent::FocusIn) GuardedCall([this] { ORVTitleEnter(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainORVFrm::Image1Click() { ORVTitle->hide(); }
+
+void TMainORVFrm::ORVTitleEnter() { PlaySoundSync(joinPath(FAppPath, "ORVtitle.wav")); }
+
 void TMainORVFrm::FormCreate() {
+    BuildTitle();
+    // Centred by the screen's size, as the window starts at the screen's corner.
+    ORVTitle->move(static_cast<int>(Round(Screen().Width * 0.5 - ORVTitle->width() * 0.5)),
+                   static_cast<int>(Round(Screen().Height * 0.5 - ORVTitle->height() * 0.5)));
     setGeometry(2, 0, 795, 592);
     // A word list that cannot be read is an empty list, so start-up always completes.
     GuardedCall([&] { FWords.LoadAllWords(joinPath(FAppPath, TWordList::FileName)); });

@@ -15,6 +15,7 @@
 #include "platform/core/Types.h"
 
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -53,6 +54,9 @@ public:
     QToolButton *IncFSize = nullptr, *DecFSize = nullptr, *undoBtn = nullptr, *previewBtn = nullptr;
     QToolButton *addImg = nullptr, *addORVImg = nullptr, *BGColor = nullptr;
     QToolButton *soundOnBtn = nullptr, *soundOffBtn = nullptr;
+    // The start screen: a panel over the page; a click on its picture hides it.
+    QFrame* ORVTitle = nullptr;
+    QLabel* Image1 = nullptr;
     QMenu* WordPopup = nullptr;
     QMenu *SelectWord = nullptr, *DeleteWord = nullptr;
     TOpenDialog* OpenImageDlg = nullptr;
@@ -125,13 +129,18 @@ public:
     void CopyAllImagesAndChangeProperties(const std::string& pageDir);
     void CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldDir, const std::string& newDir);
 
+    void Image1Click();
+    void ORVTitleEnter();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void BuildMenus();
     void BuildToolBar();
+    void BuildTitle();
     void MarkModified();
     void ClearDocument();
     bool SaveDocumentAs(const std::string& target, const std::string& oldDir);

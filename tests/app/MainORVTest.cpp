@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -339,6 +342,23 @@ TEST_F(MainWindowTest, TextSizeButtonsStepTheSelectionByOnePoint) {
     EXPECT_EQ(size(4), base);
 }
 
+TEST_F(MainWindowTest, TheTitlePanelIsCentredOnTheScreenPlaysItsSoundAndAClickHidesIt) {
+    ASSERT_NE(Frm->ORVTitle, nullptr);
+    EXPECT_FALSE(Frm->ORVTitle->isHidden());
+    EXPECT_EQ(Frm->Image1->toolTip(), "Click here to start");
+    const QRect r = Frm->ORVTitle->geometry();
+    EXPECT_EQ(r.left() * 2 + r.width(), Screen().Width);
+    EXPECT_EQ(r.top() * 2 + r.height(), Screen().Height);
+    Frm->show();
+    QApplication::setActiveWindow(Frm.get());
+    Frm->ORVTitle->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_FALSE(sounds.Played.empty());
+    EXPECT_EQ(sounds.Played.back(), App + "ORVtitle.wav");
+    QTest::mouseClick(Frm->Image1, Qt::LeftButton);
+    EXPECT_TRUE(Frm->ORVTitle->isHidden());
+}
+
 TEST_F(MainWindowTest, ZoomStepsByAThirdWithinItsLimits) {
     struct {
         int from;
@@ -507,9 +527,17 @@ TEST_F(MainWindowTest, PreviewWritesThePageIntoTheCache) {
 
 TEST_F(MainWindowTest, Screenshot) {
     Frm->show();
-    Type("The QV Word");
     QApplication::processEvents();
     CreateDir(WP_SCREENSHOT_DIR);
+    // The start screen first: the title panel stands over the page.
+    QImage start = Frm->grab().toImage();
+    ASSERT_TRUE(start.save(QString(WP_SCREENSHOT_DIR) + "/main-window-start.png"));
+    const QPoint title = Frm->ORVTitle->geometry().center();
+    EXPECT_LT(QColor(start.pixel(title)).lightness(), 255);
+    // Clicked away, the page shows.
+    QTest::mouseClick(Frm->Image1, Qt::LeftButton);
+    Type("The QV Word");
+    QApplication::processEvents();
     QImage shot = Frm->grab().toImage();
     ASSERT_TRUE(shot.save(QString(WP_SCREENSHOT_DIR) + "/main-window.png"));
     // The page area is white in the middle of the editor.
