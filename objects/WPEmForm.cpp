@@ -38,6 +38,18 @@ std::string attributeText(const std::string& value) {
     return std::string(v);
 }
 
+// NAME and TEXT of a field's opening tag: a new name starts the field empty, so a TEXT
+// attribute alone fills it. Fields read from a tag stand one line high.
+template <class Field>
+void readNameAndText(Field& f, TObject* Reader) {
+    if (auto v = attribute(Reader, "NAME")) {
+        f.ObjName = attributeText(*v);
+        f.SetText(std::string());
+    }
+    if (auto v = attribute(Reader, "TEXT")) f.SetText(attributeText(*v));
+    f.HeightTW = 300;
+}
+
 // Element content: entities for markup characters, references for code-page bytes. A tab
 // in a text area's line is kept as it stands; the reader passes it on there.
 std::string contentText(std::string_view s, bool keepTabs) {
@@ -223,12 +235,7 @@ void TWPOEdit::WriteHTML(TStream& Stream, const std::string&) {
 // when the INPUT tag is not followed by an end tag, as ordinary pages write it.
 bool TWPOEdit::ReadHTMLTag(const std::string& Tag, TObject* Reader) {
     if (!SameText(Tag, "INPUT")) return false;
-    if (auto v = attribute(Reader, "NAME")) {
-        ObjName = attributeText(*v);
-        SetText(std::string());
-    }
-    if (auto v = attribute(Reader, "TEXT")) SetText(attributeText(*v));
-    HeightTW = 300;
+    readNameAndText(*this, Reader);
     return false;
 }
 
@@ -317,12 +324,7 @@ void TWPOCheckBox::WriteHTML(TStream& Stream, const std::string&) {
 // No content, as for the edit.
 bool TWPOCheckBox::ReadHTMLTag(const std::string& Tag, TObject* Reader) {
     if (!SameText(Tag, "INPUT")) return false;
-    if (auto v = attribute(Reader, "NAME")) {
-        ObjName = attributeText(*v);
-        SetText(std::string());
-    }
-    if (auto v = attribute(Reader, "TEXT")) SetText(attributeText(*v));
-    HeightTW = 300;
+    readNameAndText(*this, Reader);
     return false;
 }
 
@@ -397,12 +399,7 @@ void TWPOComboBox::WriteHTML(TStream& Stream, const std::string&) {
 
 bool TWPOComboBox::ReadHTMLTag(const std::string& Tag, TObject* Reader) {
     if (!SameText(Tag, "SELECT")) return false;
-    if (auto v = attribute(Reader, "NAME")) {
-        ObjName = attributeText(*v);
-        SetText(std::string());
-    }
-    if (auto v = attribute(Reader, "TEXT")) SetText(attributeText(*v));
-    HeightTW = 300;
+    readNameAndText(*this, Reader);
     FOption.clear();
     FOptionDirty = false;
     FOptionIndex = -1;
