@@ -115,6 +115,9 @@ void TWPRTFTextInput::InputString(std::string_view text) {
 
 std::uint8_t TWPRTFTextInput::ProcessInputChars(std::string_view text) {
     TInputRun run;
+    // The string is one step of the caller's: typing over a selection deletes it in the same
+    // undo group as the typed characters.
+    FlagGuard held(UndoGroupHeld);
     if (!InsertingObject) CurrentAttr.Style &= ~(afsIsInsertpoint | afsIsObject);
     if (CursorLine && CursorLine->Attrs && CursorPos >= 0 && CursorPos < CursorLine->Length) {
         // Spell checking looks at the word at the cursor again.

@@ -374,6 +374,9 @@ public:
     bool UndoNoCursor = false;
     std::int32_t UndoGroup = 0;
     bool UndoInsertedCells = false;
+    // While set, NewUndoGroup opens no group: a keystroke's own selection deletion stays in
+    // the step its caller opened.
+    bool UndoGroupHeld = false;
 
     TProgressLevel* ProgressStack = nullptr;
     TWPSetGaugeValueEvent OnSetGaugeValue;

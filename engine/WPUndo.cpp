@@ -230,6 +230,7 @@ void TWPRTFText::SaveUndo(PTParagraph par, std::uint8_t op, std::uint8_t kind, s
 }
 
 void TWPRTFText::NewUndoGroup() {
+    if (UndoGroupHeld) return;
     if (UndoStack && UndoStack->Group >= UndoGroup) ++UndoGroup;
 }
 

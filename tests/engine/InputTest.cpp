@@ -288,6 +288,33 @@ TEST_F(InputTest, TypingOverASelectionReplacesItAndRepaintsTheView) {
     EXPECT_EQ(T->SelStartPar, nullptr);
 }
 
+// A keystroke over a selection belongs to the step its caller opened: one Undo takes back
+// the typing before it, the deletion and the key together, and leaves nothing behind.
+TEST_F(InputTest, AKeyOverASelectionStaysInTheCallersUndoStep) {
+    struct Case {
+        char key;
+        int from, to;   // the selection, as absolute positions after the typed "x"
+        const char* after;
+    };
+    const Case cases[] = {
+        {'y', 1, 3, "xyc|de"}, {'\b', 1, 3, "xc|de"}, {'\x7f', 2, 5, "xade"}, {'\r', 2, 5, "xa|de"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        T->Clear();
+        T->FreeUndo();
+        Build({"abc", "de"});
+        T->NewUndoGroup();
+        Key('x');
+        T->SetSelection(c.from, c.to - c.from);
+        Key(c.key);
+        EXPECT_EQ(Text(), c.after);
+        T->Undo();
+        EXPECT_EQ(Text(), "abc|de");
+        EXPECT_EQ(T->UndoStack, nullptr);
+    }
+}
+
 TEST_F(InputTest, NothingHappensOnAReadOnlyBusyOrBlockedText) {
     Build({"ab"});
     T->ReadOnly = true;

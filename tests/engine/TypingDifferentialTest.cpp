@@ -75,8 +75,6 @@ struct Model {
     }
 };
 
-constexpr bool kCheckUndo = false;
-
 class TypingDifferential : public ViewFixture {
 protected:
     void SetUp() override {
@@ -122,11 +120,16 @@ protected:
         const std::string letters = "abcdefghij klmno pqrst   ";
         const std::string thai = "\xA1\xD4\xE8";   // a consonant, a vowel above and a tone mark
         Model m;
+        // The document before each group that recorded something, oldest first: one Undo
+        // takes back the newest of them, a group of moves alone leaves nothing to take back.
+        std::vector<std::vector<std::string>> history;
         std::vector<std::string> before;
+        std::int32_t group = 0;
         int groupLeft = 0, undoChecks = 0;
         for (int step = 0; step < keystrokes; ++step) {
             if (groupLeft == 0) {
                 T->NewUndoGroup();
+                group = T->UndoGroup;
                 before = m.Pars;
                 groupLeft = 1 + pick(6);
             }
@@ -150,7 +153,7 @@ protected:
                 else if (k == 1) m.Backspace();
                 else if (k == 2) m.Delete();
                 else m.Insert("\r");
-                what = "selection + " + std::to_string(k);
+                what = "selection " + std::string(right ? "R" : "L") + std::to_string(n) + " + " + std::to_string(k);
             } else if (r < 48) {
                 const std::string c(1, letters[pick(static_cast<int>(letters.size()))]);
                 T->InputString(c);
@@ -180,7 +183,7 @@ protected:
                 m.Anchor = -1;
                 // Steps over Thai clusters are not one byte each: the cursor is read back.
                 m.Cursor = CursorOffset();
-                what = right ? "right" : "left";
+                what = (right ? "right" : "left") + std::to_string(n);
             } else {   // line start/end, text start/end, up, down, word moves: the cursor is read back
                 static constexpr std::uint8_t codes[] = {0, 1, 4, 5, 8, 9, 10, 11};
                 const std::uint8_t code = codes[pick(8)];
@@ -191,22 +194,26 @@ protected:
             }
             ASSERT_EQ(Pars(), m.Pars) << "seed " << seed << " step " << step << " " << what;
             ASSERT_EQ(CursorOffset(), m.Cursor) << "seed " << seed << " step " << step << " " << what;
-            // Known fault: Undo after random typing groups can take back more than its own group
-            // (an earlier Enter or Thai run comes back wrongly); the check stays off until it is
-            // mended, set kCheckUndo to see it.
-            if (--groupLeft == 0 && pick(3) == 0 && kCheckUndo) {
+            if (--groupLeft > 0) continue;
+            if (T->UndoStack && T->UndoStack->Group == group) history.push_back(before);
+            if (pick(3) != 0) continue;
+            // One to three steps back, each against the document it must give back.
+            for (int k = 1 + pick(3); k > 0; --k) {
                 T->Undo();
-                ASSERT_EQ(Pars(), before) << "seed " << seed << " undo after step " << step;
+                if (!history.empty()) {
+                    m.Pars = history.back();
+                    history.pop_back();
+                }
+                ASSERT_EQ(Pars(), m.Pars) << "seed " << seed << " undo " << k << " after step " << step;
                 ++undoChecks;
-                m.Pars = before;
-                m.Anchor = -1;
-                T->MoveCursor(4, false);
-                m.Cursor = 0;
             }
+            ASSERT_EQ(T->UndoStack == nullptr, history.empty()) << "seed " << seed << " after step " << step;
+            m.Anchor = -1;
+            // The cursor comes back where the group's first change found it.
+            m.Cursor = CursorOffset();
+            ASSERT_LE(m.Cursor, m.Total()) << "seed " << seed << " after step " << step;
         }
-        if (kCheckUndo) {
-            EXPECT_GT(undoChecks, keystrokes / 40);
-        }
+        EXPECT_GT(undoChecks, keystrokes / 20);
 
         std::unique_ptr<TWPRTFTextInput> twin = TWPRTFText::Create<TWPRTFTextInput>();
         twin->SetCanvas(Cv.get());
