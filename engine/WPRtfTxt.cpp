@@ -598,29 +598,62 @@ void TWPRTFText::FreeParProps() {
     }
 }
 
+// Rebuilt from the list when it is not the one the index was made for.
+void TWPRTFText::IndexLinkRecords() {
+    FLinkHead = FirstLinkRec;
+    FLinkTail = nullptr;
+    FLinkById.clear();
+    FLinkGreatest = 0;
+    FLinkFreeFrom = 1;
+    for (PTLinkRec r = FirstLinkRec; r; r = r->Next) {
+        FLinkTail = r;
+        if (r->Id == 0) continue;
+        if (r->Id >= FLinkById.size()) FLinkById.resize(std::size_t{r->Id} + 1, nullptr);
+        // The first record of an id is the one a walk of the list finds.
+        if (!FLinkById[r->Id]) FLinkById[r->Id] = r;
+        FLinkGreatest = std::max(FLinkGreatest, r->Id);
+    }
+}
+
 PTLinkRec TWPRTFText::AddLinkRecord(char Mark, int Number, const std::string& Text) {
-    PTLinkRec last = nullptr;
-    for (PTLinkRec r = FirstLinkRec; r; r = r->Next) last = r;
-    const auto id = WPNextFreeId(
-        [this](auto&& f) { for (PTLinkRec r = FirstLinkRec; r; r = r->Next) f(r->Id); }, 65535);
-    if (id == 0) return nullptr;  // every id is taken
+    if (FirstLinkRec != FLinkHead || (FirstLinkRec && !FLinkTail)) IndexLinkRecords();
+    constexpr std::uint16_t maxId = 65535;
+    std::uint16_t id = 0;
+    if (FLinkGreatest < maxId) {
+        id = static_cast<std::uint16_t>(FLinkGreatest + 1);
+    } else {
+        // Ids are never given back one by one, so the search for a free one only moves on.
+        while (FLinkFreeFrom < maxId && FLinkById[FLinkFreeFrom]) ++FLinkFreeFrom;
+        if (FLinkById[FLinkFreeFrom]) return nullptr;  // every id is taken
+        id = FLinkFreeFrom;
+    }
     auto* rec = new TLinkRec;
     rec->Mark = Mark;
     rec->Number = Number;
     rec->Text = Text;
-    rec->Id = static_cast<std::uint16_t>(id);
-    rec->Prev = last;
-    if (last) last->Next = rec;
+    rec->Id = id;
+    rec->Prev = FLinkTail;
+    if (id >= FLinkById.size()) {
+        try {
+            FLinkById.resize(std::max<std::size_t>(std::size_t{id} + 1, FLinkById.size() * 2), nullptr);
+        } catch (...) {
+            delete rec;
+            throw;
+        }
+    }
+    FLinkById[id] = rec;
+    if (FLinkTail) FLinkTail->Next = rec;
     else FirstLinkRec = rec;
+    FLinkHead = FirstLinkRec;
+    FLinkTail = rec;
+    FLinkGreatest = std::max(FLinkGreatest, id);
     return rec;
 }
 
 PTLinkRec TWPRTFText::FindLinkRecord(std::uint16_t Id) {
     if (Id == 0) return nullptr;
-    for (PTLinkRec r = FirstLinkRec; r; r = r->Next) {
-        if (r->Id == Id) return r;
-    }
-    return nullptr;
+    if (FirstLinkRec != FLinkHead || (FirstLinkRec && !FLinkTail)) IndexLinkRecords();
+    return Id < FLinkById.size() ? FLinkById[Id] : nullptr;
 }
 
 void TWPRTFText::FreeLinkRecords() {
@@ -629,6 +662,7 @@ void TWPRTFText::FreeLinkRecords() {
         delete FirstLinkRec;
         FirstLinkRec = n;
     }
+    IndexLinkRecords();
 }
 
 // ---------------------------------------------------------------- undo, objects, progress

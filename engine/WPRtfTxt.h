@@ -130,6 +130,10 @@ public:
     int AddParProps(const TParProps& Props, const std::string& Name);
     PTParPropsRec FindParProps(std::string& Name, int& Id);
     void FreeParProps();
+    // Link records change only through these three: they keep the list's last record and
+    // an index by id, so adding and finding cost the same however many records there are.
+    // A new record gets the id after the greatest in use (the smallest free one once 65535
+    // is taken; null when none is left) and goes at the end of the list.
     PTLinkRec AddLinkRecord(char Mark, int Number, const std::string& Text);
     PTLinkRec FindLinkRecord(std::uint16_t Id);
     void FreeLinkRecords();
@@ -398,6 +402,14 @@ private:
     PTParagraph FLastPar = nullptr;
     PTParagraph FLastParChain = nullptr;
     std::uint64_t FLastParVersion = 0;
+
+    // The link records' last node and index by id, valid while FirstLinkRec is FLinkHead.
+    PTLinkRec FLinkHead = nullptr;
+    PTLinkRec FLinkTail = nullptr;
+    std::vector<PTLinkRec> FLinkById;   // entry Id; null where no record has that id
+    std::uint16_t FLinkGreatest = 0;
+    std::uint16_t FLinkFreeFrom = 1;    // no free id below this once 65535 is taken
+    void IndexLinkRecords();
 
     void TakeBackUndo(TUndoRec& rec);   // engine/WPUndo.cpp
     void FreeLine(PTLine line);

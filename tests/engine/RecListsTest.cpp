@@ -222,4 +222,61 @@ TEST(SideTables, LinkRecords) {
     EXPECT_EQ(t->AddLinkRecord('#', 1, "")->Id, 1);
 }
 
+// A page with tens of thousands of kept comments: every id once, in list order, each found
+// again, and the record after the last id is refused at once instead of after a search of
+// every id against every record.
+TEST(SideTables, ManyLinkRecordsKeepOrderAndIds) {
+    auto t = TWPRTFText::Create();
+    std::vector<PTLinkRec> made;
+    for (int i = 1; i <= 65535; ++i) {
+        PTLinkRec r = t->AddLinkRecord(i % 2 ? '!' : '#', i, "c");
+        ASSERT_NE(r, nullptr) << i;
+        ASSERT_EQ(r->Id, i);
+        made.push_back(r);
+    }
+    EXPECT_EQ(t->AddLinkRecord('!', 0, "full"), nullptr);
+    EXPECT_EQ(t->AddLinkRecord('!', 0, "full"), nullptr);
+    int n = 0;
+    PTLinkRec prev = nullptr;
+    for (PTLinkRec r = t->FirstLinkRec; r; r = r->Next, ++n) {
+        ASSERT_LT(n, 65535);
+        ASSERT_EQ(r, made[static_cast<std::size_t>(n)]);
+        ASSERT_EQ(r->Prev, prev);
+        prev = r;
+    }
+    EXPECT_EQ(n, 65535);
+    for (int id : {1, 2, 1000, 65534, 65535}) EXPECT_EQ(t->FindLinkRecord(static_cast<std::uint16_t>(id)), made[static_cast<std::size_t>(id - 1)]);
+    t->FreeLinkRecords();
+    EXPECT_EQ(t->FindLinkRecord(1), nullptr);
+    PTLinkRec again = t->AddLinkRecord('!', 1, "");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Id, 1);
+    EXPECT_EQ(t->FindLinkRecord(1), again);
+}
+
+// A list put in place from outside (as a copy of another text would) is indexed again.
+TEST(SideTables, LinkRecordsFoundInAListSetFromOutside) {
+    auto t = TWPRTFText::Create();
+    ASSERT_NE(t->AddLinkRecord('!', 1, "a"), nullptr);
+    PTLinkRec own = t->FirstLinkRec;
+    auto* x = new TLinkRec;
+    x->Id = 7;
+    auto* y = new TLinkRec;
+    y->Id = 65535;
+    x->Next = y;
+    y->Prev = x;
+    t->FirstLinkRec = x;
+    EXPECT_EQ(t->FindLinkRecord(7), x);
+    EXPECT_EQ(t->FindLinkRecord(1), nullptr);
+    // The greatest id is taken: the smallest free one comes next, at the end of the list.
+    PTLinkRec r = t->AddLinkRecord('#', 2, "");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Id, 1);
+    EXPECT_EQ(y->Next, r);
+    EXPECT_EQ(r->Prev, y);
+    EXPECT_EQ(t->AddLinkRecord('#', 3, "")->Id, 2);
+    EXPECT_EQ(t->FindLinkRecord(2)->Number, 3);
+    delete own;
+}
+
 }  // namespace
