@@ -14,16 +14,22 @@
 void THTMLSymbolTable::AddHTMLSymbol(std::string_view name, std::uint8_t kind, std::uint8_t value,
                                      std::uint8_t sub) {
     if (FCount >= Capacity) throw Exception("HTSymCount too small");
-    THTMLSymbol& s = FEntries[static_cast<std::size_t>(FCount++)];
+    const int index = FCount++;
+    THTMLSymbol& s = FEntries[static_cast<std::size_t>(index)];
     s.Name = std::string(name.substr(0, 9));
     s.Kind = kind;
     s.Value = value;
     s.Sub = sub;
+    FNextSame[static_cast<std::size_t>(index)] = NoEntry;
+    std::uint8_t* link = &FFirst[s.Name.empty() ? 0 : static_cast<unsigned char>(s.Name[0])];
+    while (*link != NoEntry) link = &FNextSame[*link];
+    *link = static_cast<std::uint8_t>(index);
 }
 
 const THTMLSymbol* THTMLSymbolTable::Find(std::string_view name) const {
-    for (int i = 0; i < FCount; ++i) {
-        if (FEntries[static_cast<std::size_t>(i)].Name == name) return &FEntries[static_cast<std::size_t>(i)];
+    for (std::uint8_t i = FFirst[name.empty() ? 0 : static_cast<unsigned char>(name[0])]; i != NoEntry; i = FNextSame[i]) {
+        const THTMLSymbol& e = FEntries[i];
+        if (e.Name.size() == name.size() && std::equal(name.begin(), name.end(), e.Name.begin())) return &e;
     }
     return nullptr;
 }
@@ -237,7 +243,7 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
     std::int64_t lastReported = 0;
     try {
         while (Result == wprOK) {
-            const int c = ReadChar();
+            const int c = NextByte();
             if (c < 0) break;
             if (step > 0) {
                 const std::int64_t pos = BufStart + BufIndex;
@@ -253,7 +259,7 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
             } else if (c == '&') {
                 ParseEntity();
             } else if (c > 32) {
-                PrintContent(c);
+                if (!PrintPlainRun(c)) PrintContent(c);
             } else if (c == ' ' || c == 9 || c == 8) {
                 if (FPre || PreserveBlanks) PrintContent(c);
                 else if (!FAtStart && FPending < std::numeric_limits<std::int32_t>::max()) ++FPending;
@@ -269,6 +275,7 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
         Result = wprParStartFailed;
         FAttrStack.clear();
         FActiveObject = nullptr;
+        UnstageLine();
         SyncStream();
         Document->EndProgress();
         throw;
@@ -303,25 +310,37 @@ void TWPHTMLReader::PrintChar(int c) {
 
 void TWPHTMLReader::AppendChar(int c) {
     if (c < 1 || c > 255 || c == 13 || !CurLine) return;
+    // The line fills in the base's reused buffers and gets its exact size once it is done.
     try {
-        if (LineLength >= CurLine->Capacity - 3 && CurLine->Capacity < 256) {
-            Document->GrowLine(CurLine, CurLine->Capacity * 2);
-        } else if (LineLength >= CurLine->Capacity - 3) {
-            PTLine next = CurLine;
-            Document->NewLine(next, 200);
-            CurLine = next;
-            CurPar->Flags |= parNeedsReformat;
-            LineLength = 0;
-        }
-        CurLine->Text[LineLength] = static_cast<unsigned char>(c);
-        if (CurLine->Attrs) CurLine->Attrs[LineLength] = CurrentAttr;
-        ++LineLength;
-        ++ParLength;
-        CurLine->Text[LineLength] = 0;
-        CurLine->Length = static_cast<std::uint16_t>(LineLength);
+        AppendStaged(static_cast<unsigned char>(c));
     } catch (...) {
         Result = wprCharFailed;
     }
+}
+
+bool TWPHTMLReader::PrintPlainRun(int c) {
+    if (FInTitle || FActiveObject || !CurLine || BufIndex < 1 || InBuffer[BufIndex - 1] != c) return false;
+    LeaveHeading();
+    FBreak = false;
+    FAutoPar = false;
+    if (FPending > 0 && !FAtStart) AppendChar(' ');
+    // The run ends before a blank or line end, a tag or an entity, or with the buffer.
+    int end = BufIndex;
+    while (end < BufCount) {
+        const unsigned char b = InBuffer[end];
+        if (b <= 32 || b == '<' || b == '&') break;
+        ++end;
+    }
+    const int start = BufIndex - 1;
+    try {
+        AppendStagedRun(InBuffer + start, end - start);
+    } catch (...) {
+        Result = wprCharFailed;
+    }
+    BufIndex = end;
+    FPending = 0;
+    FAtStart = false;
+    return true;
 }
 
 void TWPHTMLReader::PrintContent(int c, const TAttr* attr) {
@@ -349,7 +368,7 @@ void TWPHTMLReader::ParseEntity() {
     std::string name;
     bool semicolon = false;
     while (static_cast<int>(name.size()) < MaxEntityName) {
-        const int c = ReadChar();
+        const int c = NextByte();
         if (c < 0) break;
         if (c == ';') {
             semicolon = true;
@@ -394,10 +413,12 @@ void TWPHTMLReader::ParseEntity() {
 
 void TWPHTMLReader::ParseTag() {
     FTagName.clear();
-    for (int i = 0; i < AttrSlots; ++i) {
+    // Every slot an earlier tag wrote is emptied, so no tag sees another's attributes.
+    for (int i = 0; i < FSlotsTouched; ++i) {
         FAttrNames[static_cast<std::size_t>(i)].clear();
         FAttrValues[static_cast<std::size_t>(i)].clear();
     }
+    FSlotsTouched = 0;
     FAttrCount = 0;
 
     int slot = -1;              // -1 while the tag name is read
@@ -407,7 +428,10 @@ void TWPHTMLReader::ParseTag() {
     bool quoted = false;
     bool sawLT = false;
     auto store = [&](std::string& s, int c) {
-        if (slot < AttrSlots && static_cast<int>(s.size()) < MaxAttrText) s.push_back(static_cast<char>(c));
+        if (slot < AttrSlots && static_cast<int>(s.size()) < MaxAttrText) {
+            s.push_back(static_cast<char>(c));
+            FSlotsTouched = std::max(FSlotsTouched, slot + 1);
+        }
     };
     auto feed = [&](int c) {
         if (c == '<') sawLT = true;
@@ -451,12 +475,12 @@ void TWPHTMLReader::ParseTag() {
         store(FAttrNames[static_cast<std::size_t>(std::min(slot, AttrSlots - 1))], c);
     };
     for (;;) {
-        const int c = ReadChar();
+        const int c = NextByte();
         if (c < 0 || c == '>') break;
         if (c == '!' && !sawLT && !quoted) {
-            const int c2 = ReadChar();
+            const int c2 = NextByte();
             if (c2 == '-') {
-                const int c3 = ReadChar();
+                const int c3 = NextByte();
                 if (c3 == '-') {
                     ReadComment();
                     return;
@@ -475,9 +499,12 @@ void TWPHTMLReader::ParseTag() {
         if (!FAttrNames[static_cast<std::size_t>(i)].empty()) FAttrCount = i + 1;
     }
 
-    FTagName = lowerAscii(FTagName);
+    for (char& ch : FTagName) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
     const bool endTag = !FTagName.empty() && FTagName[0] == '/';
-    DispatchTag(endTag, endTag ? FTagName.substr(1) : FTagName);
+    const std::string_view name(FTagName);
+    DispatchTag(endTag, endTag ? name.substr(1) : name);
 }
 
 void TWPHTMLReader::ReadComment() {
@@ -488,7 +515,7 @@ void TWPHTMLReader::ReadComment() {
     char w[3] = {'!', '-', '-'};
     bool closed = false;
     for (;;) {
-        const int c = ReadChar();
+        const int c = NextByte();
         if (c < 0) break;
         if (keep) text.push_back(static_cast<char>(c));
         w[0] = w[1];
@@ -531,7 +558,7 @@ std::optional<std::string> TWPHTMLReader::FindAttribute(std::string_view name) c
 
 std::optional<std::string> TWPHTMLReader::GetAttribute(std::string_view name) { return FindAttribute(name); }
 
-void TWPHTMLReader::DispatchTag(bool endTag, const std::string& name) {
+void TWPHTMLReader::DispatchTag(bool endTag, std::string_view name) {
     if (FActiveObject) {
         const bool goOn = FActiveObject->ReadHTMLInnerTag(FTagName, this);
         if (!endTag) {
@@ -543,7 +570,7 @@ void TWPHTMLReader::DispatchTag(bool endTag, const std::string& name) {
         if (!goOn) EndObject();
     }
     if (!endTag && (name == "img" || name == "textarea" || name == "input" || name == "select")) {
-        ObjectTag(name);
+        ObjectTag(std::string(name));
         return;
     }
     const THTMLSymbol* s = FSymbols->Find(name);

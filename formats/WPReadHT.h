@@ -44,6 +44,16 @@ public:
 private:
     std::array<THTMLSymbol, Capacity> FEntries{};
     int FCount = 0;
+    // Entries chained by the first byte of their name, in the order they were added, so a
+    // lookup compares only names that could match.
+    static constexpr std::uint8_t NoEntry = 0xFF;
+    std::array<std::uint8_t, 256> FFirst = filledFirst();
+    std::array<std::uint8_t, Capacity> FNextSame{};
+    static constexpr std::array<std::uint8_t, 256> filledFirst() {
+        std::array<std::uint8_t, 256> a{};
+        for (auto& v : a) v = NoEntry;
+        return a;
+    }
 };
 
 // Fills a table with the reader's 35 tags.
@@ -100,7 +110,18 @@ private:
     void ParseTag();
     void ReadComment();
     void ParseEntity();
-    void DispatchTag(bool endTag, const std::string& name);
+    void DispatchTag(bool endTag, std::string_view name);
+    // The next input byte as ReadChar gives it, without a call while the buffer lasts.
+    int NextByte() {
+        if (BufIndex < BufCount) {
+            LastReadAtEnd = false;
+            return InBuffer[BufIndex++];
+        }
+        return ReadChar();
+    }
+    // Prints the run of plain characters that starts with the byte just read (c); answers
+    // false when the run cannot take the fast way (title, object, no line), printing nothing.
+    bool PrintPlainRun(int c);
     // Content characters: the pending blank first, a paragraph after a heading.
     void PrintContent(int c, const TAttr* attr = nullptr);
     void EndObject();
@@ -146,6 +167,9 @@ private:
     void CellTag(bool header);
     void CompleteRow();
     void ScanTable();
+    // The scan itself over the bytes next() gives (-1 ends them); sets FColumns.
+    template <class Next>
+    void ScanTableBytes(Next&& next);
     // Filler and covered cells; false when the read's budget for them is used up.
     bool FillerCell(bool covered);
     void SetCellData(std::uint8_t width, std::uint8_t spans);
@@ -159,6 +183,7 @@ private:
     std::array<std::string, AttrSlots> FAttrNames;
     std::array<std::string, AttrSlots> FAttrValues;
     int FAttrCount = 0;                 // slots the current tag filled
+    int FSlotsTouched = 0;              // slots holding anything, to clear for the next tag
     std::int32_t FPending = 0;
     bool FAtStart = true;
     bool FPre = false;

@@ -62,17 +62,18 @@ void TWPHTMLReader::BlockTag(const THTMLSymbol& s, bool endTag) {
 // ---------------------------------------------------------------- paragraphs
 
 void TWPHTMLReader::TrimLines() {
+    UnstageLine();
     for (PTLine l = CurPar ? CurPar->FirstLine : nullptr; l; l = l->Next) {
         if (l->Capacity > l->Length + 8) Document->GrowLine(l, l->Length + 2);
     }
 }
 
 void TWPHTMLReader::NewPar() {
-    // As the base reader starts a paragraph, with a small first line that grows as it fills:
-    // most paragraphs of a page are short.
+    // Characters reach the line through the base's staged buffers, so the line is made
+    // small and gets its exact size when the paragraph is done.
     try {
         TrimLines();
-        Document->InsertParagraphAfter(CurPar, 16);
+        Document->InsertParagraphAfter(CurPar, StagedCapacity);
         ++ParCounter;
         CurPar->Number = static_cast<std::uint32_t>(ParCounter);
         StartParagraphFill();
@@ -129,6 +130,7 @@ void TWPHTMLReader::ApplyAlign(std::uint8_t unchanged) {
 
 void TWPHTMLReader::DropTrailingAutoPar(PTParagraph first) {
     if (Inserting || !FAutoPar || !ParEmpty() || CurPar == first || !CurPar->Prev) return;
+    UnstageLine();
     PTParagraph p = CurPar;
     CurPar = p->Prev;
     Document->DeleteParagraph(p);
@@ -364,27 +366,36 @@ void TWPHTMLReader::RuleTag() {
 
 // ---------------------------------------------------------------- tables
 
-void TWPHTMLReader::ScanTable() {
-    SyncStream();
-    if (!Stream) return;
-    const std::int64_t start = Stream->Position();
+namespace {
+bool sameUpper(const char* s, int n, std::string_view upper) {
+    if (static_cast<std::size_t>(n) != upper.size()) return false;
+    for (int i = 0; i < n; ++i) {
+        if (UpCaseByte(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(upper[static_cast<std::size_t>(i)])) return false;
+    }
+    return true;
+}
+}  // namespace
+
+template <class Next>
+void TWPHTMLReader::ScanTableBytes(Next&& next) {
     int nested = 0;
     std::int64_t row = 0, widest = 0;
-    auto next = [&]() -> int {
-        if (FScanBudget <= 0) return -1;
-        --FScanBudget;
-        return ReadChar();
-    };
+    char name[MaxTagName];
+    char attrs[200];
     for (int c = next(); c >= 0; c = next()) {
         if (c != '<') continue;
-        std::string name, attrs;
+        int nameLength = 0, attrsLength = 0;
+        bool comment = false;
         c = next();
         while (c >= 0 && c > 32 && c != '>') {
-            if (name.size() < static_cast<std::size_t>(MaxTagName)) name.push_back(static_cast<char>(c));
+            if (nameLength < MaxTagName) name[nameLength++] = static_cast<char>(c);
             c = next();
-            if (name == "!--") break;
+            if (nameLength == 3 && name[0] == '!' && name[1] == '-' && name[2] == '-') {
+                comment = true;
+                break;
+            }
         }
-        if (name == "!--") {
+        if (comment) {
             int w0 = 0, w1 = 0;
             for (int d = c; d >= 0; d = next()) {
                 if (w0 == '-' && w1 == '-' && d == '>') break;
@@ -394,27 +405,58 @@ void TWPHTMLReader::ScanTable() {
             continue;
         }
         while (c >= 0 && c != '>') {
-            if (attrs.size() < 200) attrs.push_back(static_cast<char>(c));
+            if (attrsLength < 200) attrs[attrsLength++] = static_cast<char>(c);
             c = next();
         }
-        name = UpperCase(name);
-        if (name == "TABLE") {
+        if (sameUpper(name, nameLength, "TABLE")) {
             ++nested;
-        } else if (name == "/TABLE") {
+        } else if (sameUpper(name, nameLength, "/TABLE")) {
             if (nested == 0) break;
             --nested;
-        } else if (name == "TR") {
+        } else if (sameUpper(name, nameLength, "TR")) {
             widest = std::max(widest, row);
             row = 0;
-        } else if (name == "TD" || name == "TH") {
-            const std::string upper = UpperCase(attrs);
+        } else if (sameUpper(name, nameLength, "TD") || sameUpper(name, nameLength, "TH")) {
+            for (int i = 0; i < attrsLength; ++i) attrs[i] = static_cast<char>(UpCaseByte(static_cast<unsigned char>(attrs[i])));
+            const std::string_view upper(attrs, static_cast<std::size_t>(attrsLength));
             const std::size_t at = upper.find("COLSPAN=");
-            const std::int64_t n = at == std::string::npos ? 1 : ParseNumber(std::string_view(upper).substr(at + 8), 1);
+            const std::int64_t n = at == std::string_view::npos ? 1 : ParseNumber(upper.substr(at + 8), 1);
             row = std::min<std::int64_t>(row + std::max<std::int64_t>(n, 1), 1 << 20);
         }
     }
     widest = std::max(widest, row);
     FColumns = static_cast<int>(std::min<std::int64_t>(widest, MaxColumns));
+}
+
+void TWPHTMLReader::ScanTable() {
+    // Most tables end within the bytes already read: those are scanned in the buffer, which
+    // is then read again from where the table started, with no seek of the stream.
+    const std::int64_t budget = FScanBudget;
+    const int from = BufIndex;
+    const bool atEnd = LastReadAtEnd;
+    bool dry = false;
+    ScanTableBytes([&]() -> int {
+        if (FScanBudget <= 0) return -1;
+        if (BufIndex >= BufCount) {
+            dry = true;
+            return -1;
+        }
+        --FScanBudget;
+        return InBuffer[BufIndex++];
+    });
+    BufIndex = from;
+    LastReadAtEnd = atEnd;
+    if (!dry) return;
+    FScanBudget = budget;
+
+    SyncStream();
+    if (!Stream) return;
+    const std::int64_t start = Stream->Position();
+    ScanTableBytes([&]() -> int {
+        if (FScanBudget <= 0) return -1;
+        --FScanBudget;
+        return ReadChar();
+    });
     SyncStream();
     Stream->SetPosition(start);
 }
