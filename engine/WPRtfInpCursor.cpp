@@ -5,11 +5,19 @@
 
 #include "engine/WPRtfInp.h"
 #include "platform/core/Canvas.h"
+#include "platform/core/CanvasDevice.h"
 #include "platform/core/CodePage.h"
 
 namespace {
 
 bool isCell(PTParagraph p) { return p && (p->Flags & parTableCell) != 0; }
+
+// A step left onto character i, or right to just before it, counts: i is no combining mark
+// (the cursor never stops inside a cluster) and takes room.
+bool takesStep(PTLine l, int i) {
+    if (IsThaiCombiningByte(static_cast<unsigned char>(l->Text[i]))) return false;
+    return !l->Attrs || l->Attrs[i].Width > 0;
+}
 
 bool isWordChar(PTLine l, int i) { return i >= 0 && i < l->Length && IsCharAlphaNumericA(l->Text[i]); }
 
@@ -68,15 +76,18 @@ void TWPRTFTextInput::MoveLeft(int n, bool extend, bool keepVisible) {
             if (!cellWithPrev) CaretX = Header.TextWidthPx;
             ForgetWantedColumn();
             MoveUp(1, extend, keepVisible, false);
-            return;
+            // The line change is a step, as going right; the move goes on from there.
+            ++counted;
+            continue;
         }
         if (CursorPos == 0) break;   // the start of the text
         BeginExtend(extend);
         CursorPos = std::max(CursorPos - 1, 0);
         EndExtend(extend);
         FinishStep(keepVisible);
-        // A character that takes no room (hidden text, an empty object) uses up no step.
-        if (ProgramInput || !CursorLine->Attrs || CursorPos == 0 || CursorLine->Attrs[CursorPos].Width > 0) ++counted;
+        // A character that takes no room (hidden text, an empty object) uses up no step, and
+        // the marks of a cluster go with their base character.
+        if (ProgramInput || CursorPos == 0 || takesStep(CursorLine, CursorPos)) ++counted;
     }
 }
 
@@ -101,9 +112,7 @@ void TWPRTFTextInput::MoveRight(int n, bool extend, bool keepVisible) {
         if (!UpdateLock) UpdateInsertPointAttr();
         EndExtend(extend);
         ShowCursor();
-        if (ProgramInput || !CursorLine->Attrs || CursorPos >= CursorLine->Length ||
-            CursorLine->Attrs[CursorPos].Width > 0)
-            ++counted;
+        if (ProgramInput || CursorPos >= CursorLine->Length || takesStep(CursorLine, CursorPos)) ++counted;
     }
 }
 

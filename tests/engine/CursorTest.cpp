@@ -58,6 +58,42 @@ TEST_F(CursorTest, ZeroWidthCharactersAreNoStop) {
     }
 }
 
+// Steps of more than one character go on over line and paragraph changes in both
+// directions, and never stop between a character and its combining marks.
+TEST_F(CursorTest, CharacterStepsGoOnOverLineChangesAndClusters) {
+    auto p = Build({"ab", "c\xA1\xD4\xE8" "d", "wrapped text wrapped text wrapped text wrapped text"});
+    ASSERT_NE(p[2]->FirstLine->Next, nullptr);
+    const int firstLen = p[2]->FirstLine->Length;
+    struct Case {
+        int par, line, pos;
+        bool right;
+        int n;
+        int toPar, toLine, toPos;
+    } cases[] = {
+        {1, 0, 1, false, 3, 0, 0, 1},              // over the paragraph start, on to "a|b"
+        {1, 0, 0, false, 1, 0, 0, 2},              // one step ends at the line above's end
+        {1, 0, 1, true, 1, 1, 0, 4},               // over the whole cluster
+        {1, 0, 4, false, 1, 1, 0, 1},
+        {1, 0, 5, false, 2, 1, 0, 1},
+        {0, 0, 2, true, 3, 1, 0, 4},               // paragraph change, "c", the cluster
+        {2, 1, 0, false, 2, 2, 0, firstLen - 1},   // the wrap is a step too
+        {2, 0, firstLen - 1, true, 2, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.par) + "/" + std::to_string(c.line) + "/" + std::to_string(c.pos) +
+                     (c.right ? " right " : " left ") + std::to_string(c.n));
+        for (const bool extend : {false, true}) {
+            T->MoveCursor(12, false);
+            At(p[c.par], c.line, c.pos);
+            if (c.right) T->MoveRight(c.n, extend, true);
+            else T->MoveLeft(c.n, extend, true);
+            EXPECT_EQ(T->CursorPar, p[c.toPar]);
+            EXPECT_EQ(T->CursorLine, LineAt(p[c.toPar], c.toLine));
+            EXPECT_EQ(T->CursorPos, c.toPos);
+        }
+    }
+}
+
 TEST_F(CursorTest, WordSteps) {
     auto p = Build({"hello world foo"});
     struct Case {

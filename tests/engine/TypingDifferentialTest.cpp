@@ -16,6 +16,11 @@
 
 namespace {
 
+// The combining marks typed here (a vowel above and a tone mark): they take no room and
+// belong to the character before them.
+constexpr unsigned char kMarks[] = {0xD4, 0xE8};
+bool IsMark(unsigned char c) { return c == kMarks[0] || c == kMarks[1]; }
+
 // Paragraphs as strings; positions are offsets in the text with every paragraph end
 // counting one, the way the cursor steps over them.
 struct Model {
@@ -60,6 +65,10 @@ struct Model {
         s.insert(Cursor, bytes);
         SetJoined(s);
         Cursor += static_cast<int>(bytes.size());
+        // Typed characters are stepped over like a move right, which never stops before a
+        // mark: marks left without their character now belong to the typed one.
+        if (bytes != "\r")
+            while (Cursor < static_cast<int>(s.size()) && IsMark(static_cast<unsigned char>(s[Cursor]))) ++Cursor;
     }
     void Backspace() {
         if (DeleteSelection() || Cursor == 0) return;
@@ -79,6 +88,9 @@ class TypingDifferential : public ViewFixture {
 protected:
     void SetUp() override {
         ViewFixture::SetUp();
+        // Combining marks take no room, as on a real device: the cursor steps over a whole
+        // cluster at once.
+        for (unsigned char c : kMarks) Dev.SetCharWidth(c, 0);
         T->EditOptions |= wpActivateUndo;
         T->CurrentAttr = Plain();
     }
@@ -93,13 +105,70 @@ protected:
         return v;
     }
 
-    // The cursor as an offset in the whole text (paragraph ends count one).
-    int CursorOffset() const {
+    // A place of the cursor by line, and as an offset in the whole text (paragraph ends
+    // count one).
+    struct Place {
+        PTParagraph Par;
+        PTLine Line;
+        int Pos;
+        bool operator==(const Place&) const = default;
+    };
+    Place Cursor() const { return {T->CursorPar, T->CursorLine, T->CursorPos}; }
+    int OffsetOf(const Place& c) const {
         int n = 0;
-        for (PTParagraph p = T->FirstPar; p != T->CursorPar; p = p->Next)
+        for (PTParagraph p = T->FirstPar; p != c.Par; p = p->Next)
             for (PTLine l = p->FirstLine; l; l = l->Next) n += l->Length + (l->Next ? 0 : 1);
-        for (PTLine l = T->CursorPar->FirstLine; l != T->CursorLine; l = l->Next) n += l->Length;
-        return n + T->CursorPos;
+        for (PTLine l = c.Par->FirstLine; l != c.Line; l = l->Next) n += l->Length;
+        return n + c.Pos;
+    }
+    int CursorOffset() const { return OffsetOf(Cursor()); }
+    std::string Describe(const Place& c) const {
+        int par = 0, line = 0;
+        for (PTParagraph p = T->FirstPar; p && p != c.Par; p = p->Next) ++par;
+        for (PTLine l = c.Par->FirstLine; l && l != c.Line; l = l->Next) ++line;
+        std::string widths;
+        for (int i = 0; i < c.Line->Length; ++i)
+            widths += std::to_string(c.Line->Attrs ? c.Line->Attrs[i].Width : -1) + ",";
+        return "par " + std::to_string(par) + " line " + std::to_string(line) + " pos " + std::to_string(c.Pos) +
+               " of " + std::to_string(c.Line->Length) + " [" + widths + "]";
+    }
+
+    // Where n character steps take the cursor over the present lines: a step over a mark does
+    // not count, and a line change (to the start of the next line, or the end of the one
+    // above) is a step.
+    Place StepsRight(Place c, int n) const {
+        for (int counted = 0; counted < n;) {
+            if (c.Pos >= c.Line->Length && (c.Line->Next || c.Par->Next)) {
+                if (c.Line->Next) c = {c.Par, c.Line->Next, 0};
+                else c = {c.Par->Next, c.Par->Next->FirstLine, 0};
+                ++counted;
+                continue;
+            }
+            if (c.Pos >= c.Line->Length) break;
+            ++c.Pos;
+            if (c.Pos >= c.Line->Length || !IsMark(c.Line->Text[c.Pos])) ++counted;
+        }
+        return c;
+    }
+    Place StepsLeft(Place c, int n) const {
+        for (int counted = 0; counted < n;) {
+            if (c.Pos == 0 && (c.Line->Prev || c.Par->Prev)) {
+                if (c.Line->Prev) {
+                    c = {c.Par, c.Line->Prev, 0};
+                } else {
+                    PTLine last = c.Par->Prev->FirstLine;
+                    while (last->Next) last = last->Next;
+                    c = {c.Par->Prev, last, 0};
+                }
+                c.Pos = c.Line->Length;
+                ++counted;
+                continue;
+            }
+            if (c.Pos == 0) break;
+            --c.Pos;
+            if (c.Pos == 0 || !IsMark(c.Line->Text[c.Pos])) ++counted;
+        }
+        return c;
     }
 
     // Every line of every paragraph: text and Y; then the text height.
@@ -140,11 +209,14 @@ protected:
                 const bool right = pick(2) == 0;
                 const int n = 1 + pick(4);
                 if (m.Anchor < 0) m.Anchor = m.Cursor;
+                const Place from = Cursor();
+                const Place want = right ? StepsRight(from, n) : StepsLeft(from, n);
                 if (right) T->MoveRight(n, true, true);
                 else T->MoveLeft(n, true, true);
-                // Known fault: an extending move does not always go the full count (seen at the
-                // text start going left), so the selection end is read back rather than checked.
-                m.Cursor = CursorOffset();
+                ASSERT_EQ(Describe(Cursor()), Describe(want))
+                    << "seed " << seed << " step " << step << (right ? " right " : " left ") << n << " selecting from "
+                    << Describe(from);
+                m.Cursor = OffsetOf(want);
                 const int k = pick(4);
                 const std::string key = k == 0 ? std::string(1, letters[pick(static_cast<int>(letters.size()))])
                                         : k == 1 ? "\b" : k == 2 ? "\x7f" : "\r";
@@ -178,11 +250,15 @@ protected:
             } else if (r < 90) {   // left or right without a selection
                 const bool right = pick(2) == 0;
                 const int n = 1 + pick(3);
+                const Place from = Cursor();
+                const Place want = right ? StepsRight(from, n) : StepsLeft(from, n);
                 if (right) T->MoveRight(n, false, true);
                 else T->MoveLeft(n, false, true);
+                ASSERT_EQ(Describe(Cursor()), Describe(want))
+                    << "seed " << seed << " step " << step << (right ? " right " : " left ") << n << " from "
+                    << Describe(from);
                 m.Anchor = -1;
-                // Steps over Thai clusters are not one byte each: the cursor is read back.
-                m.Cursor = CursorOffset();
+                m.Cursor = OffsetOf(want);
                 what = (right ? "right" : "left") + std::to_string(n);
             } else {   // line start/end, text start/end, up, down, word moves: the cursor is read back
                 static constexpr std::uint8_t codes[] = {0, 1, 4, 5, 8, 9, 10, 11};
