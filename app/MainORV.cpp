@@ -290,7 +290,10 @@ void TMainORVFrm::BuildToolBar() {
     for (int sz : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) sizes.push_back(sz);
     ORVToolBar->SetFontSizes(sizes);
     addToolBar(Qt::TopToolBarArea, ORVToolBar);
-    ORVToolBar->SetUpdateObject(ORVRichText);
+    // Both directions: the editor reports its attributes to the bar, the bar its clicks to
+    // the editor; the lists show the new document's font at once.
+    ORVRichText->SetWPToolBar(ORVToolBar);
+    ORVRichText->UpdateEnvironment();
     ORVToolBar->OnIconSelection = [this](TObject* Sender, TWpSelNr& Typ, const std::string& str, int group, int num,
                                          int index) { ORVToolBarIconSelection(Sender, Typ, str, group, num, index); };
     OnDeselectIcon = [this](int index, int group, int num) { ORVToolBar->DeselectIcon(index, group, num); };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -534,6 +535,9 @@ TEST_F(MainWindowTest, Screenshot) {
     ASSERT_TRUE(start.save(QString(WP_SCREENSHOT_DIR) + "/main-window-start.png"));
     const QPoint title = Frm->ORVTitle->geometry().center();
     EXPECT_LT(QColor(start.pixel(title)).lightness(), 255);
+    // A new document's font shows in the toolbar before anything is typed.
+    EXPECT_EQ(Frm->ORVToolBar->FontNameBox()->currentText(), "Arial");
+    EXPECT_EQ(Frm->ORVToolBar->FontSizeBox()->currentText(), "10");
     // Clicked away, the page shows.
     QTest::mouseClick(Frm->Image1, Qt::LeftButton);
     Type("The QV Word");
@@ -545,4 +549,35 @@ TEST_F(MainWindowTest, Screenshot) {
     EXPECT_EQ(QColor(shot.pixel(mid)).lightness(), 255);
     EXPECT_GT(Frm->menuBar()->height(), 0);
     EXPECT_GT(Frm->statusbar->height(), 0);
+    EXPECT_EQ(Frm->ORVToolBar->FontNameBox()->currentText(), "Arial");
+    EXPECT_EQ(Frm->ORVToolBar->FontSizeBox()->currentText(), "10");
+    // The name box is not blank on the picture: some of its pixels are text.
+    const QComboBox* nameBox = Frm->ORVToolBar->FontNameBox();
+    const QRect box(nameBox->mapTo(Frm.get(), QPoint(0, 0)), nameBox->size());
+    int dark = 0;
+    for (int y = box.top() + 4; y < box.bottom() - 4; ++y)
+        for (int x = box.left() + 4; x < box.left() + box.width() / 2; ++x)
+            if (QColor(shot.pixel(x, y)).lightness() < 128) ++dark;
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(MainWindowTest, TheToolbarListsFollowTheTypingAttribute) {
+    QComboBox* name = Frm->ORVToolBar->FontNameBox();
+    QComboBox* size = Frm->ORVToolBar->FontSizeBox();
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(name->currentText(), "Arial");
+    EXPECT_EQ(size->currentText(), "10");
+    // A size chosen in the list reaches the editor and comes back to the list.
+    Frm->ORVRichText->HandleNeeded();
+    Frm->ORVToolBar->ListChosen(wpsFontSize, "14", 14);
+    EXPECT_EQ(Frm->ORVRichText->RtfText()->CurrentAttr.Size, 14);
+    EXPECT_EQ(size->currentText(), "14");
+    Type("x");
+    EXPECT_EQ(size->currentText(), "14");
+    // A new document shows its default font again.
+    dialogs.AnswerMessage(mrNo);
+    Frm->NewClick();
+    EXPECT_EQ(name->currentText(), "Arial");
+    EXPECT_EQ(size->currentText(), "10");
 }
