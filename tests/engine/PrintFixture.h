@@ -4,34 +4,25 @@
 // recording printer is the process printer for the test's lifetime.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/WPPrint.h"
-#include "platform/core/Canvas.h"
 #include "platform/core/Printer.h"
-#include "platform/testing/RecordingDevice.h"
 #include "platform/testing/RecordingPrinter.h"
 
-class PrintFixture : public ::testing::Test {
+class PrintFixture : public EngineFixture<TWPRTFTextInput> {
 protected:
-    TRecordingDevice Dev;
-    std::unique_ptr<TCanvas> Cv;
-    std::unique_ptr<TWPRTFTextInput> T;
     TRecordingPrinter* Prn = nullptr;
     std::unique_ptr<TPrinter> OldPrinter;
     TObject EditorObj;
     TWPPrinterEngine E;
 
     void SetUp() override {
-        for (int c = 32; c < 256; ++c) Dev.SetCharWidth(static_cast<unsigned char>(c), 10);
-        Cv = std::make_unique<TCanvas>(Dev);
-        T = TWPRTFText::Create<TWPRTFTextInput>();
+        MakeEngine();
         T->Owner = &EditorObj;
-        T->SetCanvas(Cv.get());
         T->WordWrap = true;
         T->LayoutWidth = T->ScreenWidth = 400;
         T->LayoutHeight = T->ScreenHeight = 300;
@@ -52,43 +43,16 @@ protected:
 
     void TearDown() override { SetPrinter(std::move(OldPrinter)); }
 
-    static void FillLine(TWPRTFTextPaint& t, PTLine line, const std::string& s, const TAttr& attr) {
-        t.GrowLine(line, std::min<int>(static_cast<int>(s.size()) + 2, WPMaxLineCapacity));
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            line->Text[i] = static_cast<unsigned char>(s[i]);
-            if (line->Attrs) line->Attrs[i] = attr;
-        }
-        line->Length = static_cast<std::uint16_t>(s.size());
-        line->Text[s.size()] = 0;
-        if (line->Attrs) line->Attrs[s.size()] = attr;
-    }
-
-    static TAttr Plain() {
-        TAttr a{};
-        a.Size = 10;
-        return a;
-    }
-
     // One paragraph per text; a text starting with '^' gets a page break before it (the
     // '^' is dropped). Measured, wrapped and laid out; the cursor at the start.
     std::vector<PTParagraph> Build(const std::vector<std::string>& texts) {
-        std::vector<PTParagraph> pars;
-        PTParagraph p = T->FirstPar;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (i > 0) T->InsertParagraphAfter(p, 8);
-            std::string s = texts[i];
+        std::vector<PTParagraph> pars = FillParagraphs(texts, [](PTParagraph p, std::string& s) {
             p->Flags &= ~parPageBreak;   // a new paragraph takes its flags from the one before
             if (!s.empty() && s[0] == '^') {
                 p->Flags |= parPageBreak;
                 s.erase(0, 1);
             }
-            FillLine(*T, p->FirstLine, s, Plain());
-            p->Flags |= parNeedsReformat;
-            pars.push_back(p);
-        }
-        T->CursorPar = T->FirstPar;
-        T->CursorLine = T->FirstPar->FirstLine;
-        T->CursorPos = 0;
+        });
         T->ReformatAll();
         return pars;
     }
