@@ -10,33 +10,15 @@
 #include "engine/WPObj.h"
 #include "engine/WPRtfTxt.h"
 #include "formats/WPWrtHT.h"
-#include "tests/engine/ModelTestSupport.h"
+#include "tests/formats/TestDocRuns.h"
 
 namespace htmlpages {
 
-// A run of characters with one attribute.
-struct R {
-    std::string text;
-    std::uint32_t style = 0;
-    std::uint8_t size = 0;
-    std::uint8_t font = 0;
-    std::uint8_t colors = 0;
-    std::uint16_t tag = 0;
-
-    TAttr attr() const {
-        TAttr a;
-        a.Style = style;
-        a.Size = size;
-        a.FontIndex = font;
-        a.Colors = colors;
-        a.Tag = tag;
-        return a;
-    }
-};
+using testdocs::R;
 
 // A paragraph: lines of runs and the paragraph fields the writer reads.
 struct P {
-    std::vector<std::vector<R>> lines;
+    testdocs::RunLines lines;
     std::uint8_t Align = paralLeft;
     std::uint16_t Flags = 0;
     std::uint8_t Numbering = 0;
@@ -93,17 +75,7 @@ inline void buildPage(TWPRTFText& t, const std::vector<P>& pars) {
     for (const P& p : pars) {
         t.InsertParagraphAfter(par, 10);
         if (!first) first = par;
-        PTLine line = par->FirstLine;
-        for (std::size_t i = 0; i < p.lines.size(); ++i) {
-            if (i) t.NewLine(line, 10);
-            std::string s;
-            for (const R& r : p.lines[i]) s += r.text;
-            setLineText(t, line, s);
-            int k = 0;
-            for (const R& r : p.lines[i])
-                for (std::size_t n = 0; n < r.text.size(); ++n) line->Attrs[k++] = r.attr();
-            line->Attrs[k] = k ? line->Attrs[k - 1] : TAttr{};
-        }
+        testdocs::fillLines(t, par, p.lines);
         par->Align = p.Align;
         par->Flags = p.Flags;
         par->Numbering = p.Numbering;
@@ -115,10 +87,7 @@ inline void buildPage(TWPRTFText& t, const std::vector<P>& pars) {
             c->Spans = p.Spans;
         }
     }
-    t.FirstPar = first;
-    t.CursorPar = first;
-    t.CursorLine = first->FirstLine;
-    t.CursorPos = 0;
+    testdocs::setChain(t, first);
 }
 
 // A document of the case, with the fonts every case shares.

@@ -13,33 +13,15 @@
 #include "engine/WPRtfIO.h"
 #include "engine/WPRtfTxt.h"
 #include "formats/WPWrtRTF.h"
-#include "tests/engine/ModelTestSupport.h"
+#include "tests/formats/TestDocRuns.h"
 
 namespace rtfdocs {
 
-// A run of characters with one attribute.
-struct R {
-    std::string text;
-    std::uint32_t style = 0;
-    std::uint8_t size = 0;
-    std::uint8_t font = 0;
-    std::uint8_t colors = 0;
-    std::uint16_t tag = 0;
-
-    TAttr attr() const {
-        TAttr a;
-        a.Style = style;
-        a.Size = size;
-        a.FontIndex = font;
-        a.Colors = colors;
-        a.Tag = tag;
-        return a;
-    }
-};
+using testdocs::R;
 
 // A paragraph: lines of runs, the paragraph's fields (links unused) and its cell data.
 struct P {
-    std::vector<std::vector<R>> lines;
+    testdocs::RunLines lines;
     TParagraph f{};
     bool hasCell = false;
     std::uint8_t cellLeft = 0, cellWidth = 0;
@@ -103,17 +85,7 @@ inline PTParagraph buildPars(TWPRTFText& t, const std::vector<P>& pars) {
     for (const P& p : pars) {
         t.InsertParagraphAfter(par, 10);
         if (!first) first = par;
-        PTLine line = par->FirstLine;
-        for (std::size_t i = 0; i < p.lines.size(); ++i) {
-            if (i) t.NewLine(line, 10);
-            std::string s;
-            for (const R& r : p.lines[i]) s += r.text;
-            setLineText(t, line, s);
-            int k = 0;
-            for (const R& r : p.lines[i])
-                for (std::size_t n = 0; n < r.text.size(); ++n) line->Attrs[k++] = r.attr();
-            line->Attrs[k] = k ? line->Attrs[k - 1] : TAttr{};
-        }
+        testdocs::fillLines(t, par, p.lines);
         copyFields(*par, p.f);
         if (p.hasCell) {
             TParObjectTable* c = t.GetParObjectTable(par);
@@ -127,10 +99,7 @@ inline PTParagraph buildPars(TWPRTFText& t, const std::vector<P>& pars) {
 
 inline void setPars(TWPRTFText& t, const std::vector<P>& pars) {
     t.FreeParagraphChain(t.FirstPar);
-    t.FirstPar = buildPars(t, pars);
-    t.CursorPar = t.FirstPar;
-    t.CursorLine = t.FirstPar->FirstLine;
-    t.CursorPos = 0;
+    testdocs::setChain(t, buildPars(t, pars));
 }
 
 // A rich-text document of the paragraphs with the one font "Arial" and the initial colours.
