@@ -1,5 +1,9 @@
 #include "editor/WPDialogLink.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <vector>
+
 #include "platform/core/Dialogs.h"
 
 namespace {
@@ -43,4 +47,44 @@ bool TWPDialogForm::CheckEdits(std::initializer_list<TWPValueEdit*> edits) {
         if (const std::optional<std::string> why = e->Problem()) return Refuse(e, *why);
     }
     return true;
+}
+
+void TWPDialogForm::SetUpForm(const char* title, int minWidth, int minHeight) {
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(minWidth, minHeight);
+    QFont f("MS Sans Serif");
+    f.setPixelSize(11);
+    setFont(f);
+}
+
+TWPValueEdit* TWPDialogForm::NewUnitEdit(TWPEditUnit unit) {
+    auto* e = new TWPValueEdit(this);
+    e->SetAvailableUnits(UnitBit(euInch) | UnitBit(euCm) | UnitBit(euPt));
+    e->SetUnitType(unit);
+    e->AllowNegative = false;
+    e->SetValue(0);
+    return e;
+}
+
+void TWPDialogForm::ShowSharedUnit(std::span<TWPValueEdit* const> rows) {
+    for (TWPValueEdit* e : rows) e->SetUnitType(DialogSharedUnit());
+}
+
+void TWPDialogForm::ShareUnit(const TWPValueEdit& chosen, std::span<TWPValueEdit* const> rows) {
+    DialogSharedUnit() = chosen.UnitType();
+    ShowSharedUnit(rows);
+}
+
+void TWPDialogForm::ChainTabs(std::initializer_list<QWidget*> widgets) {
+    std::vector<QWidget*> order;
+    for (QWidget* w : widgets) {
+        if (auto* e = dynamic_cast<TWPValueEdit*>(w)) {
+            order.push_back(e->Edit());
+            order.push_back(e->UnitBox());
+        } else {
+            order.push_back(w);
+        }
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,17 @@ protected:
     bool Refuse(QWidget* field, const std::string& message);
     // Each edit's problem, reported for the first one that has one.
     bool CheckEdits(std::initializer_list<TWPValueEdit*> edits);
+
+    // The caption, frame, least size and font the property dialogs share.
+    void SetUpForm(const char* title, int minWidth, int minHeight);
+    // A unit row's entry: inches, centimetres or points, shown in unit, never negative, 0.
+    TWPValueEdit* NewUnitEdit(TWPEditUnit unit);
+    // Every unit row shows the shared unit.
+    static void ShowSharedUnit(std::span<TWPValueEdit* const> rows);
+    // The unit chosen in one row becomes the shared unit, shown in every row.
+    static void ShareUnit(const TWPValueEdit& chosen, std::span<TWPValueEdit* const> rows);
+    // The tab order along the widgets; a value edit stands for its entry, then its unit list.
+    void ChainTabs(std::initializer_list<QWidget*> widgets);
 
 private:
     int FModalResult = 0;

@@ -3,6 +3,8 @@
 // puts the cursor paragraph's indents, tabs and cell on a ruler.
 #pragma once
 
+#include <memory>
+
 #include "editor/WPDialogLink.h"
 #include "editor/WPRulerType.h"
 
@@ -45,3 +47,21 @@ private:
 // indents and its tab stops on the ruler, as the editor does after every cursor move or edit.
 void RefreshRulerFromEditor(TWPRuler& Ruler, TWPCustomRtfEdit& Edit);
 void RefreshRulerFromEditor(TWPVertRuler& Ruler, TWPCustomRtfEdit& Edit);
+
+// Runs a property form modally on target, or, without one, on tools made for the edit
+// control for the form's lifetime; nothing without either. current names the form while it
+// runs.
+template <class Form>
+void RunPropertyForm(TWPDialogEditor* target, TWPCustomRtfEdit* edit, Form*& current) {
+    std::unique_ptr<TWPRtfEditTools> own;
+    if (!target && edit) target = (own = std::make_unique<TWPRtfEditTools>(*edit)).get();
+    if (!target) return;
+    auto form = std::make_unique<Form>();
+    form->EditBox = target;
+    current = form.get();
+    struct TReset {
+        Form*& f;
+        ~TReset() { f = nullptr; }
+    } reset{current};
+    RunForm(*form);
+}

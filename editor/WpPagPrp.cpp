@@ -32,19 +32,10 @@ std::int32_t Twips(std::int64_t dots, std::int64_t dpi) { return saturate<std::i
 }  // namespace
 
 TWPPageProp::TWPPageProp(QWidget* parent) : TWPDialogForm(parent) {
-    setWindowTitle("Page Layout");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setMinimumSize(320, 188);
-    QFont f("MS Sans Serif");
-    f.setPixelSize(11);
-    setFont(f);
+    SetUpForm("Page Layout", 320, 188);
 
     for (TWPValueEdit** e : {&PW, &PH, &MT, &MB, &ML, &MR}) {
-        *e = new TWPValueEdit(this);
-        (*e)->SetAvailableUnits(UnitBit(euInch) | UnitBit(euCm) | UnitBit(euPt));
-        (*e)->SetUnitType(euTwips);
-        (*e)->AllowNegative = false;
-        (*e)->SetValue(0);
+        *e = NewUnitEdit(euTwips);
         (*e)->OnUnitChange = [this](TWPValueEdit* s) { MLUnitChange(s); };
     }
     Button2 = new QPushButton("OK", this);
@@ -78,10 +69,7 @@ TWPPageProp::TWPPageProp(QWidget* parent) : TWPDialogForm(parent) {
     buttons->addWidget(Button3);
     top->addLayout(buttons);
 
-    QWidget* order[] = {PW->Edit(), PW->UnitBox(), PH->Edit(), PH->UnitBox(), MT->Edit(), MT->UnitBox(), MB->Edit(),
-                        MB->UnitBox(), ML->Edit(), ML->UnitBox(), MR->Edit(), MR->UnitBox(), Button1, Button4,
-                        Button2, Button3};
-    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    ChainTabs({PW, PH, MT, MB, ML, MR, Button1, Button4, Button2, Button3});
 
     connect(Button2, &QPushButton::clicked, this, [this] { GuardedCall([&] { Button2Click(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { SetModalResult(2); });
@@ -95,7 +83,7 @@ void TWPPageProp::showEvent(QShowEvent* e) {
 }
 
 void TWPPageProp::FormActivate() {
-    for (TWPValueEdit* e : Edits()) e->SetUnitType(DialogSharedUnit());
+    ShowSharedUnit(Edits());
     if (!EditBox) return;
     const TTextHeader& h = EditBox->DialogHeader();
     PW->SetValue(h.PageWidth());
@@ -107,9 +95,7 @@ void TWPPageProp::FormActivate() {
 }
 
 void TWPPageProp::MLUnitChange(TWPValueEdit* Sender) {
-    if (!Sender) return;
-    DialogSharedUnit() = Sender->UnitType();
-    for (TWPValueEdit* e : Edits()) e->SetUnitType(DialogSharedUnit());
+    if (Sender) ShareUnit(*Sender, Edits());
 }
 
 void TWPPageProp::Button4Click() {
@@ -151,17 +137,4 @@ void TWPPageProp::GetPageSetting() {
     MR->SetValue(Twips(pw - ox - hr, dx));
 }
 
-void TWPPagePropDlg::Execute() {
-    std::unique_ptr<TWPRtfEditTools> own;
-    TWPDialogEditor* target = Target;
-    if (!target && EditBox) target = (own = std::make_unique<TWPRtfEditTools>(*EditBox)).get();
-    if (!target) return;
-    auto form = std::make_unique<TWPPageProp>();
-    form->EditBox = target;
-    FForm = form.get();
-    struct TReset {
-        TWPPageProp*& f;
-        ~TReset() { f = nullptr; }
-    } reset{FForm};
-    RunForm(*form);
-}
+void TWPPagePropDlg::Execute() { RunPropertyForm(Target, EditBox, FForm); }

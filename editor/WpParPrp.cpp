@@ -17,35 +17,21 @@ namespace {
 
 constexpr std::int32_t SingleSpacing = 240;
 
-TWPValueEdit* NewEdit(QWidget* parent) {
-    auto* e = new TWPValueEdit(parent);
-    e->SetAvailableUnits(UnitBit(euInch) | UnitBit(euCm) | UnitBit(euPt));
-    e->SetUnitType(euCm);
-    e->AllowNegative = false;
-    e->SetValue(0);
-    return e;
-}
-
 }  // namespace
 
 TWPParagraphProp::TWPParagraphProp(QWidget* parent) : TWPDialogForm(parent) {
-    setWindowTitle("Paragraph Format");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setMinimumSize(375, 224);
-    QFont f("MS Sans Serif");
-    f.setPixelSize(11);
-    setFont(f);
+    SetUpForm("Paragraph Format", 375, 224);
 
     ALignment = new QComboBox(this);
     ALignment->addItems({"Left", "Center", "Right", "Justified"});
-    LeftIndent = NewEdit(this);
-    RightIndent = NewEdit(this);
-    FirstIndent = NewEdit(this);
-    SpacingBefore = NewEdit(this);
-    SpacingAfter = NewEdit(this);
+    LeftIndent = NewUnitEdit(euCm);
+    RightIndent = NewUnitEdit(euCm);
+    FirstIndent = NewUnitEdit(euCm);
+    SpacingBefore = NewUnitEdit(euCm);
+    SpacingAfter = NewUnitEdit(euCm);
     SpacingType = new QComboBox(this);
     SpacingType->addItems({"multiple", "at least", "exactly"});
-    SpacingBetween = NewEdit(this);
+    SpacingBetween = NewUnitEdit(euCm);
     ButUpdate = new QPushButton("Update", this);
     ButOK = new QPushButton("OK", this);
     ButCancel = new QPushButton("Cancel", this);
@@ -90,11 +76,8 @@ TWPParagraphProp::TWPParagraphProp(QWidget* parent) : TWPDialogForm(parent) {
     top->addLayout(buttons);
 
     // Tab order: top to bottom, left column before right.
-    QWidget* order[] = {ALignment,  LeftIndent->Edit(), LeftIndent->UnitBox(), RightIndent->Edit(), RightIndent->UnitBox(),
-                        FirstIndent->Edit(), FirstIndent->UnitBox(), SpacingBefore->Edit(), SpacingBefore->UnitBox(),
-                        SpacingAfter->Edit(), SpacingAfter->UnitBox(), SpacingType, SpacingBetween->Edit(),
-                        SpacingBetween->UnitBox(), ButUpdate, ButOK, ButCancel};
-    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    ChainTabs({ALignment, LeftIndent, RightIndent, FirstIndent, SpacingBefore, SpacingAfter, SpacingType, SpacingBetween,
+               ButUpdate, ButOK, ButCancel});
 
     for (TWPValueEdit* e : Edits()) e->OnUnitChange = [this](TWPValueEdit* s) { SpacingBetweenUnitChange(s); };
     connect(SpacingType, &QComboBox::activated, this, [this](int) { GuardedCall([&] { SpacingTypeClick(); }); });
@@ -110,7 +93,7 @@ void TWPParagraphProp::showEvent(QShowEvent* e) {
 
 void TWPParagraphProp::FormActivate() {
     FirstIndent->AllowNegative = true;
-    for (TWPValueEdit* e : Edits()) e->SetUnitType(DialogSharedUnit());
+    ShowSharedUnit(Edits());
     if (!EditBox) return;
     const TParagraph& p = EditBox->CursorParagraph();
     FirstIndent->SetValue(p.IndentFirst);
@@ -140,9 +123,9 @@ void TWPParagraphProp::FormActivate() {
 }
 
 void TWPParagraphProp::SpacingBetweenUnitChange(TWPValueEdit* Sender) {
+    // A multiple is no length: the other rows keep theirs.
     if (!Sender || Sender->UnitType() == euMultiple) return;
-    DialogSharedUnit() = Sender->UnitType();
-    for (TWPValueEdit* e : Edits()) e->SetUnitType(DialogSharedUnit());
+    ShareUnit(*Sender, Edits());
 }
 
 void TWPParagraphProp::SpacingTypeClick() {
@@ -173,17 +156,4 @@ void TWPParagraphProp::ButOKClick() {
     if (ButUpdateClick()) SetModalResult(1);
 }
 
-void TWPParagraphPropDlg::Execute() {
-    std::unique_ptr<TWPRtfEditTools> own;
-    TWPDialogEditor* target = Target;
-    if (!target && EditBox) target = (own = std::make_unique<TWPRtfEditTools>(*EditBox)).get();
-    if (!target) return;
-    std::unique_ptr<TWPParagraphProp> form = std::make_unique<TWPParagraphProp>();
-    form->EditBox = target;
-    FForm = form.get();
-    struct TReset {
-        TWPParagraphProp*& f;
-        ~TReset() { f = nullptr; }
-    } reset{FForm};
-    RunForm(*form);
-}
+void TWPParagraphPropDlg::Execute() { RunPropertyForm(Target, EditBox, FForm); }
