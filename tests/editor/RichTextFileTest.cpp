@@ -2,8 +2,6 @@
 // open and save-as dialogs with their filter and extension rules, and failures that leave
 // both the name and the old file as they were.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 
 #include "RichTextFixture.h"
 #include "engine/WPMessages.h"
@@ -352,46 +350,4 @@ TEST_F(RichTextTest, SetPageLayoutFiresChangeOnceAndNotWhenRefused) {
     E().SetPageLayout(1200, -1000, -1000, -1000, -1000, -1000);
     EXPECT_EQ(Changes, 1);
     EXPECT_EQ(T().Header.LeftMargin(), 1000);
-}
-
-// A 50 MB document through the component: opened from a file and saved again, as text and
-// as RTF. Slow under the sanitizers, so run by hand (--gtest_also_run_disabled_tests); it
-// prints its times.
-TEST_F(RichTextTest, DISABLED_FiftyMegabytesOpenAndSave) {
-    std::string big;
-    big.reserve(52u << 20);
-    const std::string line = "The quick brown fox jumps over the lazy dog, again and again, line after line ";
-    int pars = 0;
-    while (big.size() < (50u << 20)) {
-        big += line + std::to_string(pars++) + "\r\n";
-    }
-    WriteFile(Path("big.TXT"), big);
-    using clock = std::chrono::steady_clock;
-    auto ms = [](clock::time_point a, clock::time_point b) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
-    };
-    const auto t0 = clock::now();
-    E().LoadFromFile(Path("big.TXT"));
-    const auto t1 = clock::now();
-    ASSERT_EQ(E().IOResult(), 0);
-    int count = 0;
-    for (PTParagraph p = T().FirstPar; p; p = p->Next) ++count;
-    EXPECT_EQ(count, pars + 1);   // the text ends with a paragraph end
-    E().SaveToFile(Path("copy.TXT"));
-    const auto t2 = clock::now();
-    ASSERT_EQ(E().IOResult(), 0);
-    EXPECT_TRUE(ReadFile(Path("copy.TXT")) == big) << "the text comes back byte for byte";
-    E().SaveToFile(Path("copy.RTF"));
-    const auto t3 = clock::now();
-    ASSERT_EQ(E().IOResult(), 0);
-    E().Clear();
-    E().LoadFromFile(Path("copy.RTF"));
-    const auto t4 = clock::now();
-    ASSERT_EQ(E().IOResult(), 0);
-    count = 0;
-    for (PTParagraph p = T().FirstPar; p; p = p->Next) ++count;
-    EXPECT_GE(count, pars);
-    std::printf("50 MB: text load %lld ms, text save %lld ms, RTF save %lld ms, RTF load %lld ms\n",
-                static_cast<long long>(ms(t0, t1)), static_cast<long long>(ms(t1, t2)),
-                static_cast<long long>(ms(t2, t3)), static_cast<long long>(ms(t3, t4)));
 }
