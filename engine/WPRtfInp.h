@@ -148,6 +148,8 @@ private:
     bool IsCellPar(PTParagraph p) const { return p && (p->Flags & parTableCell) != 0; }
     std::uint64_t FLastUndoVersion = 0;
     void Relayout();
+    // The change one key makes to the view, taken before it (engine/WPRtfInpInput.cpp).
+    TViewShift ShiftOfKey(std::string_view text);
     // ================================================================ end of typing
 
 public:

@@ -76,7 +76,15 @@ void TWPRTFTextInput::InputString(std::string_view text) {
     // The cursor is blocked while the text renders into a foreign canvas or prints.
     if (OptionFlags & wpoCursorBlocked) return;
     if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+    const TViewShift shift = ShiftOfKey(text);
+    const std::int32_t heightBefore = TextHeight;
     std::uint8_t cls = ProcessInputChars(text);
+    // Lines of the cursor paragraph kept their heights, yet the text's height changed (an
+    // empty paragraph after it was measured along): the text below moved.
+    if ((cls == wprcChangedLines || cls == wprcParagraph) && TextHeight != heightBefore) {
+        cls = wprcView;
+        LastRepaintClass = cls;
+    }
     if (UpdateLock) cls = wprcNothing;
     {
         FlagGuard frozen(CaretFrozen);
@@ -92,7 +100,7 @@ void TWPRTFTextInput::InputString(std::string_view text) {
                 NumberingPending = false;
             } else {
                 if (cls == wprcView) {
-                    Repaint();
+                    if (!RepaintShifted(shift)) Repaint();
                 } else if ((cls == wprcChangedLines || cls == wprcParagraph) && CursorPar) {
                     for (PTLine l = CursorPar->FirstLine; l; l = l->Next) {
                         if (cls == wprcParagraph || (l->Flags & lnChanged)) PaintLine(CursorPar, l);
@@ -109,6 +117,22 @@ void TWPRTFTextInput::InputString(std::string_view text) {
         if (OnShowCaret) OnShowCaret(this);
         UpdateInsertPointAttr();
     }
+}
+
+// One key without a selection changes the cursor paragraph, the one before it (Backspace at
+// its start joins it there) or the one after it (Delete at its end): what follows them only
+// moves, and the view is repainted by moving its pixels.
+TWPRTFTextPaint::TViewShift TWPRTFTextInput::ShiftOfKey(std::string_view text) {
+    if (text.size() != 1 || UpdateLock || !CursorPar || !CursorLine || SelStartPar || SelEndPar || MarkedCount > 0 ||
+        SelectedObject || SelectedTextObj || NumberingPending)
+        return TViewShift{};
+    PTParagraph first = CursorPar, below = CursorPar->Next;
+    if (text[0] == wpcBackspace && CursorPos == 0 && CursorLine == CursorPar->FirstLine && CursorPar->Prev)
+        first = CursorPar->Prev;
+    if (text[0] == wpcDelete && below) below = below->Next;
+    // Measuring a paragraph measures an empty one after it along.
+    if (below && below->FirstLine && !below->FirstLine->Next && below->FirstLine->Length == 0) below = below->Next;
+    return CaptureViewShift(first, below);
 }
 
 // ---------------------------------------------------------------- ProcessInputChars

@@ -237,7 +237,10 @@ public:
 
     virtual void Paint();
     void Repaint() override;
-    PTParagraph FirstParagraphReaching(std::int32_t y) const;
+    // The paragraph PaintRect starts at (engine/WPRtfPAPaint.cpp); the paragraphs the last
+    // look-up visited, for tests and benchmarks.
+    PTParagraph FirstParagraphReaching(std::int32_t y);
+    std::int32_t LastPaintVisited() const { return FLastPaintVisited; }
     void PaintRect(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H);
     void PaintArea(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H);
     void AfterScrollHook() {}
@@ -252,6 +255,23 @@ public:
     // The record of the painted object area that holds (x, y) (client coordinates in layout
     // units); null when none, or when the record left the text since it was painted.
     PTTextObj ObjectAreaAt(std::int32_t x, std::int32_t y) const;
+    // A change that rewrites the paragraphs from `first` down to `below` (the first one it
+    // leaves as it is; null: down to the text's end) and only moves what follows them by one
+    // distance: taken before the change, RepaintShifted then moves the view's pixels below the
+    // change and paints the changed paragraphs and what the move uncovered, which gives what
+    // a repaint of the whole view gives. False (nothing painted) where it cannot: the caller
+    // repaints the view.
+    struct TViewShift {
+        bool Valid = false;
+        std::int32_t Top = 0;          // layout y of the first changed line
+        PTParagraph Below = nullptr;
+        std::int32_t BelowY = 0;       // layout y of Below's first line (the text's height)
+        std::int32_t VertScroll = 0, HorzScroll = 0;
+    };
+    TViewShift CaptureViewShift(PTParagraph first, PTParagraph below);
+    bool RepaintShifted(const TViewShift& shift);
+    std::int32_t ShiftedRepaints = 0;   // statistics: repaints RepaintShifted did
+
     // Statistics for tests and benchmarks: lines PaintLine drew, paragraphs measured.
     std::int32_t PaintedLineCount = 0;
     std::int32_t MeasuredParCount = 0;
@@ -390,6 +410,11 @@ protected:
     void RedrawObject(PTTextObj rec);
     TColor ShadingColor(PTParagraph par) const;
     std::int32_t FPaintDepth = 0;
+    // Where the last paint started, and the chain and link version that pointer is valid for.
+    PTParagraph FPaintHint = nullptr, FPaintHintChain = nullptr;
+    std::uint64_t FPaintHintVersion = 0;
+    std::int32_t FLastPaintVisited = 0;
+    static constexpr int kPaintTailWindow = 1024;
     std::vector<TWPObject*> FFailedObjects;   // released when the outermost paint returns
 
 private:

@@ -2,6 +2,8 @@
 // background picture, and the frame every paint follows (caret hidden and shown again,
 // margins repainted, objects that failed to paint released afterwards).
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "engine/WPObj.h"
 #include "engine/WPRtfPA.h"
@@ -95,23 +97,60 @@ void TWPRTFTextPaint::PaintArea(std::int32_t X, std::int32_t Y, std::int32_t W, 
               ScaleToLayout(W), ScaleToLayout(H));
 }
 
-// The first paragraph that may have a line at or below y (paint-area units): found from the
-// cursor paragraph, which is laid out and usually near the view, instead of walking the
-// chain from its start. Paragraphs skipped lie wholly above y and would paint nothing.
-PTParagraph TWPRTFTextPaint::FirstParagraphReaching(std::int32_t y) const {
-    PTParagraph p = CursorPar;
-    if (!p || LayoutDeferred()) return FirstPar;
+// The first paragraph that may have a line at or below y (paint-area units), found from a
+// paragraph near the view instead of walking the chain from its start: the cursor's, which
+// the moves keep in the view, or the one the last paint started at (the view's top after a
+// scroll away from the cursor), whichever stands nearer. A start is used only while its
+// values are current: with a deferred layout it must lie before the deferred part, which is
+// then found a few pages after it; the walk never passes into the deferred part (PaintRect
+// completes the layout there). Paragraphs skipped lie wholly above y and would paint nothing.
+PTParagraph TWPRTFTextPaint::FirstParagraphReaching(std::int32_t y) {
+    FLastPaintVisited = 0;
+    const std::int64_t target = static_cast<std::int64_t>(y) + VertScroll;
+    auto distance = [&](PTParagraph p) -> std::int64_t {
+        return p->FirstLine ? std::abs(static_cast<std::int64_t>(p->FirstLine->Y) - target) : INT64_MAX;
+    };
+    auto current = [&](PTParagraph from) {
+        if (!LayoutDeferred()) return true;
+        if (from == FTail) return false;
+        int n = 0;
+        for (PTParagraph p = from->Next; p && n < kPaintTailWindow; p = p->Next, ++n) {
+            ++FLastPaintVisited;
+            if (p == FTail) return true;
+        }
+        return false;
+    };
+    PTParagraph hint = nullptr;
+    if (FPaintHint && FPaintHintChain == FirstPar && FPaintHintVersion == ChainVersion()) hint = FPaintHint;
+    PTParagraph from = CursorPar;
+    if (hint && (!from || distance(hint) < distance(from))) std::swap(hint, from);
+    if (!from || !current(from)) {
+        from = hint;
+        if (!from || !current(from)) return FirstPar;
+    }
     auto bottomOf = [&](PTParagraph q) {
         PTLine l = q->FirstLine;
         while (l->Next) l = l->Next;
         return l->Y + l->Height - VertScroll + 1;
     };
+    PTParagraph p = from;
     // Back over table cells whatever their bottoms: a row's cells end at different heights.
-    while (p->Prev && (!p->Prev->FirstLine || (p->Prev->Flags & parTableCell) || bottomOf(p->Prev) >= y))
+    while (p->Prev && (!p->Prev->FirstLine || (p->Prev->Flags & parTableCell) || bottomOf(p->Prev) >= y)) {
+        ++FLastPaintVisited;
         p = p->Prev;
-    while (p->Next && (!p->FirstLine || bottomOf(p) < y)) p = p->Next;
+    }
+    while (p->Next && p != FTail && (!p->FirstLine || bottomOf(p) < y)) {
+        ++FLastPaintVisited;
+        p = p->Next;
+    }
     // The later cells of a row may start higher than the cells before them.
-    while (p->Prev && (p->Flags & parCellHasPrev)) p = p->Prev;
+    while (p->Prev && (p->Flags & parCellHasPrev)) {
+        ++FLastPaintVisited;
+        p = p->Prev;
+    }
+    FPaintHint = p;
+    FPaintHintChain = FirstPar;
+    FPaintHintVersion = ChainVersion();
     return p;
 }
 
@@ -178,6 +217,92 @@ void TWPRTFTextPaint::PaintRect(std::int32_t X, std::int32_t Y, std::int32_t W, 
         SetupMapMode(true);
     }
     if (OnShowCaret) OnShowCaret(this);
+}
+
+// ---------------------------------------------------------------- a change that moves the text below it
+
+TWPRTFTextPaint::TViewShift TWPRTFTextPaint::CaptureViewShift(PTParagraph first, PTParagraph below) {
+    TViewShift s;
+    if (!first || !first->FirstLine || (below && !below->FirstLine) || LayoutPending()) return s;
+    if (LayoutDeferred()) {
+        // The values taken must be current ones: the deferred part starts after below.
+        bool belowSeen = below == nullptr, ok = false;
+        int n = 0;
+        for (PTParagraph p = first; p && n < kPaintTailWindow; p = p->Next, ++n) {
+            if (p == FTail) {
+                ok = belowSeen && p != first;
+                break;
+            }
+            if (p == below) belowSeen = true;
+        }
+        if (!ok) return s;
+    }
+    s.Top = first->FirstLine->Y;
+    s.Below = below;
+    s.BelowY = below ? below->FirstLine->Y : TextHeight;
+    s.VertScroll = VertScroll;
+    s.HorzScroll = HorzScroll;
+    s.Valid = true;
+    return s;
+}
+
+bool TWPRTFTextPaint::RepaintShifted(const TViewShift& s) {
+    // The chain may have a new first paragraph (Enter at the text's start).
+    if (!s.Valid || s.VertScroll != VertScroll || s.HorzScroll != HorzScroll || !FirstPar) return false;
+    if (PaintSuppressed || Busy || UpdateLock || !Canvas || !ViewVisible || LayoutInTwips || ShowIndentLine ||
+        HasBackgroundImage || LayoutPending())
+        return false;
+    // Page marks move within the text when page breaks move; so do the drawings that depend
+    // on more than their own line.
+    constexpr std::uint32_t kWhole = wpoNoCanvas | wpoRenderingPage | wpoTransparent | wpoPaintAllLines | wpoOnePage |
+                                     wpoColoredBackgroundOnly | wpoAllRunsTransparent;
+    if ((OptionFlags & kWhole) || !(OptionFlags & wpoHidePageBreaks)) return false;
+    for (PTTextObj r = FirstTextObj; r; r = r->Next)
+        if (r->Anchor != 0) return false;
+    const std::int32_t viewH = LayoutHeight;
+    const std::int32_t top = s.Top - VertScroll;
+    if (top < 0 || top >= viewH || LayoutWidth < 1) return false;
+    // Below must still follow the change closely: found a few paragraphs after the cursor.
+    {
+        int n = 0;
+        PTParagraph p = CursorPar;
+        while (p && p != s.Below && n < 4) {
+            if (p == FTail) return false;
+            p = p->Next;
+            ++n;
+        }
+        if (p != s.Below || (p && p == FTail)) return false;
+    }
+    // Whatever the view shows must be ordinary lines that a move takes along unchanged.
+    {
+        int n = 0;
+        for (PTParagraph p = FirstParagraphReaching(0); p; p = p->Next) {
+            if (p == FTail || ++n > 1000) return false;
+            if (!p->FirstLine) continue;
+            if (p->FirstLine->Y - VertScroll > viewH) break;
+            if ((p->Flags & (parTableCell | parCellHasPrev | parCellHasNext)) || (p->BorderSides & brdOn)) return false;
+            for (PTLine l = p->FirstLine; l; l = l->Next)
+                if (l->Flags & lnHasObject) return false;
+        }
+    }
+    const std::int32_t a = s.BelowY - VertScroll;
+    const std::int32_t b = (s.Below ? s.Below->FirstLine->Y : TextHeight) - VertScroll;
+    if (!(OptionFlags & wpoKeepClip)) Canvas->RemoveClip();
+    if (!s.Below || a >= viewH || b >= viewH) {
+        // Nothing that stays in the view moves: the rest of it is painted.
+        PaintRect(0, top, LayoutWidth, viewH - top);
+    } else if (a == b) {
+        PaintRect(0, top, LayoutWidth, b - top);
+    } else {
+        const TRect scroll{OriginX, OriginY + a, OriginX + ScreenWidth, OriginY + ScreenHeight};
+        const TRect clip{OriginX, OriginY + b, OriginX + ScreenWidth, OriginY + ScreenHeight};
+        TRect uncovered{};
+        if (!Canvas->ScrollDC(0, b - a, scroll, &clip, &uncovered)) return false;
+        PaintRect(0, top, LayoutWidth, b - top);
+        if (!uncovered.IsEmpty()) PaintArea(OriginX, uncovered.Top, ScreenWidth, uncovered.Height());
+    }
+    ++ShiftedRepaints;
+    return true;
 }
 
 // ---------------------------------------------------------------- background picture

@@ -141,3 +141,80 @@ TEST_F(PaintFromCursor, PaintsWhatTheWalkFromTheStartPaints) {
 }
 
 }  // namespace
+
+namespace {
+
+class PaintFromNearTheView : public PaintFixture {};
+
+// With a deferred layout and with the view far from the cursor, PaintRect starts from a
+// paragraph near the view (the cursor's when its layout is current, else where the last paint
+// started): every rectangle paints what the walk from the first paragraph paints, the laid-out
+// part stays deferred, and only the paragraphs near the view are visited.
+TEST_F(PaintFromNearTheView, PaintsWhatTheWalkFromTheStartPaints) {
+    T->LayoutHeight = 120;
+    constexpr int kPars = 1500;
+    std::vector<std::string> texts;
+    for (int k = 0; k < kPars; ++k) texts.push_back(k % 5 == 0 ? "a paragraph that wraps onto a second line" : "p" + std::to_string(k));
+    auto pars = Build(texts);
+    // A line more near the start defers the layout of the end.
+    PTParagraph changed = pars[3];
+    FillLine(*T, changed->FirstLine, "p3 now wraps onto a second line as well", Plain());
+    T->CursorPar = changed;
+    T->CursorLine = changed->FirstLine;
+    T->MeasureParagraph(changed);
+    T->WrapParagraph(changed, true);
+    T->CalcLayout(0);
+    ASSERT_TRUE(T->LayoutDeferred());
+
+    auto paint = [&](PTParagraph cursor, std::int32_t scroll, std::int32_t y, std::int32_t h) {
+        T->CursorPar = cursor;
+        T->CursorLine = cursor->FirstLine;
+        T->VertScroll = scroll;
+        T->PaintedLineCount = 0;
+        Dev.Clear();
+        T->PaintRect(0, y, T->LayoutWidth, h);
+        return std::make_pair(T->PaintedLineCount, Dev.AllText());
+    };
+    // The walk from the start: the cursor on the first paragraph and no earlier paint to
+    // start from (the link version moves on).
+    auto reference = [&](std::int32_t scroll, std::int32_t y, std::int32_t h) {
+        T->ChainChanged();
+        return paint(T->FirstPar, scroll, y, h);
+    };
+    int compared = 0;
+    // Views in the laid-out part; the cursor on the change, on a paragraph of the deferred part
+    // (its values are stale: not started from) and again on the change after a paint far away.
+    for (std::int32_t scroll : {0, 700, 2300}) {
+        for (std::int32_t y : {0, 31, 90}) {
+            const auto expected = reference(scroll, y, 40);
+            ASSERT_GT(expected.first, 0);
+            EXPECT_EQ(paint(changed, scroll, y, 40), expected) << "scroll " << scroll << " y " << y;
+            EXPECT_LT(T->LastPaintVisited(), 300);
+            EXPECT_EQ(paint(pars[1400], scroll, y, 40), expected) << "scroll " << scroll << " y " << y;
+            // From where the last paint started: the cursor stays far from the view.
+            EXPECT_EQ(paint(pars[1400], scroll + 1, y, 40), reference(scroll + 1, y, 40));
+            paint(pars[1400], scroll, y, 40);
+            EXPECT_EQ(paint(pars[1400], scroll + 17, y, 40), reference(scroll + 17, y, 40));
+            compared += 4;
+        }
+    }
+    EXPECT_TRUE(T->LayoutDeferred());
+    EXPECT_EQ(compared, 36);
+    // A view in the deferred part completes the layout and paints what the walk then paints.
+    const std::int32_t deep = pars[1300]->FirstLine->Y + 40;   // stale, but deep in the deferred part
+    const auto seen = paint(changed, deep, 0, 120);
+    EXPECT_FALSE(T->LayoutDeferred());
+    EXPECT_EQ(seen, reference(deep, 0, 120));
+    EXPECT_GT(seen.first, 0);
+    // Scrolled near the end with the cursor at the start: the first paint walks to the view,
+    // the next one starts where it did.
+    const std::int32_t nearEnd = pars[1450]->FirstLine->Y;
+    T->ChainChanged();
+    paint(T->FirstPar, nearEnd, 0, 120);
+    EXPECT_GT(T->LastPaintVisited(), 1000);
+    const auto again = paint(T->FirstPar, nearEnd + 30, 0, 120);
+    EXPECT_LT(T->LastPaintVisited(), 20);
+    EXPECT_EQ(again, reference(nearEnd + 30, 0, 120));
+}
+
+}  // namespace
