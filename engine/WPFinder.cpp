@@ -97,16 +97,20 @@ const TAttr* attrPtr(const C& c) {
     return c.Line->Attrs ? &c.Line->Attrs[c.Idx] : nullptr;
 }
 
+// The built-in word delimiters as a table, for the scans that do not ask IsDelimiter.
+constexpr std::array<bool, 256> kDelimiters = [] {
+    std::array<bool, 256> d{};
+    for (int c = 0; c < 256; ++c)
+        d[c] = c <= 64 || (c >= 91 && c <= 96) ||
+               (c >= 123 && c <= 191 && c != 138 && c != 140 && c != 154 && c != 156 && c != 159);
+    return d;
+}();
+
 }  // namespace
 
 // ---------------------------------------------------------------- character tests
 
-bool TWPTextFinder::IsDelimiter(unsigned char c) {
-    if (c <= 64) return true;
-    if (c >= 91 && c <= 96) return true;
-    if (c >= 123 && c <= 191) return c != 138 && c != 140 && c != 154 && c != 156 && c != 159;
-    return false;
-}
+bool TWPTextFinder::IsDelimiter(unsigned char c) { return kDelimiters[c]; }
 
 bool TWPTextFinder::MeetsOptions(const TAttr& p, const TAttr* a) const {
     if (!AttrOptions || !a) return true;
@@ -176,8 +180,10 @@ void TWPTextFinder::PrepareScan(const std::string& part, TPartScan& scan) {
             if (scan.VariantCount < 2) scan.Variants[scan.VariantCount++] = static_cast<unsigned char>(b);
         }
     const int m = static_cast<int>(part.size());
-    scan.Skip = m >= 2 && !(Wildcard && part.find(Wildcard) != std::string::npos);
+    scan.Skip = !(Wildcard && part.find(Wildcard) != std::string::npos);
     if (!scan.Skip) return;
+    scan.Folded.resize(part.size());
+    for (int j = 0; j < m; ++j) scan.Folded[j] = static_cast<char>(FFold[static_cast<unsigned char>(part[j])]);
     scan.FirstFold = FFold[p0];
     scan.LastFold = FFold[static_cast<unsigned char>(part[m - 1])];
     // Bad-character shifts on folded bytes, indexed by the raw byte.
@@ -189,7 +195,7 @@ void TWPTextFinder::PrepareScan(const std::string& part, TPartScan& scan) {
 
 TAttr TWPTextFinder::HitAttr() const {
     if (Found && CurrentPar) {
-        const TCur c = seek<TCur>(CurrentPar, FHitAttrK);
+        const TCur c = Seek(CurrentPar, FHitAttrK);
         if (c.Line->Attrs) return c.Line->Attrs[c.Idx];
     }
     return Document ? Document->CurrentAttr : TAttr{};
@@ -197,7 +203,7 @@ TAttr TWPTextFinder::HitAttr() const {
 
 // ---------------------------------------------------------------- parts
 
-bool TWPTextFinder::MatchAt(TCur c, const std::string& part, TCur& end) {
+bool TWPTextFinder::MatchAt(TCur c, std::string_view part, TCur& end) {
     for (const char ch : part) {
         if (atEnd(c) || !Matches(charAt(c), static_cast<unsigned char>(ch), attrPtr(c))) return false;
         advance(c);
@@ -206,8 +212,91 @@ bool TWPTextFinder::MatchAt(TCur c, const std::string& part, TCur& end) {
     return true;
 }
 
+TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
+    if (par != FSeekPar || !FSeekLine || k < FSeekLineStart) return seek<TCur>(par, k);
+    // The same walk as from the first record, begun at a record it passes through.
+    TCur c;
+    c.Line = FSeekLine;
+    int start = FSeekLineStart;
+    while (c.Line->Next && k - start >= c.Line->Length) {
+        start += c.Line->Length;
+        c.Line = c.Line->Next;
+    }
+    c.Idx = std::min(k - start, static_cast<int>(c.Line->Length));
+    c.K = start + c.Idx;
+    normalize(c);
+    return c;
+}
+
+// A part without wildcards compared by the built-in rules, with no attribute conditions:
+// each record's bytes are scanned in place with the skip table, and only the windows that
+// run past the record's end are compared across records. When nothing is found the walk has
+// reached the paragraph's end, and parLength is its length.
+bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur& end, int& parLength) {
+    const int m = static_cast<int>(scan.Folded.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(scan.Folded.data());
+    const unsigned char* fold = FFold.data();
+    const std::int32_t* shift = scan.Shift.data();
+    const unsigned char firstFold = scan.FirstFold, lastFold = scan.LastFold;
+    const bool whole = WholeWord;
+    PTLine line = c.Line;
+    int i = c.Idx;
+    int lineStart = c.K - c.Idx;
+    for (;;) {
+        PTLine next = line->Next;
+        // Records lie apart in memory: ask for the next one while this one is scanned.
+        if (next) __builtin_prefetch(next);
+        const unsigned char* t = line->Text.get();
+        const int len = line->Length;
+        // Windows wholly inside the record, by their last byte.
+        while (i + m <= len) {
+            const unsigned char b = t[i + m - 1];
+            if (fold[b] == lastFold && fold[t[i]] == firstFold) {
+                int j = 1;
+                while (j < m - 1 && fold[t[i + j]] == p[j]) ++j;
+                if (j >= m - 1 && (!whole || i == 0 || kDelimiters[t[i - 1]])) {
+                    TCur s{line, i, lineStart + i};
+                    TCur e{line, i + m, lineStart + i + m};
+                    normalize(e);
+                    if (!whole || atEnd(e) || kDelimiters[charAt(e)]) {
+                        start = s;
+                        end = e;
+                        return true;
+                    }
+                }
+            }
+            i += shift[b];
+        }
+        // Windows that begin here and run into the next records.
+        for (; i < len; ++i) {
+            if (!scan.First[t[i]] || (whole && i > 0 && !kDelimiters[t[i - 1]])) continue;
+            const TCur s{line, i, lineStart + i};
+            TCur e;
+            if (MatchAt(s, std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(m)), e) &&
+                (!whole || atEnd(e) || kDelimiters[charAt(e)])) {
+                start = s;
+                end = e;
+                return true;
+            }
+        }
+        lineStart += len;
+        if (!next) {
+            parLength = lineStart;
+            return false;
+        }
+        // A skip past the record's end may have passed over the start of a window that
+        // begins in the next record: that record is scanned from its start.
+        line = next;
+        i = 0;
+    }
+}
+
 bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start,
                                     TCur& end) {
+    if (!FVirtualMatch && !AttrOptions && scan.Skip) {
+        int parLength = 0;
+        return ScanForward(c, scan, start, end, parLength);
+    }
     const int m = static_cast<int>(part.size());
     const bool fast = !FVirtualMatch;
     PTLine cacheLine = nullptr;
@@ -367,12 +456,20 @@ bool TWPTextFinder::RunBackward(PTParagraph par, int limit, TCur& start, TCur& e
 
 // ---------------------------------------------------------------- one paragraph
 
-bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit) {
-    const TCur c = seek<TCur>(par, from);
+bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit, int& parLength) {
+    parLength = -1;
+    const TCur c = Seek(par, from);
     TCur s, e, s2, e2;
     if (!FHasWildcard) {
-        if (FFirst.empty() || !FindPartForward(c, FFirst, FFirstScan, s, e)) return false;
+        if (FFirst.empty()) return false;
+        const bool found = !FVirtualMatch && !AttrOptions && FFirstScan.Skip
+                               ? ScanForward(c, FFirstScan, s, e, parLength)
+                               : FindPartForward(c, FFirst, FFirstScan, s, e);
+        if (!found) return false;
         hit = {s.K, e.K, s.K};
+        FSeekPar = par;
+        FSeekLine = s.Line;
+        FSeekLineStart = s.K - s.Idx;
         return true;
     }
     if (FFirst.empty() && FSecond.empty()) {
@@ -441,6 +538,7 @@ void TWPTextFinder::ToStart() {
 }
 
 void TWPTextFinder::Seat(PTParagraph par, int parStart, int offset, int index) {
+    FSeekPar = nullptr;
     CurrentPar = par;
     FParIndex = index;
     ParStart = parStart;
@@ -480,8 +578,9 @@ void TWPTextFinder::FindForward(const std::string& text) {
     Prepare(text);
     if (!FHasWildcard && FFirst.empty()) return;
     THit h;
+    int parLength = -1;
     while (CurrentPar) {
-        if (SearchForwardIn(CurrentPar, Offset, h)) {
+        if (SearchForwardIn(CurrentPar, Offset, h, parLength)) {
             Offset = h.Start;
             FFoundPosition = ParStart + h.Start;
             FFoundLength = h.End - h.Start;
@@ -489,7 +588,7 @@ void TWPTextFinder::FindForward(const std::string& text) {
             Found = true;
             return;
         }
-        ParStart += paragraphLength(CurrentPar) + 1;
+        ParStart += (parLength >= 0 ? parLength : paragraphLength(CurrentPar)) + 1;
         Offset = 0;
         CurrentPar = CurrentPar->Next;
         if (CurrentPar) {
@@ -614,6 +713,8 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
     PTLine line = nullptr;
     int idx = 0;
     if (HitIsProtected(line, idx)) return false;
+    // The records of the paragraph change.
+    FSeekPar = nullptr;
     const TAttr attr = HitAttr();
     if (!Replacing) Document->NewUndoGroup();
     // Within one replace-all a paragraph is recorded once: later records of the same group

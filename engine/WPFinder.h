@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/WPRtfTxt.h"
 #include "platform/core/Classes.h"
@@ -112,10 +113,10 @@ private:
     };
 
     // How a part is looked for when the built-in comparison decides: a skip table over
-    // folded bytes (parts of two or more characters without a wildcard), and the bytes the
-    // first character can be.
+    // folded bytes (parts without a wildcard), and the bytes the first character can be.
     struct TPartScan {
         bool Skip = false;
+        std::string Folded;             // the part, folded (with Skip)
         std::array<std::int32_t, 256> Shift{};
         unsigned char FirstFold = 0, LastFold = 0;
         unsigned char Variants[2] = {0, 0};
@@ -127,16 +128,24 @@ private:
     void PrepareScan(const std::string& part, TPartScan& scan);
     bool Matches(unsigned char tc, unsigned char sc, const TAttr* attr);
     bool MeetsOptions(const TAttr& pattern, const TAttr* attr) const;
-    bool MatchAt(TCur c, const std::string& part, TCur& end);
+    bool MatchAt(TCur c, std::string_view part, TCur& end);
     bool FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start, TCur& end);
+    bool ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur& end, int& parLength);
+    TCur Seek(PTParagraph par, int k) const;
     bool FindPartBackward(PTParagraph par, int limit, const std::string& part, const TPartScan& scan, TCur& start,
                           TCur& end);
     bool RunForward(TCur c, TCur& start, TCur& end);
     bool RunBackward(PTParagraph par, int limit, TCur& start, TCur& end);
-    bool SearchForwardIn(PTParagraph par, int from, THit& hit);
+    bool SearchForwardIn(PTParagraph par, int from, THit& hit, int& parLength);
     bool SearchBackwardIn(PTParagraph par, int limit, THit& hit);
     bool HitIsProtected(PTLine& line, int& idx);
     void Seat(PTParagraph par, int parStart, int offset, int index);
+
+    // Where the last forward hit began: the next search in that paragraph seeks from there
+    // instead of from its first record. Dropped whenever the finder is seated or replaces.
+    PTParagraph FSeekPar = nullptr;
+    PTLine FSeekLine = nullptr;
+    int FSeekLineStart = 0;
 
     PTParagraph FUndoPar = nullptr;     // recorded for undo in this replace-all
     bool FUndoIndexKnown = false;       // FParIndex is CurrentPar's index in the document
