@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -124,6 +125,19 @@ void BM_FinderFindAll(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderFindAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One pass over every record without a hit: the scan alone, without the work of a hit.
+void BM_FinderScanNoHit(benchmark::State& state) {
+    auto text = corpus().Build();
+    TWPTextFinder f;
+    f.Document = text.get();
+    for (auto _ : state) {
+        f.MoveTo(0);
+        benchmark::DoNotOptimize(f.Next("zebra"));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_FinderScanNoHit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor of any search over the model: visiting every line record once.
 void BM_WalkLines(benchmark::State& state) {
     auto text = corpus().Build();
@@ -153,9 +167,12 @@ void BM_FinderFindAllWholeWord(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderFindAllWholeWord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peer: grep counting the lines with the word, case ignored, on the same text.
+// The peer: grep counting the lines with the word, case ignored, on the same text. The time
+// is the wall time of starting grep and waiting for it; grep's own processor time (user and
+// system) is the counter grep_cpu_ms, since the CPU column counts this process only.
 void BM_GrepCountFixedIgnoreCase(benchmark::State& state) {
     const std::string& file = corpus().PlainFile;
+    double childCpu = 0;
     for (auto _ : state) {
         pid_t pid = 0;
         const char* argv[] = {"grep", "-c", "-F", "-i", "needle", file.c_str(), nullptr};
@@ -168,12 +185,16 @@ void BM_GrepCountFixedIgnoreCase(benchmark::State& state) {
         }
         posix_spawn_file_actions_destroy(&actions);
         int status = 0;
-        waitpid(pid, &status, 0);
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        childCpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("grep failed");
             break;
         }
     }
+    state.counters["grep_cpu_ms"] = benchmark::Counter(childCpu, benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_GrepCountFixedIgnoreCase)->Unit(benchmark::kMillisecond)->UseRealTime();

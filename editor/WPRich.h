@@ -33,6 +33,8 @@ public:
     std::string ClassName() const override { return "TWPDialogFinder"; }
     void FindForward(const std::string& text) override;
     void ReplaceAll(const std::string& search, const std::string& replacement) override;
+    // It compares characters as the base finder does, so the base finder's scans serve it.
+    bool OwnComparison() const override { return false; }
     // The last text ReplaceAll wrote: its absolute position and length (Valid false: none).
     bool LastValid = false;
     int LastPos = 0, LastLen = 0;

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/WPObj.h"
 #include "engine/WPUndo.h"
 #include "platform/core/CodePage.h"
@@ -146,8 +150,10 @@ bool TWPTextFinder::Matches(unsigned char tc, unsigned char sc, const TAttr* att
     return FFold[tc] == FFold[sc];
 }
 
+bool TWPTextFinder::OwnComparison() const { return typeid(*this) != typeid(TWPTextFinder); }
+
 void TWPTextFinder::Prepare(const std::string& text) {
-    FVirtualMatch = typeid(*this) != typeid(TWPTextFinder);
+    FVirtualMatch = OwnComparison();
     if (FPrepared && text == FText && FPreparedCase == CaseSensitive && FPreparedWildcard == Wildcard) return;
     FText = text;
     FPrepared = true;
@@ -186,6 +192,11 @@ void TWPTextFinder::PrepareScan(const std::string& part, TPartScan& scan) {
     for (int j = 0; j < m; ++j) scan.Folded[j] = static_cast<char>(FFold[static_cast<unsigned char>(part[j])]);
     scan.FirstFold = FFold[p0];
     scan.LastFold = FFold[static_cast<unsigned char>(part[m - 1])];
+    // Folding joins at most two bytes (A-Z with a-z); with one, it stands twice.
+    int lastCount = 0;
+    for (int b = 0; b < 256 && lastCount < 2; ++b)
+        if (FFold[b] == scan.LastFold) scan.LastVariants[lastCount++] = static_cast<unsigned char>(b);
+    if (lastCount == 1) scan.LastVariants[1] = scan.LastVariants[0];
     // Bad-character shifts on folded bytes, indexed by the raw byte.
     std::array<std::int32_t, 256> folded;
     folded.fill(m);
@@ -228,6 +239,27 @@ TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
     return c;
 }
 
+// Two fetches per scanned record, taken in turn from the chains: each chain's record was
+// asked for two turns ago, so following its Next and Text links does not wait on memory.
+inline void TWPTextFinder::AheadStep() {
+    TAhead& a = FAhead;
+    for (int n = 0; n < 2; ++n) {
+        PTLine& h = a.Line[a.Slot];
+        if (h) {
+            __builtin_prefetch(h->Text.get());
+            h = h->Next;
+            if (h) __builtin_prefetch(h);
+        } else if (a.Par && a.Credit > 0) {
+            --a.Credit;
+            h = a.Par->FirstLine;
+            if (h) __builtin_prefetch(h);
+            a.Par = a.Par->Next;
+            if (a.Par) __builtin_prefetch(a.Par);
+        }
+        a.Slot = a.Slot + 1 == kAheadChains ? 0 : a.Slot + 1;
+    }
+}
+
 // A part without wildcards compared by the built-in rules, with no attribute conditions:
 // each record's bytes are scanned in place with the skip table, and only the windows that
 // run past the record's end are compared across records. When nothing is found the walk has
@@ -242,29 +274,49 @@ bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur
     PTLine line = c.Line;
     int i = c.Idx;
     int lineStart = c.K - c.Idx;
+#if defined(__SSE2__)
+    const __m128i f0 = _mm_set1_epi8(static_cast<char>(scan.Variants[0]));
+    const __m128i f1 = _mm_set1_epi8(static_cast<char>(scan.Variants[scan.VariantCount > 1 ? 1 : 0]));
+    const __m128i l0 = _mm_set1_epi8(static_cast<char>(scan.LastVariants[0]));
+    const __m128i l1 = _mm_set1_epi8(static_cast<char>(scan.LastVariants[1]));
+#endif
     for (;;) {
         PTLine next = line->Next;
         // Records lie apart in memory: ask for the next one while this one is scanned.
         if (next) __builtin_prefetch(next);
         const unsigned char* t = line->Text.get();
         const int len = line->Length;
-        // Windows wholly inside the record, by their last byte.
+        // The window at w, wholly inside the record, whose first and last bytes fit.
+        auto hitAt = [&](int w) {
+            int j = 1;
+            while (j < m - 1 && fold[t[w + j]] == p[j]) ++j;
+            if (j < m - 1 || (whole && w > 0 && !kDelimiters[t[w - 1]])) return false;
+            TCur e{line, w + m, lineStart + w + m};
+            normalize(e);
+            if (whole && !atEnd(e) && !kDelimiters[charAt(e)]) return false;
+            start = TCur{line, w, lineStart + w};
+            end = e;
+            return true;
+        };
+#if defined(__SSE2__)
+        // Sixteen windows at a time by their first and last bytes, while both loads stay
+        // inside the record's characters.
+        if (i + m + 15 <= len) {
+            do {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+                const __m128i fits = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                                                   _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
+                for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fits)); mask; mask &= mask - 1)
+                    if (hitAt(i + __builtin_ctz(mask))) return true;
+                i += 16;
+            } while (i + m + 15 <= len);
+        }
+#endif
+        // The rest of the windows wholly inside the record, by their last byte.
         while (i + m <= len) {
             const unsigned char b = t[i + m - 1];
-            if (fold[b] == lastFold && fold[t[i]] == firstFold) {
-                int j = 1;
-                while (j < m - 1 && fold[t[i + j]] == p[j]) ++j;
-                if (j >= m - 1 && (!whole || i == 0 || kDelimiters[t[i - 1]])) {
-                    TCur s{line, i, lineStart + i};
-                    TCur e{line, i + m, lineStart + i + m};
-                    normalize(e);
-                    if (!whole || atEnd(e) || kDelimiters[charAt(e)]) {
-                        start = s;
-                        end = e;
-                        return true;
-                    }
-                }
-            }
+            if (fold[b] == lastFold && fold[t[i]] == firstFold && hitAt(i)) return true;
             i += shift[b];
         }
         // Windows that begin here and run into the next records.
@@ -288,6 +340,7 @@ bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur
         // begins in the next record: that record is scanned from its start.
         line = next;
         i = 0;
+        if (FAhead.Active) AheadStep();
     }
 }
 
@@ -339,13 +392,8 @@ bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, const TPart
             c.K += i - c.Idx;
             c.Idx = i;
             if (i >= len) {
-                // The records are apart in memory: ask for the next ones early.
-                if (PTLine n1 = c.Line->Next) {
-                    if (PTLine n2 = n1->Next) {
-                        __builtin_prefetch(n2->Text.get());
-                        if (n2->Next) __builtin_prefetch(n2->Next);
-                    }
-                }
+                // The records are apart in memory: ask for the next one early.
+                if (c.Line->Next) __builtin_prefetch(c.Line->Next);
                 normalize(c);
                 continue;
             }
@@ -539,6 +587,7 @@ void TWPTextFinder::ToStart() {
 
 void TWPTextFinder::Seat(PTParagraph par, int parStart, int offset, int index) {
     FSeekPar = nullptr;
+    FAhead.Active = false;
     CurrentPar = par;
     FParIndex = index;
     ParStart = parStart;
@@ -579,6 +628,12 @@ void TWPTextFinder::FindForward(const std::string& text) {
     if (!FHasWildcard && FFirst.empty()) return;
     THit h;
     int parLength = -1;
+    if (!FAhead.Active && CurrentPar) {
+        FAhead = TAhead{};
+        FAhead.Par = CurrentPar->Next;
+        FAhead.Credit = kAheadChains;
+        FAhead.Active = true;
+    }
     while (CurrentPar) {
         if (SearchForwardIn(CurrentPar, Offset, h, parLength)) {
             Offset = h.Start;
@@ -591,20 +646,8 @@ void TWPTextFinder::FindForward(const std::string& text) {
         ParStart += (parLength >= 0 ? parLength : paragraphLength(CurrentPar)) + 1;
         Offset = 0;
         CurrentPar = CurrentPar->Next;
-        if (CurrentPar) {
-            // Ask early for the records of the next paragraphs.
-            if (PTLine l = CurrentPar->FirstLine) {
-                __builtin_prefetch(l->Text.get());
-                if (PTLine l2 = l->Next) {
-                    __builtin_prefetch(l2->Text.get());
-                    if (l2->Next) __builtin_prefetch(l2->Next);
-                }
-            }
-            if (PTParagraph nx = CurrentPar->Next) {
-                __builtin_prefetch(nx->FirstLine);
-                if (nx->Next) __builtin_prefetch(nx->Next);
-            }
-        }
+        ++FAhead.Credit;
+        AheadStep();
         ++FParIndex;
     }
 }
@@ -715,6 +758,7 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
     if (HitIsProtected(line, idx)) return false;
     // The records of the paragraph change.
     FSeekPar = nullptr;
+    FAhead.Active = false;
     const TAttr attr = HitAttr();
     if (!Replacing) Document->NewUndoGroup();
     // Within one replace-all a paragraph is recorded once: later records of the same group

@@ -100,6 +100,12 @@ public:
     int ReplaceCount = 0;               // replacements made by the last ReplaceAll
     bool Replacing = false;             // set for the whole of ReplaceAll
 
+protected:
+    // True when a derived finder's CharMatches or IsDelimiter decides every comparison; the
+    // records are then compared one character at a time through them. Every derived class is
+    // taken to override them unless it answers false here.
+    virtual bool OwnComparison() const;
+
 private:
     struct TCur {
         PTLine Line = nullptr;
@@ -120,6 +126,7 @@ private:
         std::array<std::int32_t, 256> Shift{};
         unsigned char FirstFold = 0, LastFold = 0;
         unsigned char Variants[2] = {0, 0};
+        unsigned char LastVariants[2] = {0, 0};     // the bytes the last character can be (with Skip)
         int VariantCount = 0;
         std::array<bool, 256> First{};
     };
@@ -146,6 +153,23 @@ private:
     PTParagraph FSeekPar = nullptr;
     PTLine FSeekLine = nullptr;
     int FSeekLineStart = 0;
+
+    // Reading ahead: the records of the paragraphs after the current one are asked for from
+    // memory while the search scans. A linked chain can only be followed one fetch at a
+    // time, so the line chains of several paragraphs are followed side by side and their
+    // fetches overlap. At most kAheadChains paragraphs are taken beyond the one the search is
+    // in. Like the hit, it holds only while the text is unchanged: seating the finder or
+    // replacing drops it.
+    static constexpr int kAheadChains = 8;
+    struct TAhead {
+        std::array<PTLine, kAheadChains> Line{};   // the next record of each chain to ask for
+        PTParagraph Par = nullptr;                 // the next paragraph to take into a free chain
+        int Slot = 0;
+        int Credit = 0;                            // paragraphs it may take before the search enters one
+        bool Active = false;
+    };
+    void AheadStep();
+    TAhead FAhead;
 
     PTParagraph FUndoPar = nullptr;     // recorded for undo in this replace-all
     bool FUndoIndexKnown = false;       // FParIndex is CurrentPar's index in the document

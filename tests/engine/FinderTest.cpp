@@ -234,6 +234,106 @@ TEST_F(Finder, ADerivedFindersComparisonDecides) {
     EXPECT_EQ(f.FoundPosition(), 2);
 }
 
+// Hits in long records, where whole blocks of a record are scanned at once, and at every kind
+// of record edge. Every hit from the start is listed.
+TEST_F(Finder, EveryHitWhereverItLiesInItsRecords) {
+    const std::string x16(16, 'x'), x30(30, 'x');
+    struct Case {
+        const char* Name;
+        std::string Doc;
+        const char* Text;
+        bool WholeWord;
+        std::uint8_t Case;
+        std::vector<int> Expected;   // positions; every hit is as long as the text
+    };
+    const Case cases[] = {
+        {"across a soft line end", x30 + "nee|dle" + x30, "needle", false, 0, {30}},
+        {"first byte at a record's last character", x30 + "n|eedle" + x30, "needle", false, 0, {30}},
+        {"last byte at a record's first character", x30 + "needl|e" + x30, "needle", false, 0, {30}},
+        {"across three records and an empty one", x30 + "ne||e|dle", "needle", false, 0, {30}},
+        {"at the start and the end of a long record", "needle" + x30 + "needle", "needle", false, 0, {0, 36}},
+        {"on both sides of a block edge", x16.substr(0, 14) + "needleneedle" + x16, "needle", false, 0, {14, 20}},
+        {"a record just long enough for one block", "abcd" + std::string(16, 'y') + "|" + x16.substr(0, 15) + "abcd",
+         "abcd", false, 0, {0, 35}},
+        {"mixed case in a long record", x30 + "NeEdLe" + x16 + "needle", "needle", false, 0, {30, 52}},
+        {"exact case in a long record", x30 + "NEEDLE" + x16 + "needle", "needle", false, 1, {52}},
+        {"only A-Z fold in a long record", x30 + "\xC9t\xE9" + x16, "\xE9T\xE9", false, 0, {}},
+        {"a single character", x30 + "q" + x16 + "|Q", "q", false, 0, {30, 47}},
+        {"overlapping candidates", x30 + "aaaab", "aaab", false, 0, {31}},
+        {"a text longer than any record", "abc|def|ghi" + x16, "cdefg", false, 0, {2}},
+        {"whole words in a long record", x30 + " needle needles -needle", "needle", true, 0, {31, 47}},
+        {"whole word after a record end", x30 + "|needle " + x16, "needle", true, 0, {30}},
+        {"whole word running into a letter", x30 + " needle|s" + x16, "needle", true, 0, {}},
+        {"whole word before a record of digits", x30 + " needle|12", "needle", true, 0, {31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc(c.Doc);
+        F.WholeWord = c.WholeWord;
+        F.CaseSensitive = c.Case;
+        F.MoveTo(0);
+        std::vector<int> found;
+        while (F.Next(c.Text)) {
+            found.push_back(F.FoundPosition());
+            EXPECT_EQ(F.FoundLength(), static_cast<int>(std::string(c.Text).size()));
+        }
+        EXPECT_EQ(found, c.Expected);
+    }
+}
+
+// The scans that read whole records must find what comparing one character at a time finds,
+// the way a derived finder compares: random documents, searches in both directions and
+// replacements.
+TEST_F(Finder, RecordScansAgreeWithComparingEachCharacter) {
+    struct ByCharacter : TWPTextFinder {};
+    unsigned seed = 7;
+    auto rnd = [&](unsigned n) { return (seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF) % n; };
+    const std::string alphabet = "aAbB -1\xC9\xE9";
+    auto text = [&](unsigned len) {
+        std::string s;
+        for (unsigned i = 0; i < len; ++i) s += alphabet[rnd(static_cast<unsigned>(alphabet.size()))];
+        return s;
+    };
+    std::unique_ptr<TWPRTFText> other = TWPRTFText::Create<TWPRTFText>();
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::string doc;
+        for (unsigned par = 0, pars = 1 + rnd(3); par < pars; ++par) {
+            if (par) doc += '\n';
+            for (unsigned rec = 0, recs = 1 + rnd(5); rec < recs; ++rec) {
+                if (rec) doc += '|';
+                doc += text(rnd(4) == 0 ? rnd(3) : rnd(45));
+            }
+        }
+        const std::string search = text(1 + rnd(4));
+        Doc(doc);
+        makeDoc(*other, doc);
+        ByCharacter ref;
+        ref.Document = other.get();
+        for (TWPTextFinder* f : {static_cast<TWPTextFinder*>(&F), static_cast<TWPTextFinder*>(&ref)}) {
+            f->WholeWord = rnd(2) == 0;
+            f->CaseSensitive = static_cast<std::uint8_t>(rnd(2));
+            f->MoveTo(0);
+        }
+        ref.WholeWord = F.WholeWord;
+        ref.CaseSensitive = F.CaseSensitive;
+        for (int step = 0; step < 12; ++step) {
+            const bool forward = rnd(3) != 0;
+            const bool a = forward ? F.Next(search) : F.Prior(search);
+            const bool b = forward ? ref.Next(search) : ref.Prior(search);
+            ASSERT_EQ(a, b) << docText(*T) << " / " << search << " step " << step;
+            ASSERT_EQ(Hit(), (std::pair{ref.FoundPosition(), ref.FoundLength()})) << docText(*T) << " / " << search;
+        }
+        const std::string replacement = text(rnd(5));
+        F.MoveTo(0);
+        ref.MoveTo(0);
+        F.ReplaceAll(search, replacement);
+        ref.ReplaceAll(search, replacement);
+        EXPECT_EQ(F.ReplaceCount, ref.ReplaceCount);
+        EXPECT_EQ(parTexts(*T), parTexts(*other)) << doc << " / " << search;
+    }
+}
+
 // ---------------------------------------------------------------- replacing
 
 TEST_F(Finder, ReplaceAllMovesPastWhatItInserted) {
