@@ -1,10 +1,12 @@
-// Reading RTF into the model: a generated document of 1 MB and 10 MB read by the RTF reader,
-// beside "unrtf --text" converting the same file in the same run (skipped when unrtf is not
-// installed). Counters: bytes per second, the model's bytes per character. The reader runs
-// on a warm and on a cold heap (see prepareHeap).
+// Reading RTF into the model: a generated document of 1 MB and 10 MB, written to a file once,
+// read from that file by the RTF reader, beside "unrtf --text" converting the same file in
+// the same run (skipped when unrtf is not installed). Both sides read the file within the
+// timing; the page cache holds it for both. Counters: bytes per second, the model's bytes
+// per character. The reader runs on a warm and on a cold heap (see prepareHeap).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,23 @@ const std::string& document(int mb) {
     return mb == 1 ? one : ten;
 }
 
+// The document of that size as a file, written once per run and removed at its end.
+const std::string& documentFile(int mb) {
+    struct File {
+        std::string path;
+        explicit File(int size) : path("/tmp/wp_rtf_bench_" + std::to_string(::getpid()) + "_" + std::to_string(size) + ".rtf") {
+            const std::string& bytes = document(size);
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+        }
+        ~File() { std::remove(path.c_str()); }
+    };
+    static File one(1), ten(10);
+    return mb == 1 ? one.path : ten.path;
+}
+
 std::size_t modelBytes(PTParagraph p, std::size_t& chars) {
     std::size_t bytes = 0;
     chars = 0;
@@ -69,21 +88,24 @@ void prepareHeap(bool cold) {
 void BM_ReadRtf(benchmark::State& state) {
     WPRegisterAllClasses();
     const std::string& bytes = document(static_cast<int>(state.range(0)));
-    TMemoryStream in(bytes);
+    const std::string& path = documentFile(static_cast<int>(state.range(0)));
     std::size_t chars = 0, model = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = TWPRTFText::Create<>();
         doc->ProgressOff = true;
-        in.SetPosition(0);
         prepareHeap(state.range(1) != 0);
         state.ResumeTiming();
-        TWPRtfReader r;
-        r.Header = &doc->Header;
-        r.Document = doc.get();
-        r.CurrentAttr = doc->CurrentAttr;
+        // As the frame reads a file past its in-memory copy: the reader on the file stream.
+        TFileStream in(path, fmOpenRead);
+        auto r = std::make_unique<TWPRtfReader>();
+        r->Header = &doc->Header;
+        r->Document = doc.get();
+        r->CurrentAttr = doc->CurrentAttr;
         PTParagraph chain = nullptr;
-        r.ReadText(&in, chain);
+        r->ReadText(&in, chain);
+        if (r->Result != wprOK) state.SkipWithError("the reader failed");
+        r.reset();
         state.PauseTiming();
         model = modelBytes(chain, chars);
         doc->FreeParagraphChain(chain);
@@ -102,11 +124,7 @@ void BM_UnrtfText(benchmark::State& state) {
         return;
     }
     const std::string& bytes = document(static_cast<int>(state.range(0)));
-    const std::string path = "/tmp/wp_rtf_bench_" + std::to_string(state.range(0)) + ".rtf";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    const std::string& path = documentFile(static_cast<int>(state.range(0)));
     const std::string cmd = "unrtf --text " + path + " > /dev/null 2>&1";
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0) {
@@ -115,7 +133,6 @@ void BM_UnrtfText(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    std::remove(path.c_str());
 }
 BENCHMARK(BM_UnrtfText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -18,9 +18,13 @@ std::optional<std::string> TWPCustomTextReader::GetAttribute(std::string_view) {
 
 int TWPCustomTextReader::ReadChar() {
     if (BufIndex >= BufCount) {
+        // Reading on from a buffer the reader used up, the stream stands right after it:
+        // asking the stream would cost a file stream a system call per buffer.
+        if (BufCount > 0) BufStart += BufCount;
+        else if (Stream) BufStart = Stream->Position();
         BufIndex = 0;
         BufCount = 0;
-        const std::int64_t n = Stream ? (BufStart = Stream->Position(), Stream->Read(InBuffer, InBufferSize)) : 0;
+        const std::int64_t n = Stream ? Stream->Read(InBuffer, InBufferSize) : 0;
         if (n <= 0) {
             LastReadAtEnd = true;
             return -1;

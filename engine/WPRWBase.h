@@ -37,7 +37,9 @@ constexpr const char* WPMsgFreeGlobalMemory = "Unable to free global memory.";
 
 class TWPCustomTextReader : public TPersistent {
 public:
-    static constexpr int InBufferSize = 1024;
+    // Large enough that a file read directly (past the frame's in-memory copy) costs few
+    // system calls, and that control words and runs rarely cross the buffer's end.
+    static constexpr int InBufferSize = 16384;
 
     TWPCustomTextReader();
     // Frees the header and footer chains the reader built and nobody took.

@@ -1,6 +1,7 @@
 #include "formats/WPReadRTF.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -17,28 +18,27 @@ void TWPRtfSymbolTable::AddRtfSymbol(std::string_view keyword, std::int32_t def,
                                      std::int32_t index) {
     if (static_cast<int>(FSymbols.size()) >= Capacity) throw Exception("isym_max too small");
     FSymbols.push_back({std::string(keyword), def, passDefault, kind, index});
-    // Lookup runs from the first entry on: a later duplicate never wins.
-    if (Find(keyword)) return;
-    std::size_t i = HashOf(keyword);
-    while (FSlot[i] >= 0) i = (i + 1) & (Slots - 1);
-    FSlot[i] = static_cast<std::int16_t>(FSymbols.size() - 1);
+    FLongest = std::max(FLongest, keyword.size());
+    // Lookup runs from the first entry on: a later duplicate never wins. Longer keywords
+    // are found by FindLong.
+    if (keyword.size() > TRtfKey::MaxPacked || Find(keyword)) return;
+    const TRtfKey key = TRtfKey::Of(keyword);
+    std::size_t i = HashOf(key);
+    while (FSlot[i].Index >= 0) i = (i + 1) & (Slots - 1);
+    FSlot[i] = {key, static_cast<std::int32_t>(FSymbols.size() - 1)};
 }
 
-const TRtfSymbol* TWPRtfSymbolTable::Find(std::string_view keyword) const {
-    for (std::size_t i = HashOf(keyword);; i = (i + 1) & (Slots - 1)) {
-        const std::int16_t k = FSlot[i];
-        if (k < 0) return nullptr;
-        const TRtfSymbol& s = FSymbols[static_cast<std::size_t>(k)];
-        if (s.Keyword.size() != keyword.size()) continue;
-        std::size_t j = 0;   // words are short: compared in place
-        while (j < keyword.size() && s.Keyword[j] == keyword[j]) ++j;
-        if (j == keyword.size()) return &s;
-    }
+const TRtfSymbol* TWPRtfSymbolTable::FindLong(std::string_view keyword) const {
+    if (keyword.size() > FLongest) return nullptr;
+    for (const TRtfSymbol& s : FSymbols)
+        if (s.Keyword == keyword) return &s;
+    return nullptr;
 }
 
 void TWPRtfSymbolTable::Clear() {
     FSymbols.clear();
-    FSlot = makeEmptySlots();
+    FSlot.fill(TSlot{});
+    FLongest = 0;
 }
 
 TWPRtfSymbolTable& RtfSymbolTable() {
@@ -313,6 +313,17 @@ int TWPRtfReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
     ProgressLevel level{Document};
     FLastReported = 0;
 
+    // The escaped braces and backslash as the table reads them, for body runs; -1 leaves
+    // them to the table (a code the body would not store as it stands).
+    {
+        const std::string_view escaped[3] = {"{", "}", "\\"};
+        for (int i = 0; i < 3; ++i) {
+            const TRtfSymbol* sym = RtfSymbolTable().Find(escaped[i]);
+            const bool plain = sym && sym->Kind == rtfKindChar && sym->Index >= 4 && sym->Index <= 255 &&
+                               sym->Index != 10 && sym->Index != 13;
+            FEscapeCode[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(plain ? sym->Index : -1);
+        }
+    }
     CurrentAttr.Size = 10;
     CurrentAttr.Colors = 0;
     ColorMap16.fill(0);
@@ -352,19 +363,9 @@ std::uint8_t TWPRtfReader::MainLoop() {
         if (c < 0) return wprOK;
         // Plain text of the body goes straight into the line, the run of it that the input
         // buffer holds at once.
-        if (isPlainByte(static_cast<unsigned char>(c)) && FDest == rdText && FCharMode == 0 && !FVerbatim &&
-            FSkipFallback == 0) {
-            ClearOneShot();
-            std::int32_t i = BufIndex;
-            while (i < BufCount && isPlainByte(InBuffer[i])) ++i;
-            try {
-                AppendStagedRun(InBuffer + BufIndex - 1, i - BufIndex + 1);
-            } catch (...) {
-                Result = wprCharFailed;
-            }
-            BufIndex = i;
+        if ((isPlainByte(static_cast<unsigned char>(c)) || c == '\\') && FDest == rdText && FCharMode == 0 &&
+            !FVerbatim && FSkipFallback == 0 && BodyRun())
             continue;
-        }
 
         if (FProgressStep > 0) {
             const std::int64_t pos = BufStart + BufIndex - FStartPos;
@@ -456,6 +457,59 @@ std::uint8_t TWPRtfReader::MainLoop() {
     }
 }
 
+bool TWPRtfReader::BodyRun() {
+    // Plain bytes, "\'hh" escapes and the escaped braces and backslash give exactly the
+    // characters the byte-by-byte path would append, with the same attribute; anything
+    // else ends the run and is read the ordinary way. Line breaks and tabs in the file are
+    // ignored there too; they end the run only for a progress report.
+    const unsigned char* const in = InBuffer;
+    const std::int32_t end = BufCount;
+    const bool skipBreaks = FProgressStep == 0;
+    unsigned char* const out = FRun.data();
+    std::int32_t i = BufIndex - 1;   // the byte the main loop read
+    std::int32_t n = 0;
+    for (;;) {
+        while (i < end && isPlainByte(in[i])) out[n++] = in[i++];
+        if (i >= end) break;
+        const unsigned char b = in[i];
+        if (b == '\\') {
+            if (i + 1 >= end) break;
+            const unsigned char k = in[i + 1];
+            if (k == '\'') {
+                if (i + 3 >= end || !isHexDigit(in[i + 2]) || !isHexDigit(in[i + 3])) break;
+                const int v = hexValue(in[i + 2]) << 4 | hexValue(in[i + 3]);
+                // Codes the body drops (AppendChar): object codes and line ends.
+                if (v >= 4 && v != 10 && v != 13) out[n++] = static_cast<unsigned char>(v);
+                i += 4;
+                continue;
+            }
+            const int code = k == '{' ? FEscapeCode[0] : k == '}' ? FEscapeCode[1] : k == '\\' ? FEscapeCode[2] : -1;
+            if (code < 0) break;
+            out[n++] = static_cast<unsigned char>(code);
+            FAfterStar = false;
+            i += 2;
+            continue;
+        }
+        if (skipBreaks && (b == 13 || b == 10 || b == 9)) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (i == BufIndex - 1) return false;
+    BufIndex = i;
+    LastReadAtEnd = false;
+    if (n > 0) {
+        ClearOneShot();
+        try {
+            AppendStagedRun(out, n);
+        } catch (...) {
+            Result = wprCharFailed;
+        }
+    }
+    return true;
+}
+
 namespace {
 // The parameter of a control word: its kept digits (at most 19) as a signed 32-bit value;
 // nullopt when it does not fit.
@@ -468,6 +522,29 @@ std::optional<std::int32_t> rtfParameter(bool negative, const char* digits, int 
     }
     if (v > 0x7FFFFFFFull) return std::nullopt;
     return static_cast<std::int32_t>(v);
+}
+}  // namespace
+
+namespace {
+// The letters at b packed as TRtfKey::Of packs them, read as two words where the buffer
+// (ending at limit) has room for them.
+TRtfKey packedWord(const unsigned char* b, std::size_t n, const unsigned char* limit) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n <= TRtfKey::MaxPacked && limit - b >= 16) {
+            TRtfKey k;
+            std::memcpy(&k.Lo, b, 8);
+            std::memcpy(&k.Hi, b + 8, 8);
+            if (n < 8) {
+                k.Lo &= (std::uint64_t{1} << (8 * n)) - 1;
+                k.Hi = 0;
+            } else if (n < 16) {
+                k.Hi &= (std::uint64_t{1} << (8 * (n - 8))) - 1;
+            }
+            k.Len = static_cast<std::uint32_t>(n);
+            return k;
+        }
+    }
+    return TRtfKey::Of(std::string_view(reinterpret_cast<const char*>(b), n));
 }
 }  // namespace
 
@@ -496,8 +573,8 @@ std::uint8_t TWPRtfReader::ParseKeyword() {
             BufIndex = static_cast<std::int32_t>(q - InBuffer) + (*q == ' ' ? 1 : 0);
             LastReadAtEnd = false;
             FParam = param;
-            return TranslateKeyword(std::string_view(reinterpret_cast<const char*>(b), std::min<std::size_t>(letters, 29)),
-                                    param, q > d);
+            const std::string_view word(reinterpret_cast<const char*>(b), std::min<std::size_t>(letters, 29));
+            return TranslateWord(word, packedWord(b, word.size(), InBuffer + InBufferSize), param, q > d);
         }
     }
     int c = NextChar();
@@ -555,7 +632,13 @@ std::uint8_t TWPRtfReader::ParseKeyword() {
 }
 
 std::uint8_t TWPRtfReader::TranslateKeyword(std::string_view keyword, std::int32_t param, bool hasParam) {
-    if (keyword == "'") {
+    return TranslateWord(keyword, TRtfKey::Of(keyword), param, hasParam);
+}
+
+std::uint8_t TWPRtfReader::TranslateWord(std::string_view keyword, const TRtfKey& key, std::int32_t param,
+                                         bool hasParam) {
+    constexpr TRtfKey quote{'\'', 0, 1}, u{'u', 0, 1}, uc{'u' | 'c' << 8, 0, 2};
+    if (key == quote) {
         FCharMode = 2;
         FHexDigits = 0;
         FHexValue = 0;
@@ -566,12 +649,15 @@ std::uint8_t TWPRtfReader::TranslateKeyword(std::string_view keyword, std::int32
         --FSkipFallback;
         return wprOK;
     }
-    if (keyword == "u" && hasParam) return UnicodeChar(param);
-    if (keyword == "uc" && hasParam) {
-        FUnicodeSkip = std::clamp(param, 0, 16);
-        return wprOK;
+    if (key.Len <= 2 && hasParam) {
+        if (key == u) return UnicodeChar(param);
+        if (key == uc) {
+            FUnicodeSkip = std::clamp(param, 0, 16);
+            return wprOK;
+        }
     }
-    const TRtfSymbol* sym = RtfSymbolTable().Find(keyword);
+    const TWPRtfSymbolTable& table = RtfSymbolTable();
+    const TRtfSymbol* sym = keyword.size() <= TRtfKey::MaxPacked ? table.Find(key) : table.Find(keyword);
     if (!sym) {
         if (FAfterStar) FDest = rdSkip;
         FAfterStar = false;

@@ -36,6 +36,26 @@ struct TRtfSymbol {
     std::int32_t Index = 0;     // characters: the code; otherwise the case that handles it
 };
 
+// A keyword of up to 16 letters packed into two words (first letter lowest), so that
+// lookup compares integers instead of strings.
+struct TRtfKey {
+    static constexpr std::size_t MaxPacked = 16;
+    std::uint64_t Lo = 0, Hi = 0;
+    std::uint32_t Len = 0;
+    // Packs the first MaxPacked bytes; Len is the full length.
+    static TRtfKey Of(std::string_view s) noexcept {
+        TRtfKey k;
+        k.Len = static_cast<std::uint32_t>(s.size());
+        for (std::size_t i = 0; i < s.size() && i < MaxPacked; ++i) {
+            const std::uint64_t b = static_cast<unsigned char>(s[i]);
+            if (i < 8) k.Lo |= b << (8 * i);
+            else k.Hi |= b << (8 * (i - 8));
+        }
+        return k;
+    }
+    bool operator==(const TRtfKey&) const = default;
+};
+
 class TWPRtfSymbolTable {
 public:
     static constexpr int Capacity = 185;
@@ -43,27 +63,37 @@ public:
     void AddRtfSymbol(std::string_view keyword, std::int32_t def, bool passDefault, std::int32_t kind,
                       std::int32_t index);
     // Exact, case-sensitive; the first entry of a keyword wins. Null when missing.
-    const TRtfSymbol* Find(std::string_view keyword) const;
+    const TRtfSymbol* Find(std::string_view keyword) const {
+        return keyword.size() <= TRtfKey::MaxPacked ? Find(TRtfKey::Of(keyword)) : FindLong(keyword);
+    }
+    // The same for a packed keyword of at most TRtfKey::MaxPacked letters.
+    const TRtfSymbol* Find(const TRtfKey& key) const noexcept {
+        for (std::size_t i = HashOf(key);; i = (i + 1) & (Slots - 1)) {
+            const TSlot& s = FSlot[i];
+            if (s.Index < 0) return nullptr;
+            if (s.Key == key) return &FSymbols[static_cast<std::size_t>(s.Index)];
+        }
+    }
     int Count() const { return static_cast<int>(FSymbols.size()); }
     const TRtfSymbol& At(int i) const { return FSymbols.at(static_cast<std::size_t>(i)); }
     void Clear();
 
 private:
-    // Open addressing over a power of two, well under half full: a lookup is a short hash
-    // of the keyword and usually one comparison.
+    // Open addressing over a power of two, well under half full: a lookup is a multiply of
+    // the packed keyword and usually one comparison.
     static constexpr std::size_t Slots = 512;
-    static std::size_t HashOf(std::string_view s) noexcept {
-        std::uint32_t h = 2166136261u;
-        for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-        return (h ^ h >> 15) & (Slots - 1);
+    struct TSlot {
+        TRtfKey Key;
+        std::int32_t Index = -1;   // into FSymbols, -1 free
+    };
+    static std::size_t HashOf(const TRtfKey& k) noexcept {
+        const std::uint64_t h = (k.Lo ^ (k.Hi * 0x9E3779B97F4A7C15ull) ^ k.Len) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h >> 55) & (Slots - 1);
     }
+    const TRtfSymbol* FindLong(std::string_view keyword) const;
     std::vector<TRtfSymbol> FSymbols;
-    std::array<std::int16_t, Slots> FSlot = makeEmptySlots();   // index into FSymbols, -1 free
-    static constexpr std::array<std::int16_t, Slots> makeEmptySlots() {
-        std::array<std::int16_t, Slots> a{};
-        for (auto& v : a) v = -1;
-        return a;
-    }
+    std::array<TSlot, Slots> FSlot{};
+    std::size_t FLongest = 0;   // the longest keyword, so that longer words fail at once
 };
 
 // The table every reader uses, filled by BuildRtfSymbolTable from RegisterWPReadRTF.
@@ -211,6 +241,11 @@ public:
 private:
     friend struct TRtfPropApplier;
     std::uint8_t MainLoop();
+    // TranslateKeyword with the keyword packed already (meaningful up to MaxPacked letters).
+    std::uint8_t TranslateWord(std::string_view keyword, const TRtfKey& key, std::int32_t param, bool hasParam);
+    // Body text as far as the input buffer holds it, appended at once; false when the
+    // byte just read starts nothing this handles.
+    bool BodyRun();
     // ReadChar of the base, with the buffered case inline.
     int NextChar() {
         if (BufIndex < BufCount) {
@@ -244,6 +279,8 @@ private:
     void ClearOneShot() { FObjectJustInserted = false; }
 
     // ---------------------------------------------------------------- state
+    std::array<unsigned char, InBufferSize> FRun{};   // a body run being collected
+    std::array<std::int16_t, 3> FEscapeCode{};         // what "\{", "\}" and "\\" give
     std::int32_t FDepth = 0;
     bool FStarted = false;               // the first "{" was read
     bool FAfterStar = false;

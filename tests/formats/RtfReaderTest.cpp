@@ -232,6 +232,56 @@ TEST(RtfReader, PageSettings) {
 
 // Parameters at the limits of 32 bits, with the word inside the input buffer and with the
 // word running across the buffer's end (read byte by byte there).
+// Body text with escapes is appended in runs inside the input buffer; where an escape
+// crosses the buffer's end, or a progress listener wants positions, it is read byte by
+// byte. Both must give the same characters with the same attributes.
+TEST(RtfReader, BodyEscapesReadTheSameWhereverTheyLie) {
+    const struct {
+        std::string body;
+        std::string text;
+    } cases[] = {
+        {"a\\'e0b\\'E1c", "a\xe0" "b\xe1" "c"},
+        // Object codes and line ends arriving as escapes are dropped.
+        {"x\\'41\\'0d\\'0a\\'01\\'03\\'04y", "xA\x04y"},
+        {"\\{x\\}\\\\y", "{x}\\y"},
+        // An incomplete escape is dropped and the byte after it read as it is.
+        {"p\\'4zq\\'", "pzq"},
+        {"ab\r\ncd\tef\\'41\r\n\\'42", "abcdefAB"},
+        {"a\\b b\\b0 c\\'41\\i d", "abcAd"},
+        {"{\\*\\{a}b", "{ab"},
+        // The fallback of a character the code page holds is skipped, an escape too.
+        {"\\u3585?\\'41z", "\xa1" "Az"},
+        {"\\u3585\\'a1z", "\xa1" "z"},
+    };
+    const auto read = [](const std::string& bytes, bool progress) {
+        Direct d(bytes);
+        if (progress) d.doc->OnSetGaugeValue = [](TObject*, int) {};
+        const auto texts = d.run();
+        std::string text;
+        for (const auto& t : texts) text += t;
+        std::vector<TAttr> attrs;
+        for (const Char& c : chars(d.chain)) attrs.push_back(c.A);
+        return std::make_pair(text, attrs);
+    };
+    constexpr std::size_t buf = TWPCustomTextReader::InBufferSize;
+    for (const auto& c : cases) {
+        std::vector<TAttr> first;
+        for (const bool progress : {false, true}) {
+            for (const std::size_t at : {std::size_t{14}, buf - 4, buf - 3, buf - 2, buf - 1}) {
+                // The body starts at byte at of the stream; a skipped group fills the room before it.
+                std::string in = "{\\rtf1 {\\*\\x ";
+                in += std::string(at - in.size() - 1, 'x') + "}";
+                in += c.body + "}";
+                SCOPED_TRACE(c.body + " at " + std::to_string(at) + (progress ? " with progress" : ""));
+                const auto [text, attrs] = read(in, progress);
+                EXPECT_EQ(text, c.text);
+                if (first.empty()) first = attrs;
+                else EXPECT_EQ(attrs, first);
+            }
+        }
+    }
+}
+
 TEST(RtfReader, ParametersAtTheLimitsWhereverTheWordLies) {
     const struct {
         std::string word;
@@ -249,7 +299,8 @@ TEST(RtfReader, ParametersAtTheLimitsWhereverTheWordLies) {
         {"\\ri12{}", false, 12, " b"},   // the delimiter is read again
     };
     for (const auto& c : cases) {
-        for (const std::size_t at : {std::size_t{14}, std::size_t{1018}, std::size_t{1022}}) {
+        constexpr std::size_t buf = TWPCustomTextReader::InBufferSize;
+        for (const std::size_t at : {std::size_t{14}, buf - 6, buf - 2}) {
             // The word starts at byte at of the stream; a skipped group fills the room before it.
             std::string in = "{\\rtf1 {\\*\\x ";
             in += std::string(at - in.size() - 1, 'x') + "}";
