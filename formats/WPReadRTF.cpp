@@ -457,6 +457,26 @@ std::uint8_t TWPRtfReader::MainLoop() {
     }
 }
 
+namespace {
+// The end of the plain bytes from i on (isPlainByte), eight bytes at a time while none of
+// them is a control character, a brace or a backslash.
+std::int32_t plainSpanEnd(const unsigned char* in, std::int32_t i, std::int32_t end) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto hasZero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    while (i + 8 <= end) {
+        std::uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        // Bytes below 32 (bytes from 128 on have their high bit and never count), and the
+        // three specials.
+        const bool control = ((w - ones * 32) & ~w & highs) != 0;
+        if (control || hasZero(w ^ (ones * '\\')) || hasZero(w ^ (ones * '{')) || hasZero(w ^ (ones * '}'))) break;
+        i += 8;
+    }
+    while (i < end && isPlainByte(in[i])) ++i;
+    return i;
+}
+}  // namespace
+
 bool TWPRtfReader::BodyRun() {
     // Plain bytes, "\'hh" escapes and the escaped braces and backslash give exactly the
     // characters the byte-by-byte path would append, with the same attribute; anything
@@ -469,7 +489,10 @@ bool TWPRtfReader::BodyRun() {
     std::int32_t i = BufIndex - 1;   // the byte the main loop read
     std::int32_t n = 0;
     for (;;) {
-        while (i < end && isPlainByte(in[i])) out[n++] = in[i++];
+        const std::int32_t from = i;
+        i = plainSpanEnd(in, i, end);
+        std::memcpy(out + n, in + from, static_cast<std::size_t>(i - from));
+        n += i - from;
         if (i >= end) break;
         const unsigned char b = in[i];
         if (b == '\\') {

@@ -309,10 +309,12 @@ public:
     }
     std::int64_t Write(const void*, std::int64_t) override { return 0; }
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        ++seeks;
         const std::int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPos : static_cast<std::int64_t>(FData.size());
         return FPos = std::max<std::int64_t>(0, base + offset);
     }
     int reads = 0;
+    int seeks = 0;
 
 private:
     std::string FData;
@@ -330,8 +332,10 @@ TEST_F(LoadSave, SmallStreamsAreCopiedAndLeftWhereTheReaderStopped) {
         t->LoadFromStream(s);
         EXPECT_EQ(s.Position(), 300001) << size;
         // A copy takes the stream in a few large reads; reading it directly takes one read
-        // per input buffer up to the NUL.
-        EXPECT_EQ(s.reads > 100, size > 600000) << size << " " << s.reads;
+        // per input buffer up to the NUL, and no seek for each of them.
+        const int buffers = 300001 / TWPCustomTextReader::InBufferSize;
+        EXPECT_EQ(s.reads >= buffers, size > 600000) << size << " " << s.reads;
+        if (size > 600000) { EXPECT_LT(s.seeks, 10) << s.seeks; }
     }
 }
 

@@ -249,6 +249,11 @@ TEST(RtfReader, BodyEscapesReadTheSameWhereverTheyLie) {
         {"ab\r\ncd\tef\\'41\r\n\\'42", "abcdefAB"},
         {"a\\b b\\b0 c\\'41\\i d", "abcAd"},
         {"{\\*\\{a}b", "{ab"},
+        // Long runs, bytes from 128 on among them, broken by every kind of byte.
+        {"The quick brown fox \\'e0 jumps\\{over\\} the lazy dog, and then some\\tab more",
+         "The quick brown fox \xe0 jumps{over} the lazy dog, and then some\tmore"},
+        {"caf\xe9 na\xefve \xff\x80\xa0 bytes, long enough\x01 for eight\x7f at once{\\b !}~",
+         "caf\xe9 na\xefve \xff\x80\xa0 bytes, long enough for eight\x7f at once!~"},
         // The fallback of a character the code page holds is skipped, an escape too.
         {"\\u3585?\\'41z", "\xa1" "Az"},
         {"\\u3585\\'a1z", "\xa1" "z"},
