@@ -1,6 +1,7 @@
 #include "formats/WPReadHT.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -176,6 +177,7 @@ void TWPHTMLReader::ResetState() {
     FLinkTarget.clear();
     FAnchorName.clear();
     FColorsUsed = 0;
+    FBulletFont = -1;
     FStoredTags = 0;
     FActiveObject = nullptr;
     PreserveBlanks = false;
@@ -310,9 +312,26 @@ void TWPHTMLReader::PrintChar(int c) {
 
 void TWPHTMLReader::AppendChar(int c) {
     if (c < 1 || c > 255 || c == 13 || !CurLine) return;
-    // The line fills in the base's reused buffers and gets its exact size once it is done.
+    const unsigned char b = static_cast<unsigned char>(c);
+    AppendBytes(&b, 1);
+}
+
+void TWPHTMLReader::AppendBytes(const unsigned char* s, int n) {
+    if (n <= 0 || !CurLine) return;
+    // A short line stays in the small buffers it was made with; a longer one fills in the
+    // base's reused buffers and gets its exact size once it is done.
+    PTLine l = CurLine;
+    if (l->Capacity <= SmallLineCapacity && LineLength + n < l->Capacity) {
+        std::memcpy(l->Text.get() + LineLength, s, static_cast<std::size_t>(n));
+        if (l->Attrs) std::fill_n(l->Attrs.get() + LineLength, n, CurrentAttr);
+        LineLength += n;
+        ParLength += n;
+        l->Text[LineLength] = 0;
+        l->Length = static_cast<std::uint16_t>(LineLength);
+        return;
+    }
     try {
-        AppendStaged(static_cast<unsigned char>(c));
+        AppendStagedRun(s, n);
     } catch (...) {
         Result = wprCharFailed;
     }
@@ -332,11 +351,7 @@ bool TWPHTMLReader::PrintPlainRun(int c) {
         ++end;
     }
     const int start = BufIndex - 1;
-    try {
-        AppendStagedRun(InBuffer + start, end - start);
-    } catch (...) {
-        Result = wprCharFailed;
-    }
+    AppendBytes(InBuffer + start, end - start);
     BufIndex = end;
     FPending = 0;
     FAtStart = false;
@@ -474,6 +489,14 @@ void TWPHTMLReader::ParseTag() {
         }
         store(FAttrNames[static_cast<std::size_t>(std::min(slot, AttrSlots - 1))], c);
     };
+    // The name straight from the buffer up to the first byte the loop below must see.
+    while (BufIndex < BufCount) {
+        const unsigned char b = InBuffer[BufIndex];
+        if (b <= 32 || b == '<' || b == '>' || b == '!') break;
+        ++BufIndex;
+        LastReadAtEnd = false;
+        if (static_cast<int>(FTagName.size()) < MaxTagName) FTagName.push_back(static_cast<char>(b));
+    }
     for (;;) {
         const int c = NextByte();
         if (c < 0 || c == '>') break;

@@ -129,6 +129,10 @@ private:
     void DropTrailingAutoPar(PTParagraph first);
     // The byte into the current line; line breaks (10) included.
     void AppendChar(int c);
+    void AppendBytes(const unsigned char* s, int n);
+    // Lines made this small are filled in place; larger ones are staged.
+    static constexpr int SmallLineCapacity = 8;
+    std::int32_t FBulletFont = -1;      // the bullet font's index, once added
     std::optional<std::string> FindAttribute(std::string_view name) const;
     // The value as the page holds it, entities and all; null when the tag has none.
     const std::string* FindRawAttribute(std::string_view name) const;

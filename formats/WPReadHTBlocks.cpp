@@ -314,7 +314,8 @@ void TWPHTMLReader::ListItem() {
     a.Style |= afsNumbers;
     std::string run;
     if (l.Kind == wp_bullet) {
-        a.FontIndex = static_cast<std::uint8_t>(Header->AddFont(WPBulletFontName));
+        if (FBulletFont < 0) FBulletFont = Header->AddFont(WPBulletFontName);
+        a.FontIndex = static_cast<std::uint8_t>(FBulletFont);
         run = "l";
     } else {
         run = TWPRTFText::NumberText(static_cast<TWPNumberStyle>(l.Kind), l.Counter);
