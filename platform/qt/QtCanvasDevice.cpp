@@ -293,6 +293,55 @@ void TQtPainterDevice::Ellipse(const TDrawState& s, const TRect& r) {
 
 // ---------------------------------------------------------------- text
 
+namespace {
+
+struct TPlacement {
+    std::vector<std::int64_t> Starts;   // of each character along the base line; [n]: the run's end
+    bool OpenEnd = false;               // the run ends inside a word...
+    std::int64_t OwnEnd = 0;            // ...whose letters reach this far
+};
+
+// Where each character of a run starts. Normally at the run's advances. With own spacing
+// every word (the characters between blanks) is drawn with the font's advances on this
+// device, centred on the span the run's advances give it: blanks and word spans stay where
+// the layout put them, and what the layout's rounding at another resolution took from or
+// added to a word goes to the blanks either side instead of opening gaps between its
+// letters. A word that the previous run left open continues at ownStart.
+TPlacement placeRun(const TTextRun& run, std::size_t n, bool ownSpacing, std::optional<std::int64_t> ownStart,
+                    const std::function<bool(std::size_t)>& blank,
+                    const std::function<std::int32_t(std::size_t)>& own) {
+    TPlacement out;
+    std::vector<std::int64_t>& starts = out.Starts;
+    starts.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) starts[i + 1] = starts[i] + run.Advances[i];
+    if (!ownSpacing) return out;
+    std::vector<std::int64_t> placed = starts;
+    for (std::size_t i = 0; i < n;) {
+        if (blank(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        std::int64_t width = 0;
+        for (; j < n && !blank(j); ++j) width += own(j);
+        std::int64_t x = i == 0 && ownStart ? *ownStart : starts[i] + (starts[j] - starts[i] - width) / 2;
+        for (std::size_t k = i; k < j; ++k) {
+            placed[k] = x;
+            x += own(k);
+        }
+        if (j == n) {
+            out.OpenEnd = true;
+            out.OwnEnd = x;
+        }
+        i = j;
+    }
+    placed[n] = starts[n];
+    starts = std::move(placed);
+    return out;
+}
+
+}  // namespace
+
 void TQtPainterDevice::TextOut(const TDrawState& s, const TTextRun& run) {
     TPaint paint(*this, s);
     if (!paint.P) return;
@@ -312,30 +361,60 @@ void TQtPainterDevice::TextOut(const TDrawState& s, const TTextRun& run) {
         p.rotate(-s.Font.Orientation / 10.0);
     }
     const QPoint origin = s.Font.Orientation != 0 ? QPoint(0, 0) : QPoint(run.Origin.X, run.Origin.Y);
+    auto at = [&](std::int64_t x) { return QPoint(origin.x() + static_cast<int>(x), origin.y()); };
 
-    std::int64_t x = 0;
+    // A run that starts where the last one left a word open (an attribute change or a cut
+    // inside the word) continues that word's letters. Both ends come from logical units
+    // through separate roundings, so they may be a pixel apart.
+    std::optional<std::int64_t> ownStart;
+    const bool level = s.Font.Orientation == 0;
+    if (OwnLetterSpacing && level && FOpenWord && FOpenWordAt.Y == run.Origin.Y &&
+        std::llabs(std::int64_t{FOpenWordAt.X} - run.Origin.X) <= 1)
+        ownStart = FOpenWordOwnEnd - run.Origin.X;
+    TPlacement placement;
     if (run.Utf8) {
         const std::vector<QString> units = utf8Units(run.Text);
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            p.drawText(QPoint(origin.x() + static_cast<int>(x), origin.y()), units[i]);
-            x += run.Advances[i];
-        }
-    } else if (s.Font.Orientation == 0 && DrawGlyphRun(p, font, run, origin, x)) {
-        // Drawn in one call.
+        const QFontMetrics fm(cache.Font);
+        placement = placeRun(
+            run, units.size(), OwnLetterSpacing, ownStart,
+            [&](std::size_t i) { return units[i].size() == 1 && units[i][0] <= QChar(' '); },
+            [&](std::size_t i) { return fm.horizontalAdvance(units[i]); });
+        for (std::size_t i = 0; i < units.size(); ++i) p.drawText(at(placement.Starts[i]), units[i]);
     } else {
         const std::size_t n = run.Text.size();
-        for (std::size_t i = 0; i < n;) {
-            // A base character with the marks that follow it, as one cluster.
-            std::size_t j = i + 1;
-            while (j < n && IsThaiCombiningByte(static_cast<unsigned char>(run.Text[j]))) ++j;
-            QString cluster;
-            for (std::size_t k = i; k < j; ++k) {
-                const unsigned char c = static_cast<unsigned char>(run.Text[k]);
-                if (c >= 32) cluster.append(drawnChar(s.Font, c));
+        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(run.Text[i]); };
+        placement = placeRun(
+            run, n, OwnLetterSpacing, ownStart, [&](std::size_t i) { return byte(i) <= 32; },
+            [&](std::size_t i) { return IsThaiCombiningByte(byte(i)) ? 0 : cache.Widths[byte(i)]; });
+        if (level && DrawGlyphRun(p, font, run, origin, placement.Starts)) {
+            // Drawn in one call.
+        } else {
+            for (std::size_t i = 0; i < n;) {
+                // A base character with the marks that follow it, as one cluster.
+                std::size_t j = i + 1;
+                while (j < n && IsThaiCombiningByte(byte(j))) ++j;
+                QString cluster;
+                for (std::size_t k = i; k < j; ++k)
+                    if (byte(k) >= 32) cluster.append(drawnChar(s.Font, byte(k)));
+                if (!cluster.isEmpty()) p.drawText(at(placement.Starts[i]), cluster);
+                i = j;
             }
-            if (!cluster.isEmpty()) p.drawText(QPoint(origin.x() + static_cast<int>(x), origin.y()), cluster);
-            for (std::size_t k = i; k < j; ++k) x += run.Advances[k];
-            i = j;
+        }
+    }
+    const std::vector<std::int64_t>& starts = placement.Starts;
+    FOpenWord = OwnLetterSpacing && level && placement.OpenEnd;
+    if (FOpenWord) {
+        FOpenWordAt = {addSat32(run.Origin.X, starts.back()), run.Origin.Y};
+        FOpenWordOwnEnd = run.Origin.X + placement.OwnEnd;
+    }
+
+    // What the characters may cover along the base line: the run's span, and words that
+    // keep their own spacing may reach beyond it.
+    std::int64_t from = 0, to = starts.back();
+    if (OwnLetterSpacing) {
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+            from = std::min(from, starts[i]);
+            to = std::max(to, starts[i] + cache.Metrics.MaxCharWidth);
         }
     }
 
@@ -343,9 +422,9 @@ void TQtPainterDevice::TextOut(const TDrawState& s, const TTextRun& run) {
     const std::int32_t h = cache.Metrics.Height + 2;
     TRect area;
     if (s.Font.Orientation == 0) {
-        area = {run.Origin.X - h, run.Origin.Y - 2 * h, addSat32(run.Origin.X, x + h), run.Origin.Y + h};
+        area = {addSat32(run.Origin.X, from - h), run.Origin.Y - 2 * h, addSat32(run.Origin.X, to + h), run.Origin.Y + h};
     } else {
-        const std::int32_t reach = addSat32(x, 2 * h);
+        const std::int32_t reach = addSat32(std::max(to, -from), 2 * h);
         area = {run.Origin.X - reach, run.Origin.Y - reach, run.Origin.X + reach, run.Origin.Y + reach};
     }
     if (run.Clipped) area = IntersectRect(area, run.ClipRect);
@@ -354,7 +433,7 @@ void TQtPainterDevice::TextOut(const TDrawState& s, const TTextRun& run) {
 }
 
 bool TQtPainterDevice::DrawGlyphRun(QPainter& p, const QFont& font, const TTextRun& run, const QPoint& origin,
-                                    std::int64_t& width) {
+                                    const std::vector<std::int64_t>& starts) {
     const std::size_t n = run.Text.size();
     if (n == 0) return true;
     for (char c : run.Text)
@@ -378,15 +457,13 @@ bool TQtPainterDevice::DrawGlyphRun(QPainter& p, const QFont& font, const TTextR
     QList<QPointF> positions;
     glyphs.reserve(static_cast<qsizetype>(n));
     positions.reserve(static_cast<qsizetype>(n));
-    std::int64_t x = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(run.Text[i]);
         if (c >= 32) {
             if (cache.Glyphs[c] == 0) return false;
             glyphs.append(cache.Glyphs[c]);
-            positions.append(QPointF(static_cast<qreal>(x), 0));
+            positions.append(QPointF(static_cast<qreal>(starts[i]), 0));
         }
-        x += run.Advances[i];
     }
     QGlyphRun gr;
     gr.setRawFont(cache.Raw);
@@ -395,7 +472,6 @@ bool TQtPainterDevice::DrawGlyphRun(QPainter& p, const QFont& font, const TTextR
     gr.setStrikeOut(font.strikeOut());
     gr.setUnderline(font.underline());
     p.drawGlyphRun(QPointF(origin), gr);
-    width = x;
     return true;
 }
 

@@ -4,7 +4,8 @@
 // Antialias is off (tests that compare pixels turn it off).
 //
 // Text: fonts are sized in device pixels; every code-page byte is converted on its own and
-// placed at the x its advance gives, so the toolkit never lays out (or kerns) a run. A base
+// placed at the x its advance gives, so the toolkit never lays out (or kerns) a run; a
+// device with OwnLetterSpacing places the letters of each word by its own advances. A base
 // character and the Thai marks after it are drawn as one string at the base's x, so that
 // stacked marks take the font's positions. In the font "WingDings" the byte "l" is drawn
 // as a filled round bullet (U+25CF); the text itself keeps "l".
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/CanvasDevice.h"
 
@@ -26,6 +28,9 @@ class TBitmap;
 class TQtPainterDevice : public TCanvasDevice {
 public:
     bool Antialias = true;
+    // Words of a run keep the font's letter spacing on this device (see TextOut); for
+    // targets that draw text measured on another device, such as printers.
+    bool OwnLetterSpacing = false;
 
     bool GetTextMetrics(const TDeviceFont& font, TTextMetric& tm) override;
     bool GetCharWidths(const TDeviceFont& font, int first, int last, std::int32_t* widths) override;
@@ -68,13 +73,19 @@ private:
         QRawFont Raw;
         std::array<quint32, 256> Glyphs{};   // 0: the font has no glyph for the byte
     };
-    // Draws a run without Thai marks in one glyph-run call; false when a glyph is missing
-    // (the toolkit's font fallback is needed) and nothing was drawn.
-    bool DrawGlyphRun(QPainter& p, const QFont& font, const TTextRun& run, const QPoint& origin, std::int64_t& width);
+    // Draws a run without Thai marks in one glyph-run call, character i at starts[i]; false
+    // when a glyph is missing (the toolkit's font fallback is needed) and nothing was drawn.
+    bool DrawGlyphRun(QPainter& p, const QFont& font, const TTextRun& run, const QPoint& origin,
+                      const std::vector<std::int64_t>& starts);
     const TFontCache& Cached(const TDeviceFont& font);
     void Touch(const TDrawState& s, TRect area);
     bool SkipInversion(const TDrawState& s) const { return s.Pen.Mode == pmNot && !CanInvert(); }
     TFontCache FCache;
+    // Where the last run left a word open (OwnLetterSpacing): the layout's end of that run
+    // and the device x its letters reached.
+    bool FOpenWord = false;
+    TPoint FOpenWordAt;
+    std::int64_t FOpenWordOwnEnd = 0;
 };
 
 // Draws into a QImage that someone else owns (RGB32 or ARGB32). Pixels per inch default to

@@ -14,7 +14,9 @@
 // Draws through the printer's painter while a document is open; measures at any time.
 class TQtPrinter::TDevice : public TQtPainterDevice {
 public:
-    explicit TDevice(TQtPrinter& owner) : FOwner(owner) {}
+    // A layout measured on the screen is drawn here with the font's advances at the
+    // printer's resolution inside each word, so letters do not drift apart or together.
+    explicit TDevice(TQtPrinter& owner) : FOwner(owner) { OwnLetterSpacing = true; }
     std::int32_t GetDeviceCaps(int index) const override { return FOwner.DeviceCaps(index); }
 
 protected:

@@ -36,17 +36,10 @@ std::optional<std::string> run(const std::string& cmd) {
     return out;
 }
 
-// pdftotext of a page, or nullopt. Characters are placed one by one at the advances layout
-// measured, and the extractor sees gaps inside words of the body: blanks are dropped before
-// the text is compared (squeeze); order and line ends stay.
+// pdftotext of a page, or nullopt. Words come out whole, with single blanks between them.
 std::optional<std::string> pdfText(const std::string& path, int page = 0) {
     const std::string pages = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
     return run("pdftotext" + pages + " '" + path + "' -");
-}
-
-std::string squeeze(std::string s) {
-    std::erase(s, ' ');
-    return s;
 }
 
 std::string pictureGroup(std::int32_t w, std::int32_t h) {
@@ -155,12 +148,13 @@ TEST_F(PdfJob, TheWholeDocumentPrintsPageByPage) {
         SCOPED_TRACE(k);
         const auto text = pdfText(path, k);
         ASSERT_TRUE(text);
-        const std::string page = squeeze(*text);
-        const std::size_t head = page.find("Quarterlyreportheader\n");
-        const std::size_t first = page.find("\nFirstlineofpage" + std::to_string(k) + "\n");
-        const std::size_t body = page.find("\nBodytextofpage" + std::to_string(k) + ",line11,longenoughtoshowthetextwidth.\n");
-        const std::size_t last = page.find("\nLastlineofpage" + std::to_string(k) + "\n");
-        const std::size_t foot = page.find("Footerofthereport\n");
+        const std::string& page = *text;
+        const std::size_t head = page.find("Quarterly report header\n");
+        const std::size_t first = page.find("\nFirst line of page " + std::to_string(k) + "\n");
+        const std::size_t body =
+            page.find("\nBody text of page " + std::to_string(k) + ", line 11, long enough to show the text width.\n");
+        const std::size_t last = page.find("\nLast line of page " + std::to_string(k) + "\n");
+        const std::size_t foot = page.find("Footer of the report\n");
         EXPECT_NE(head, std::string::npos) << *text;
         EXPECT_NE(first, std::string::npos) << *text;
         EXPECT_NE(body, std::string::npos) << *text;
@@ -169,11 +163,11 @@ TEST_F(PdfJob, TheWholeDocumentPrintsPageByPage) {
         EXPECT_LT(head, first);
         EXPECT_LT(first, body);
         EXPECT_LT(body, last);
-        EXPECT_EQ(page.find("page" + std::to_string(k + 1) + "\n"), std::string::npos) << *text;
-        EXPECT_EQ(page.find("page" + std::to_string(k - 1) + "\n"), std::string::npos) << *text;
+        EXPECT_EQ(page.find("page " + std::to_string(k + 1) + "\n"), std::string::npos) << *text;
+        EXPECT_EQ(page.find("page " + std::to_string(k - 1) + "\n"), std::string::npos) << *text;
         if (k == 1) {
-            EXPECT_NE(page.find("Cellone"), std::string::npos) << *text;
-            EXPECT_NE(page.find("Celltwo"), std::string::npos) << *text;
+            EXPECT_NE(page.find("Cell one"), std::string::npos) << *text;
+            EXPECT_NE(page.find("Cell two"), std::string::npos) << *text;
         }
     }
 
@@ -223,14 +217,14 @@ TEST_F(PdfJob, APageListPrintsItsPagesOnly) {
         for (int k = 1; k <= 3; ++k) {
             const auto text = pdfText(path, k);
             ASSERT_TRUE(text);
-            const std::string page = squeeze(*text);
-            EXPECT_NE(page.find("\nFirstlineofpage" + std::to_string(k + 2) + "\n"), std::string::npos) << *text;
-            EXPECT_NE(page.find("\nLastlineofpage" + std::to_string(k + 2) + "\n"), std::string::npos) << *text;
+            const std::string& page = *text;
+            EXPECT_NE(page.find("\nFirst line of page " + std::to_string(k + 2) + "\n"), std::string::npos) << *text;
+            EXPECT_NE(page.find("\nLast line of page " + std::to_string(k + 2) + "\n"), std::string::npos) << *text;
         }
         const auto all = pdfText(path);
         ASSERT_TRUE(all);
-        EXPECT_EQ(squeeze(*all).find("page2\n"), std::string::npos);
-        EXPECT_EQ(squeeze(*all).find("page6\n"), std::string::npos);
+        EXPECT_EQ(all->find("page 2\n"), std::string::npos);
+        EXPECT_EQ(all->find("page 6\n"), std::string::npos);
     }
 }
 

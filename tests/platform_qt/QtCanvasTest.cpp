@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Canvas.h"
@@ -300,6 +302,103 @@ TEST(QtCanvas, ThaiMarksAreDrawnAsClustersOverTheirBase) {
             wrong += (full->image.pixel(x, y) == black) != ink;
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// ---- letter spacing of words on a device that keeps its own (a printer)
+
+TEST(QtCanvas, WordsKeepTheFontsLetterSpacingCentredOnTheirSpans) {
+    // Advances of a layout measured elsewhere: every letter too wide or too narrow, or the
+    // blanks widened by justification. The device keeps the font's spacing inside each word
+    // and centres the word on the span its advances give it; blanks stay where they were.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<std::int32_t(unsigned char, std::int32_t)> advance;   // (byte, own width)
+        bool differs;   // the run's advances are not the font's
+    };
+    const Case cases[] = {
+        {"letters too wide", "illicit fill", [](unsigned char, std::int32_t w) { return w + 3; }, true},
+        {"letters too narrow", "Minimum lilies", [](unsigned char, std::int32_t w) { return w - 2; }, true},
+        {"widened blanks", " The quick  fox ",
+         [](unsigned char c, std::int32_t w) { return c == ' ' ? w + 17 : w; }, false},
+        {"mixed", "Tim, look.", [](unsigned char c, std::int32_t w) { return c % 3 == 0 ? w + 4 : w - 1; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto surface = [] {
+            auto s = std::make_unique<Surface>(520, 60);
+            s->canvas.Font().SetName("Liberation Sans");
+            s->canvas.Font().SetHeight(-32);
+            s->canvas.SetTextAlign(TA_BASELINE);
+            s->canvas.Brush().SetStyle(bsClear);   // words that overlap keep each other's ink
+            return s;
+        };
+        auto own = surface(), plain = surface(), expected = surface();
+        own->device.OwnLetterSpacing = true;
+        std::int32_t widths[256];
+        ASSERT_TRUE(own->canvas.GetCharWidth32(0, 255, widths));
+        std::vector<std::int32_t> adv;
+        for (unsigned char ch : c.text) adv.push_back(c.advance(ch, widths[ch]));
+        own->canvas.ExtTextOut(10, 40, 0, nullptr, c.text, adv.data());
+        plain->canvas.ExtTextOut(10, 40, 0, nullptr, c.text, adv.data());
+
+        // Each word alone, at its own advances, centred on its span.
+        std::int32_t x = 10;
+        for (std::size_t i = 0; i < c.text.size();) {
+            if (c.text[i] == ' ') {
+                x += adv[i++];
+                continue;
+            }
+            std::size_t j = i;
+            std::int32_t span = 0;
+            while (j < c.text.size() && c.text[j] != ' ') span += adv[j++];
+            const std::string word = c.text.substr(i, j - i);
+            expected->canvas.TextOut(x + (span - expected->canvas.TextWidth(word)) / 2, 40, word);
+            x += span;
+            i = j;
+        }
+        EXPECT_GT(countOf(own->image, black), 100);
+        EXPECT_TRUE(diffBox(own->image, expected->image).isNull()) << "differs in " << diffBox(own->image, expected->image).x();
+        // A device without it puts every letter at the run's advances.
+        EXPECT_EQ(diffBox(plain->image, expected->image).isNull(), !c.differs);
+    }
+}
+
+TEST(QtCanvas, AWordCutBetweenTwoRunsKeepsItsLetterSpacing) {
+    // "illicit" drawn as "illi" and "cit fill", the second run starting where the layout
+    // ended the first: the word's letters run on from where the first part's letters ended.
+    auto surface = [](bool own) {
+        auto s = std::make_unique<Surface>(400, 60);
+        s->device.OwnLetterSpacing = own;
+        s->canvas.Font().SetName("Liberation Sans");
+        s->canvas.Font().SetHeight(-32);
+        s->canvas.SetTextAlign(TA_BASELINE);
+        s->canvas.Brush().SetStyle(bsClear);
+        return s;
+    };
+    auto cut = surface(true), whole = surface(false);
+    std::int32_t w[256];
+    ASSERT_TRUE(cut->canvas.GetCharWidth32(0, 255, w));
+    auto wide = [&](const std::string& t) {
+        std::vector<std::int32_t> adv;
+        for (unsigned char c : t) adv.push_back(w[c] + 3);
+        return adv;
+    };
+    const std::vector<std::int32_t> a = wide("illi"), b = wide("cit fill");
+    std::int32_t spanA = 0, spanB = 0;
+    for (std::int32_t v : a) spanA += v;
+    for (std::int32_t v : b) spanB += v;
+    cut->canvas.ExtTextOut(10, 40, 0, nullptr, "illi", a.data());
+    cut->canvas.ExtTextOut(10 + spanA, 40, 0, nullptr, "cit fill", b.data());
+
+    const std::int32_t start = 10 + (spanA - whole->canvas.TextWidth("illi")) / 2;
+    whole->canvas.TextOut(start, 40, "illicit");
+    std::int32_t spanFill = 0;
+    for (std::int32_t v : wide("fill")) spanFill += v;
+    const std::int32_t fillAt = 10 + spanA + spanB - spanFill;
+    whole->canvas.TextOut(fillAt + (spanFill - whole->canvas.TextWidth("fill")) / 2, 40, "fill");
+    EXPECT_GT(countOf(cut->image, black), 100);
+    EXPECT_TRUE(diffBox(cut->image, whole->image).isNull()) << "differs in " << diffBox(cut->image, whole->image).x();
 }
 
 TEST(QtCanvas, RotatedTextRunsUpwardsRightOfItsTop) {
