@@ -1,5 +1,6 @@
 // Cost of one keystroke through the whole engine path (InputString: insert, re-wrap, page
-// layout, the changed lines painted into an image on the Qt device with real fonts) at the
+// layout, the changed lines painted into an image on the Qt device with real fonts, the page
+// count a status bar shows) at the
 // start, middle and end of documents of 200 and 2,000 pages, beside QTextDocument with
 // QTextCursor::insertText on a paginated document of the same text.
 #include <benchmark/benchmark.h>
@@ -151,6 +152,8 @@ void BM_Keystroke_Engine(benchmark::State& state) {
         d.text->NewUndoGroup();
         state.ResumeTiming();
         d.text->InputString(key == 0 ? "x" : key == 1 ? "\r" : "\b");
+        // What a status bar shows after the key, without completing a deferred layout.
+        benchmark::DoNotOptimize(d.text->PageCountIfKnown());
         state.PauseTiming();
         d.text->InputString(key == 0 ? "\b" : key == 1 ? "\b" : "e");
         state.ResumeTiming();

@@ -174,6 +174,7 @@ public:
     void InvalidateLayout() {
         FLayoutValid = false;
         FTail = nullptr;
+        FPageCountValid = false;
     }
     // A paragraph of the laid-out chain is about to be freed while its neighbours stay laid
     // out: the layout forgets the pointer and stays incremental (the next layout starts
@@ -187,8 +188,12 @@ public:
     bool LayoutDeferred() const { return FTail != nullptr; }
     void EnsureLayout();                    // the whole chain
     void EnsureLayoutTo(PTParagraph par);   // the chain up to and including par
-    // The page count of the complete layout.
+    // The page count of the complete layout; kept by the layout walks, so that it is only
+    // counted again when the layout ends deferred (which this completes).
     int PageCount();
+    // The same without completing a deferred layout: -1 while the end of the text is deferred
+    // (a status bar shows its last count and asks PageCount when idle).
+    int PageCountIfKnown();
     // A paragraph was linked in front of the laid-out chain (Enter at the start of the text):
     // the layout continues incrementally from the new first paragraph (engine/WPRtfInpInput.cpp).
     void ChainPrepended(PTParagraph oldFirst);
@@ -442,6 +447,10 @@ private:
     std::uint8_t FLayoutPrintHF = 0;
     std::int32_t FLayoutResult = 0;
     std::int32_t FLastLayoutVisited = 0;
+    // The page count of the last layout that reached the end (or converged with one that did).
+    bool FPageCountValid = false;
+    int FPageCount = 0;
+    bool CachedPageCount(int& n);
 
     // The state of the walk before a paragraph.
     struct LayoutState {

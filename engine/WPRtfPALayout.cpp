@@ -299,18 +299,23 @@ void TWPRTFTextPaint::FinishWalk(TWalkEnd end, PTParagraph stop, const LayoutSta
     case TWalkEnd::End:
         FLayoutResult = FWalkBottom;
         FTail = nullptr;
+        // Every page start and forced break was counted once, and the text opens page one.
+        FPageCount = static_cast<int>(st.counter) + 1;
+        FPageCountValid = true;
         break;
-    case TWalkEnd::Converged:   // nothing after it changed, the deferred part neither
-        break;
+    case TWalkEnd::Converged:   // nothing after it changed, the deferred part neither: the
+        break;                  // page count neither
     case TWalkEnd::AtTail:
         FTailState = st;
         bottomFromTail();
+        FPageCountValid = false;
         break;
     case TWalkEnd::Deferred:
         // Without a deferred part the old layout after `stop` is complete; with one, the walk
         // passed its start and `stop` lies in it.
         if (!FTail) FTailStoredBottom = FLayoutResult;
         FTail = stop;
+        FPageCountValid = false;
         FTailStoredY = stop->FirstLine->Y;
         FTailState = st;
         bottomFromTail();
@@ -426,6 +431,10 @@ std::int32_t TWPRTFTextPaint::LayoutChain(PTParagraph first, bool paged) {
     PTParagraph stop;
     RunLayout(first, st, paged, TWalkGoal{}, stop);
     const std::int32_t result = FWalkBottom;
+    if (first == FirstPar) {
+        FPageCount = static_cast<int>(st.counter) + 1;
+        FPageCountValid = true;
+    }
     if (first == FirstPar && paged) {
         FLayoutValid = true;
         FLayoutChain = first;
@@ -536,8 +545,27 @@ bool TWPRTFTextPaint::CompleteAtTail(PTParagraph reached) {
     return true;
 }
 
+bool TWPRTFTextPaint::CachedPageCount(int& n) {
+    // Only what the layout placed is counted: changes not laid out yet are counted as the
+    // chain's marks stand, and a text of one empty paragraph has no page.
+    if (!FPageCountValid || LayoutPending() || FTail || !FirstPar) return false;
+    if (!FirstPar->Next && FirstPar->FirstLine && !FirstPar->FirstLine->Next && FirstPar->FirstLine->Length == 0)
+        return false;
+    n = FPageCount;
+    return true;
+}
+
 int TWPRTFTextPaint::PageCount() {
     EnsureLayout();
+    int n = 0;
+    if (CachedPageCount(n)) return n;
+    return TWPRTFText::PageCount();
+}
+
+int TWPRTFTextPaint::PageCountIfKnown() {
+    if (LayoutDeferred()) return -1;
+    int n = 0;
+    if (CachedPageCount(n)) return n;
     return TWPRTFText::PageCount();
 }
 

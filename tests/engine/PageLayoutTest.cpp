@@ -365,6 +365,10 @@ TEST_F(PageLayout, DeferredLayoutAgreesWithAFullLayout) {
         ref->CalcLayout(0);
         ASSERT_EQ(T->TextHeight, ref->TextHeight);
         if (T->LayoutDeferred()) ++deferred;
+        // The page count the layout keeps, read without completing anything: the count of
+        // the whole layout's marks, or none while the end is deferred.
+        if (T->LayoutDeferred()) EXPECT_EQ(T->PageCountIfKnown(), -1);
+        else EXPECT_EQ(T->PageCountIfKnown(), ref->TWPRTFText::PageCount());
         switch (rng() % 8) {
         case 0: {
             T->EnsureLayout();
