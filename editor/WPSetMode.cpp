@@ -75,14 +75,20 @@ void TWPSetModeControl::AttrChanged(std::uint16_t bit) {
     Apply();
 }
 
+void TWPSetModeControl::SetParFlag(std::uint16_t flag, bool on, std::uint32_t bit) {
+    if (on)
+        FNewPar.Flags |= flag;
+    else
+        FNewPar.Flags &= static_cast<std::uint16_t>(~flag);
+    ParChanged(bit);
+}
+
 void TWPSetModeControl::IncFontSize(int n) {
-    FNewAttr.Size = static_cast<std::uint8_t>(std::clamp(n, 0, 255));
-    AttrChanged(wpaSizeUp);
+    SetAttr(&TAttr::Size, static_cast<std::uint8_t>(std::clamp(n, 0, 255)), wpaSizeUp);
 }
 
 void TWPSetModeControl::DecFontSize(int n) {
-    FNewAttr.Size = static_cast<std::uint8_t>(std::clamp(n, 0, 255));
-    AttrChanged(wpaSizeDown);
+    SetAttr(&TAttr::Size, static_cast<std::uint8_t>(std::clamp(n, 0, 255)), wpaSizeDown);
 }
 
 void TWPSetModeControl::Assign(const TPersistent* Source) {
@@ -120,58 +126,29 @@ void TWPSetModeControl::Assign(const TPersistent* Source) {
 
 // ================================================================ properties
 
-void TWPSetModeControl::SetIndentFirst(std::int32_t v) {
-    FNewPar.IndentFirst = v;
-    ParChanged(wpParIndentFirst);
-}
-
-void TWPSetModeControl::SetIndentLeft(std::int32_t v) {
-    FNewPar.IndentLeft = v;
-    ParChanged(wpParIndentLeft);
-}
-
-void TWPSetModeControl::SetIndentRight(std::int32_t v) {
-    FNewPar.IndentRight = v;
-    ParChanged(wpParIndentRight);
-}
-
-void TWPSetModeControl::SetSpaceBefore(std::int32_t v) {
-    FNewPar.SpaceBefore = v;
-    ParChanged(wpParSpaceBefore);
-}
-
-void TWPSetModeControl::SetSpaceAfter(std::int32_t v) {
-    FNewPar.SpaceAfter = v;
-    ParChanged(wpParSpaceAfter);
-}
-
-void TWPSetModeControl::SetSpaceBetween(std::int32_t v) {
-    FNewPar.LineSpacing = v;
-    ParChanged(wpParLineSpacing);
-}
+void TWPSetModeControl::SetIndentFirst(std::int32_t v) { SetPar(&TParagraph::IndentFirst, v, wpParIndentFirst); }
+void TWPSetModeControl::SetIndentLeft(std::int32_t v) { SetPar(&TParagraph::IndentLeft, v, wpParIndentLeft); }
+void TWPSetModeControl::SetIndentRight(std::int32_t v) { SetPar(&TParagraph::IndentRight, v, wpParIndentRight); }
+void TWPSetModeControl::SetSpaceBefore(std::int32_t v) { SetPar(&TParagraph::SpaceBefore, v, wpParSpaceBefore); }
+void TWPSetModeControl::SetSpaceAfter(std::int32_t v) { SetPar(&TParagraph::SpaceAfter, v, wpParSpaceAfter); }
+void TWPSetModeControl::SetSpaceBetween(std::int32_t v) { SetPar(&TParagraph::LineSpacing, v, wpParLineSpacing); }
 
 void TWPSetModeControl::SetMultSpaceBetween(bool v) {
-    if (v)
-        FNewPar.Flags |= parLineSpacingMultiple;
-    else
-        FNewPar.Flags &= static_cast<std::uint16_t>(~parLineSpacingMultiple);
-    ParChanged(wpParSpacingMultiple);
+    SetParFlag(parLineSpacingMultiple, v, wpParSpacingMultiple);
 }
 
 void TWPSetModeControl::SetAlignment(TParAlign v) {
-    FNewPar.Align = v;
-    ParChanged(wpParAlign);
+    SetPar(&TParagraph::Align, static_cast<std::uint8_t>(v), wpParAlign);
 }
 
 // The whole ShadingColors byte travels: the low nibble is the new paragraph's own.
 void TWPSetModeControl::SetParColor(int v) {
-    FNewPar.ShadingColors = static_cast<std::uint8_t>((FNewPar.ShadingColors & 0x0F) | ((v & 15) << 4));
-    ParChanged(wpParShadingColors);
+    SetPar(&TParagraph::ShadingColors, static_cast<std::uint8_t>((FNewPar.ShadingColors & 0x0F) | ((v & 15) << 4)),
+           wpParShadingColors);
 }
 
 void TWPSetModeControl::SetOutlineLevel(int v) {
-    FNewPar.Numbering = static_cast<std::uint8_t>((FNewPar.Numbering & 0xF0) | (v & 15));
-    ParChanged(wpParNumberLevel);
+    SetPar(&TParagraph::Numbering, static_cast<std::uint8_t>((FNewPar.Numbering & 0xF0) | (v & 15)), wpParNumberLevel);
 }
 
 TWPNumberStyle TWPSetModeControl::OutlineStyle() const {
@@ -181,17 +158,10 @@ TWPNumberStyle TWPSetModeControl::OutlineStyle() const {
 
 void TWPSetModeControl::SetOutlineStyle(TWPNumberStyle v) {
     const int s = v <= wp_1 ? v : wp_none;
-    FNewPar.Numbering = static_cast<std::uint8_t>((FNewPar.Numbering & 0x0F) | (s << 4));
-    ParChanged(wpParNumberStyle);
+    SetPar(&TParagraph::Numbering, static_cast<std::uint8_t>((FNewPar.Numbering & 0x0F) | (s << 4)), wpParNumberStyle);
 }
 
-void TWPSetModeControl::SetOutlineMode(bool v) {
-    if (v)
-        FNewPar.Flags |= parOutline;
-    else
-        FNewPar.Flags &= static_cast<std::uint16_t>(~parOutline);
-    ParChanged(wpParOutline);
-}
+void TWPSetModeControl::SetOutlineMode(bool v) { SetParFlag(parOutline, v, wpParOutline); }
 
 TWPParBorders TWPSetModeControl::Borders() const {
     TWPParBorders b;
@@ -206,27 +176,21 @@ void TWPSetModeControl::SetBorders(const TWPParBorders& v) {
 
 std::uint32_t TWPSetModeControl::Style() const { return Engine ? Engine->CurrentAttr.Style : 0; }
 
-void TWPSetModeControl::SetStyle(std::uint32_t v) {
-    FNewAttr.Style = v;
-    AttrChanged(wpaStyle);
-}
+void TWPSetModeControl::SetStyle(std::uint32_t v) { SetAttr(&TAttr::Style, v, wpaStyle); }
 
 void TWPSetModeControl::SetColor(int v) {
-    FNewAttr.Colors = static_cast<std::uint8_t>((FNewAttr.Colors & 0xF0) | (v & 15));
-    AttrChanged(wpaColor);
+    SetAttr(&TAttr::Colors, static_cast<std::uint8_t>((FNewAttr.Colors & 0xF0) | (v & 15)), wpaColor);
 }
 
 void TWPSetModeControl::SetBKColor(int v) {
-    FNewAttr.Colors = static_cast<std::uint8_t>((FNewAttr.Colors & 0x0F) | ((v & 15) << 4));
-    AttrChanged(wpaBKColor);
+    SetAttr(&TAttr::Colors, static_cast<std::uint8_t>((FNewAttr.Colors & 0x0F) | ((v & 15) << 4)), wpaBKColor);
 }
 
 int TWPSetModeControl::FontNr() const { return Engine ? Engine->CurrentAttr.FontIndex : 0; }
 
 // A font index names an entry of the header's table: 0 to 99.
 void TWPSetModeControl::SetFontNr(int v) {
-    FNewAttr.FontIndex = static_cast<std::uint8_t>(std::clamp(v, 0, WPFontCount - 1));
-    AttrChanged(wpaFont);
+    SetAttr(&TAttr::FontIndex, static_cast<std::uint8_t>(std::clamp(v, 0, WPFontCount - 1)), wpaFont);
 }
 
 std::string TWPSetModeControl::FontName() const {
@@ -238,8 +202,7 @@ std::string TWPSetModeControl::FontName() const {
 // An empty name names no font: nothing to add to the table.
 void TWPSetModeControl::SetFontName(const std::string& v) {
     if (!Engine || v.empty()) return;
-    FNewAttr.FontIndex = static_cast<std::uint8_t>(Engine->Header.AddFont(v));
-    AttrChanged(wpaFont);
+    SetAttr(&TAttr::FontIndex, static_cast<std::uint8_t>(Engine->Header.AddFont(v)), wpaFont);
 }
 
 int TWPSetModeControl::Size() const {
@@ -248,8 +211,7 @@ int TWPSetModeControl::Size() const {
 }
 
 void TWPSetModeControl::SetSize(int v) {
-    FNewAttr.Size = static_cast<std::uint8_t>(std::clamp(v, 1, 255));
-    AttrChanged(wpaSize);
+    SetAttr(&TAttr::Size, static_cast<std::uint8_t>(std::clamp(v, 1, 255)), wpaSize);
 }
 
 // ================================================================ refreshing the tools

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "engine/WPRtfInp.h"
 #include "platform/core/Classes.h"
@@ -139,6 +140,19 @@ public:
 private:
     void ParChanged(std::uint32_t bit);
     void AttrChanged(std::uint16_t bit);
+    // A setter's shape: the new value goes into the collected paragraph (or attribute), its
+    // mask bit is added, and the collection is applied unless an update is open.
+    template <class V>
+    void SetPar(V TParagraph::*field, std::type_identity_t<V> v, std::uint32_t bit) {
+        FNewPar.*field = v;
+        ParChanged(bit);
+    }
+    void SetParFlag(std::uint16_t flag, bool on, std::uint32_t bit);
+    template <class V>
+    void SetAttr(V TAttr::*field, std::type_identity_t<V> v, std::uint16_t bit) {
+        FNewAttr.*field = v;
+        AttrChanged(bit);
+    }
     bool Active() const;
     bool ToolsAllowed() const;
 
