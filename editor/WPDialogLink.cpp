@@ -1,6 +1,8 @@
 #include "editor/WPDialogLink.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <vector>
 
@@ -87,4 +89,13 @@ void TWPDialogForm::ChainTabs(std::initializer_list<QWidget*> widgets) {
         }
     }
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TWPDialogForm::AddFieldRow(QGridLayout& grid, QWidget* owner, int row,
+                                std::initializer_list<std::pair<const char*, QWidget*>> fields) {
+    int column = 0;
+    for (const auto& [label, field] : fields) {
+        grid.addWidget(new QLabel(label, owner), row, column++);
+        grid.addWidget(field, row, column++);
+    }
 }

@@ -10,10 +10,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/WPRtfRecords.h"
 #include "platform/qt/QtValueEdit.h"
 
+class QGridLayout;
 class TTextHeader;
 
 // A table's size; named fields, so that rows and columns cannot change places unseen.
@@ -75,6 +77,10 @@ protected:
     static void ShareUnit(const TWPValueEdit& chosen, std::span<TWPValueEdit* const> rows);
     // The tab order along the widgets; a value edit stands for its entry, then its unit list.
     void ChainTabs(std::initializer_list<QWidget*> widgets);
+    // A grid row of labelled fields: each label (a child of owner) in one column, its field
+    // in the next.
+    static void AddFieldRow(QGridLayout& grid, QWidget* owner, int row,
+                            std::initializer_list<std::pair<const char*, QWidget*>> fields);
 
 private:
     int FModalResult = 0;

@@ -48,24 +48,14 @@ TWPParagraphProp::TWPParagraphProp(QWidget* parent) : TWPDialogForm(parent) {
 
     auto* indents = new QGroupBox("Indentation", this);
     auto* ig = new QGridLayout(indents);
-    ig->addWidget(new QLabel("Left:", indents), 0, 0);
-    ig->addWidget(LeftIndent, 0, 1);
-    ig->addWidget(new QLabel("First Line:", indents), 0, 2);
-    ig->addWidget(FirstIndent, 0, 3);
-    ig->addWidget(new QLabel("Right:", indents), 1, 0);
-    ig->addWidget(RightIndent, 1, 1);
+    AddFieldRow(*ig, indents, 0, {{"Left:", LeftIndent}, {"First Line:", FirstIndent}});
+    AddFieldRow(*ig, indents, 1, {{"Right:", RightIndent}});
     top->addWidget(indents);
 
     auto* spacing = new QGroupBox("Spacing", this);
     auto* sg = new QGridLayout(spacing);
-    sg->addWidget(new QLabel("Before:", spacing), 0, 0);
-    sg->addWidget(SpacingBefore, 0, 1);
-    sg->addWidget(new QLabel("Linespacing:", spacing), 0, 2);
-    sg->addWidget(SpacingType, 0, 3);
-    sg->addWidget(new QLabel("After:", spacing), 1, 0);
-    sg->addWidget(SpacingAfter, 1, 1);
-    sg->addWidget(new QLabel("Value:", spacing), 1, 2);
-    sg->addWidget(SpacingBetween, 1, 3);
+    AddFieldRow(*sg, spacing, 0, {{"Before:", SpacingBefore}, {"Linespacing:", SpacingType}});
+    AddFieldRow(*sg, spacing, 1, {{"After:", SpacingAfter}, {"Value:", SpacingBetween}});
     top->addWidget(spacing);
 
     auto* buttons = new QHBoxLayout;
