@@ -262,6 +262,8 @@ constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
 inline bool isPlainByte(unsigned char c) { return ByteClasses[c] & bcPlain; }
 inline bool isLetter(unsigned char c) { return ByteClasses[c] & bcLetter; }
 inline bool isDigit(unsigned char c) { return ByteClasses[c] & bcDigit; }
+// After a backslash: the escapes a body run takes.
+inline bool isEscapeStart(unsigned char c) { return c == '\'' || c == '{' || c == '}' || c == '\\'; }
 
 bool isHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -363,8 +365,8 @@ std::uint8_t TWPRtfReader::MainLoop() {
         if (c < 0) return wprOK;
         // Plain text of the body goes straight into the line, the run of it that the input
         // buffer holds at once.
-        if ((isPlainByte(static_cast<unsigned char>(c)) || c == '\\') && FDest == rdText && FCharMode == 0 &&
-            !FVerbatim && FSkipFallback == 0 && BodyRun())
+        if ((isPlainByte(static_cast<unsigned char>(c)) || (c == '\\' && BufIndex < BufCount && isEscapeStart(InBuffer[BufIndex]))) &&
+            FDest == rdText && FCharMode == 0 && !FVerbatim && FSkipFallback == 0 && BodyRun())
             continue;
 
         if (FProgressStep > 0) {
@@ -458,19 +460,23 @@ std::uint8_t TWPRtfReader::MainLoop() {
 }
 
 namespace {
-// The end of the plain bytes from i on (isPlainByte), eight bytes at a time while none of
-// them is a control character, a brace or a backslash.
-std::int32_t plainSpanEnd(const unsigned char* in, std::int32_t i, std::int32_t end) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    const auto hasZero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-    while (i + 8 <= end) {
-        std::uint64_t w;
-        std::memcpy(&w, in + i, 8);
-        // Bytes below 32 (bytes from 128 on have their high bit and never count), and the
-        // three specials.
-        const bool control = ((w - ones * 32) & ~w & highs) != 0;
-        if (control || hasZero(w ^ (ones * '\\')) || hasZero(w ^ (ones * '{')) || hasZero(w ^ (ones * '}'))) break;
-        i += 8;
+// The end of the plain bytes from i on (isPlainByte), eight bytes at a time: each test
+// below flags the first byte that matches exactly (only bytes after it may be flagged
+// wrongly), so the lowest flag is the end.
+inline std::int32_t plainSpanEnd(const unsigned char* in, std::int32_t i, std::int32_t end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        const auto zeroBytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        while (i + 8 <= end) {
+            std::uint64_t w;
+            std::memcpy(&w, in + i, 8);
+            // Bytes below 32 (bytes from 128 on have their high bit and never count), and
+            // the three specials.
+            const std::uint64_t special = ((w - ones * 32) & ~w & highs) | zeroBytes(w ^ (ones * '\\')) |
+                                          zeroBytes(w ^ (ones * '{')) | zeroBytes(w ^ (ones * '}'));
+            if (special) return i + std::countr_zero(special) / 8;
+            i += 8;
+        }
     }
     while (i < end && isPlainByte(in[i])) ++i;
     return i;
@@ -485,47 +491,55 @@ bool TWPRtfReader::BodyRun() {
     const unsigned char* const in = InBuffer;
     const std::int32_t end = BufCount;
     const bool skipBreaks = FProgressStep == 0;
-    unsigned char* const out = FRun.data();
-    std::int32_t i = BufIndex - 1;   // the byte the main loop read
-    std::int32_t n = 0;
-    for (;;) {
-        const std::int32_t from = i;
-        i = plainSpanEnd(in, i, end);
-        std::memcpy(out + n, in + from, static_cast<std::size_t>(i - from));
-        n += i - from;
-        if (i >= end) break;
+    // What the bytes at i give: the bytes they take (0: none of these) and the character,
+    // -1 for one the body drops.
+    const auto special = [&](std::int32_t i, int& ch) -> int {
         const unsigned char b = in[i];
         if (b == '\\') {
-            if (i + 1 >= end) break;
+            if (i + 1 >= end) return 0;
             const unsigned char k = in[i + 1];
             if (k == '\'') {
-                if (i + 3 >= end || !isHexDigit(in[i + 2]) || !isHexDigit(in[i + 3])) break;
+                if (i + 3 >= end || !isHexDigit(in[i + 2]) || !isHexDigit(in[i + 3])) return 0;
                 const int v = hexValue(in[i + 2]) << 4 | hexValue(in[i + 3]);
                 // Codes the body drops (AppendChar): object codes and line ends.
-                if (v >= 4 && v != 10 && v != 13) out[n++] = static_cast<unsigned char>(v);
-                i += 4;
-                continue;
+                ch = v >= 4 && v != 10 && v != 13 ? v : -1;
+                return 4;
             }
-            const int code = k == '{' ? FEscapeCode[0] : k == '}' ? FEscapeCode[1] : k == '\\' ? FEscapeCode[2] : -1;
-            if (code < 0) break;
-            out[n++] = static_cast<unsigned char>(code);
+            ch = k == '{' ? FEscapeCode[0] : k == '}' ? FEscapeCode[1] : k == '\\' ? FEscapeCode[2] : -1;
+            if (ch < 0) return 0;
             FAfterStar = false;
-            i += 2;
-            continue;
+            return 2;
         }
-        if (skipBreaks && (b == 13 || b == 10 || b == 9)) {
-            ++i;
-            continue;
+        ch = -1;
+        return skipBreaks && (b == 13 || b == 10 || b == 9) ? 1 : 0;
+    };
+    const std::int32_t start = BufIndex - 1;   // the byte the main loop read
+    std::int32_t i = plainSpanEnd(in, start, end);
+    const unsigned char* run = in + start;     // the buffer itself until a special byte comes
+    std::int32_t n = i - start;
+    int ch = -1;
+    int took = i < end ? special(i, ch) : 0;
+    if (took > 0) {
+        unsigned char* const out = FRun.data();
+        std::memcpy(out, run, static_cast<std::size_t>(n));
+        run = out;
+        while (took > 0) {
+            if (ch >= 0) out[n++] = static_cast<unsigned char>(ch);
+            i += took;
+            const std::int32_t from = i;
+            i = plainSpanEnd(in, i, end);
+            std::memcpy(out + n, in + from, static_cast<std::size_t>(i - from));
+            n += i - from;
+            took = i < end ? special(i, ch) : 0;
         }
-        break;
     }
-    if (i == BufIndex - 1) return false;
+    if (i == start) return false;
     BufIndex = i;
     LastReadAtEnd = false;
     if (n > 0) {
         ClearOneShot();
         try {
-            AppendStagedRun(out, n);
+            AppendStagedRun(run, n);
         } catch (...) {
             Result = wprCharFailed;
         }
