@@ -4,6 +4,7 @@
 // to them. The text (TWPRTFText) allocates and frees every one of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ struct TParagraph {
     TTabSet TabSet = 0;                // stops of the header's tab table this paragraph uses
     TParObject* ParObjects = nullptr;  // owned
     TAttr ParAttr{};                   // attribute of the paragraph as a whole
+
+    // Made and freed through the model's pool of slots (engine/WPRtfTxtPool.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 using PTParagraph = TParagraph*;
 
@@ -86,6 +91,10 @@ struct TLine {
     std::uint16_t JustifyRemainder = 0;
     TLine* Next = nullptr;
     TLine* Prev = nullptr;
+
+    // Made and freed through the model's pool of slots (engine/WPRtfTxtPool.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     std::string_view Str() const {
         return Text ? std::string_view(reinterpret_cast<const char*>(Text.get()), Length) : std::string_view();
