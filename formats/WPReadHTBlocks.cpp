@@ -453,12 +453,22 @@ void TWPHTMLReader::ScanTable() {
     SyncStream();
     if (!Stream) return;
     const std::int64_t start = Stream->Position();
+    // Read ahead in blocks of its own; the reader's buffer is read again from start.
+    unsigned char block[4096];
+    std::int64_t have = 0, at = 0;
     ScanTableBytes([&]() -> int {
         if (FScanBudget <= 0) return -1;
         --FScanBudget;
-        return ReadChar();
+        if (at >= have) {
+            at = 0;
+            have = Stream->Read(block, sizeof block);
+            if (have <= 0) {
+                have = 0;
+                return -1;
+            }
+        }
+        return block[at++];
     });
-    SyncStream();
     Stream->SetPosition(start);
 }
 
