@@ -401,6 +401,43 @@ TEST(QtCanvas, AWordCutBetweenTwoRunsKeepsItsLetterSpacing) {
     EXPECT_TRUE(diffBox(cut->image, whole->image).isNull()) << "differs in " << diffBox(cut->image, whole->image).x();
 }
 
+TEST(QtCanvas, UnicodeWordsKeepTheFontsLetterSpacingToo) {
+    // "Grüße illicit" through the Unicode call, one advance per code point, each 3 too wide.
+    const std::vector<std::string> points = {"G", "r", "\xC3\xBC", "\xC3\x9F", "e", " ", "i",
+                                             "l", "l", "i", "c", "i", "t"};
+    auto surface = [](bool own) {
+        auto s = std::make_unique<Surface>(400, 60);
+        s->device.OwnLetterSpacing = own;
+        s->canvas.Font().SetName("Liberation Sans");
+        s->canvas.Font().SetHeight(-32);
+        s->canvas.SetTextAlign(TA_BASELINE);
+        s->canvas.Brush().SetStyle(bsClear);
+        return s;
+    };
+    auto own = surface(true), expected = surface(false);
+    std::string text;
+    std::vector<std::int32_t> adv;
+    for (const std::string& p : points) {
+        text += p;
+        adv.push_back(own->canvas.TextWidthW(p) + 3);
+    }
+    own->canvas.ExtTextOutW(10, 40, 0, nullptr, text, adv.data());
+    std::int32_t x = 10;
+    for (const auto& [from, to] : {std::pair<std::size_t, std::size_t>{0, 5}, {6, 13}}) {
+        std::string word;
+        std::int32_t span = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            word += points[i];
+            span += adv[i];
+        }
+        if (from > 0) x += adv[from - 1];   // the blank
+        expected->canvas.TextOutW(x + (span - expected->canvas.TextWidthW(word)) / 2, 40, word);
+        x += span;
+    }
+    EXPECT_GT(countOf(own->image, black), 100);
+    EXPECT_TRUE(diffBox(own->image, expected->image).isNull()) << "differs in " << diffBox(own->image, expected->image).x();
+}
+
 TEST(QtCanvas, RotatedTextRunsUpwardsRightOfItsTop) {
     // A vertical ruler's numbers: top-aligned at (4, 80), running upwards.
     Surface s(60, 100);
