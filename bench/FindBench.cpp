@@ -1,7 +1,8 @@
 // Find and replace on a 10 MB document: every occurrence of a word found with the finder's
 // Next, beside `grep -c -F -i` on the same text written as a plain file in the same run, and
-// replace-all of its 100,000 hits (with and without undo recording). BM_WalkLines is the
-// floor: visiting every line record of the document once.
+// replace-all of its 100,000 hits (with and without undo recording), and one Undo of that
+// replace-all beside QTextDocument undoing the same replacements. BM_WalkLines is the floor:
+// visiting every line record of the document once.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,6 +17,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QGuiApplication>
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "engine/WPFinder.h"
 #include "engine/WPRtfIO.h"
@@ -224,6 +230,95 @@ BENCHMARK(BM_FinderReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 void BM_FinderReplaceAllWithUndo(benchmark::State& state) { replaceAll(state, true); }
 BENCHMARK(BM_FinderReplaceAllWithUndo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// ---------------------------------------------------------------- undo of replace-all
+
+// The text of paragraph p as one string.
+std::string parText(PTParagraph p) {
+    std::string s;
+    for (PTLine l = p->FirstLine; l; l = l->Next) s.append(reinterpret_cast<const char*>(l->Text.get()), l->Length);
+    return s;
+}
+
+// One Undo taking back the 100,000 replacements (a record for each changed paragraph, one
+// group); the replacing itself is not timed.
+void BM_FinderReplaceAllUndo(benchmark::State& state) {
+    const Corpus& c = corpus();
+    int records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto text = c.Build();
+        text->EditOptions |= wpActivateUndo;
+        TWPTextFinder f;
+        f.Document = text.get();
+        f.MoveTo(0);
+        f.ReplaceAll("needle", "pin");
+        records = 0;
+        for (PTUndoRec r = text->UndoStack; r; r = r->Older) ++records;
+        if (f.ReplaceCount != kHits) {
+            state.SkipWithError("replace-all missed hits");
+            break;
+        }
+        state.ResumeTiming();
+        text->Undo();
+        state.PauseTiming();
+        if (text->UndoStack || parText(text->FirstPar) != c.Paragraphs.front() ||
+            parText(text->LastParagraph(nullptr)) != c.Paragraphs.back()) {
+            state.SkipWithError("undo did not give the text back");
+            break;
+        }
+        text.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = records;
+}
+BENCHMARK(BM_FinderReplaceAllUndo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The peer: QTextDocument replacing the same hits through QTextCursor inside one edit block,
+// then one undo; only the undo is timed.
+void BM_QTextDocumentReplaceAllUndo(benchmark::State& state) {
+    const Corpus& c = corpus();
+    QString plain;
+    for (std::size_t i = 0; i < c.Paragraphs.size(); ++i) {
+        if (i) plain += QLatin1Char('\n');
+        plain += QLatin1String(c.Paragraphs[i].data(), static_cast<qsizetype>(c.Paragraphs[i].size()));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setPlainText(plain);
+        QTextCursor edit(doc.get());
+        edit.beginEditBlock();
+        int n = 0;
+        for (QTextCursor hit = doc->find(QStringLiteral("needle")); !hit.isNull();
+             hit = doc->find(QStringLiteral("needle"), hit)) {
+            hit.insertText(QStringLiteral("pin"));
+            ++n;
+        }
+        edit.endEditBlock();
+        if (n != kHits) {
+            state.SkipWithError("QTextDocument missed hits");
+            break;
+        }
+        state.ResumeTiming();
+        doc->undo();
+        state.PauseTiming();
+        if (doc->toPlainText().size() != plain.size()) {
+            state.SkipWithError("QTextDocument did not give the text back");
+            break;
+        }
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QTextDocumentReplaceAllUndo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

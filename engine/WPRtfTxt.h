@@ -411,7 +411,11 @@ private:
     std::uint16_t FLinkFreeFrom = 1;    // no free id below this once 65535 is taken
     void IndexLinkRecords();
 
-    void TakeBackUndo(TUndoRec& rec);   // engine/WPUndo.cpp
+    // Undo (engine/WPUndo.cpp): records are taken back newest first, and the paragraph of each
+    // is walked to from where the previous one was found, never counted from the start.
+    TIndexHint FUndoWalk;
+    PTParagraph UndoParAt(std::int32_t index);
+    void TakeBackUndo(TUndoRec& rec);
     void FreeLine(PTLine line);
     void DropSelection();
     void ResetAfterClear();

@@ -7,6 +7,7 @@
 #include "engine/WPUndo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -19,12 +20,6 @@ std::string UndoKindName(TWPUndoKind kind) {
 }
 
 namespace {
-
-PTParagraph parAtIndex(PTParagraph first, std::int32_t index) {
-    PTParagraph p = first;
-    while (p && index-- > 0) p = p->Next;
-    return p;
-}
 
 TParObjectTable* findCellData(PTParagraph par) {
     for (TParObject* o = par ? par->ParObjects : nullptr; o; o = o->Next) {
@@ -253,12 +248,40 @@ void TWPRTFText::Undo() {
     if (TextPart != 0 || !UndoStack) return;
     const std::uint8_t old = UndoStack->Kind;
     DropSelection();
+    struct WalkReset {
+        TIndexHint& Walk;
+        ~WalkReset() { Walk = {}; }
+    } reset{FUndoWalk};
+    FUndoWalk = {};
     const std::int32_t group = UndoStack->Group;
+    // The cursor of the group's oldest record, which is taken back last.
+    std::int32_t cursorPar = 0, cursorOffset = 0, vertScroll = VertScroll;
     while (UndoStack && UndoStack->Group == group) {
         UndoRecPtr rec(UndoStack, UndoRecDeleter{this});
         UndoStack = rec->Older;
         TakeBackUndo(*rec);
+        cursorPar = rec->CursorParNumber;
+        cursorOffset = rec->CursorOffset;
+        vertScroll = rec->VertScroll;
     }
+
+    // The cursor: paragraph by index (the last one at most), then the offset over its lines.
+    PTParagraph cp = UndoParAt(std::max(cursorPar, 0));
+    if (!cp) {
+        cp = FUndoWalk.Par ? FUndoWalk.Par : FirstPar;
+        while (cp && cp->Next) cp = cp->Next;
+    }
+    CursorPar = cp;
+    PTLine cl = cp ? cp->FirstLine : nullptr;
+    std::int32_t offset = std::max(cursorOffset, 0);
+    while (cl && offset > cl->Length && cl->Next) {
+        offset -= cl->Length;
+        cl = cl->Next;
+    }
+    CursorLine = cl;
+    CursorPos = cl ? std::min<std::int32_t>(offset, cl->Length) : 0;
+    VertScroll = vertScroll;
+
     // A paragraph's numbering may have come back: the numbers of the later ones follow.
     UpdateNumbering();
     Reformat(1);
@@ -268,9 +291,30 @@ void TWPRTFText::Undo() {
     }
 }
 
+PTParagraph TWPRTFText::UndoParAt(std::int32_t index) {
+    if (index < 0 || !FirstPar) return nullptr;
+    // From the place found last when that is nearer than the chain's start.
+    PTParagraph p = FirstPar;
+    std::int32_t at = 0;
+    if (FUndoWalk.Par && std::abs(FUndoWalk.Index - index) < index) {
+        p = FUndoWalk.Par;
+        at = FUndoWalk.Index;
+    }
+    while (p && at < index) {
+        p = p->Next;
+        ++at;
+    }
+    while (p && at > index) {
+        p = p->Prev;
+        --at;
+    }
+    if (p) FUndoWalk = {p, index};
+    return p;
+}
+
 void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
     ChainChanged();
-    PTParagraph par = rec.ParNumber >= 0 ? parAtIndex(FirstPar, rec.ParNumber) : nullptr;
+    PTParagraph par = UndoParAt(rec.ParNumber);
     switch (rec.Op) {
         case undoParAndText:
             if (par && rec.Copy) {
@@ -291,6 +335,7 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
             } else {
                 // Layout learns of the removal through the paragraph that takes its place.
                 PTParagraph neighbour = par->Next ? par->Next : par->Prev;
+                FUndoWalk = {neighbour, par->Next ? rec.ParNumber : rec.ParNumber - 1};
                 ForgetParagraph(par, neighbour);
                 DeleteParagraph(par);
                 par = neighbour;
@@ -311,6 +356,7 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
                 FirstPar = created;
             }
             ChainChanged();
+            FUndoWalk = {created, std::max(rec.ParNumber, -1) + 1};
             par = created;
             takeLines(*this, par, rec.Copy);
             takeAll(*this, par, rec);
@@ -359,18 +405,9 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
             break;
     }
     if (par) par->Flags |= parNeedsReformat;
-
-    // The cursor: paragraph by index (the last one at most), then the offset over its lines.
-    PTParagraph cp = FirstPar;
-    for (std::int32_t i = 0; i < rec.CursorParNumber && cp && cp->Next; ++i) cp = cp->Next;
-    CursorPar = cp;
-    PTLine cl = cp ? cp->FirstLine : nullptr;
-    std::int32_t offset = std::max(rec.CursorOffset, 0);
-    while (cl && offset > cl->Length && cl->Next) {
-        offset -= cl->Length;
-        cl = cl->Next;
-    }
-    CursorLine = cl;
-    CursorPos = cl ? std::min<std::int32_t>(offset, cl->Length) : 0;
-    VertScroll = rec.VertScroll;
+    // Until the group is done the cursor stands where no freed line can be: at this
+    // paragraph's start. Undo places it by the oldest record at the end.
+    CursorPar = par ? par : FirstPar;
+    CursorLine = CursorPar ? CursorPar->FirstLine : nullptr;
+    CursorPos = 0;
 }

@@ -416,6 +416,43 @@ TEST(Undo, DeletingARangeOfParagraphsComesBack) {
     EXPECT_EQ(snapshotOf(*t), before) << snapshotDiff(snapshotOf(*t), before);
 }
 
+// One group whose records jump back and forth over the chain, insert and delete paragraphs
+// (also the first) and leave the cursor far from the last one found: each record still names
+// its own paragraph, and the cursor comes back from the oldest.
+TEST(Undo, OneGroupOverFarApartParagraphsComesBack) {
+    UndoText t;
+    std::string doc;
+    for (int i = 0; i < 40; ++i) doc += (i ? "\np" : "p") + std::to_string(i);
+    makeDoc(*t, doc);
+    for (int i = 0; i < 40; ++i) P(*t, i)->IndentLeft = 10 * i;
+    t->CursorPar = P(*t, 30);
+    t->CursorLine = L(*t, 30, 0);
+    t->CursorPos = 2;
+    const DocSnapshot before = snapshotOf(*t);
+    type(*t, 35, "x");
+    enter(*t, 2, 1);
+    type(*t, 38, "y");
+    t->SaveUndo(P(*t, 21), undoDeleted, wpuDelete);   // a join at 20
+    t->SaveUndo(P(*t, 20), undoParAndText, wpuDelete);
+    t->DeleteCharAt(P(*t, 20), L(*t, 20, 0), P(*t, 20)->FirstLine->Length);
+    type(*t, 0, "z");
+    type(*t, 36, "q");
+    t->SaveUndo(P(*t, 0), undoDeleted, wpuDelete);
+    PTParagraph first = P(*t, 0);
+    t->DeleteParagraph(first);
+    type(*t, 36, "r");
+    enter(*t, 38, 2);
+    type(*t, 5, "w");
+    t->CursorPar = P(*t, 1);
+    t->CursorLine = L(*t, 1, 0);
+    t->CursorPos = 0;
+    ASSERT_EQ(parTexts(*t).size(), 40u);
+    t->Undo();
+    EXPECT_EQ(snapshotOf(*t), before) << snapshotDiff(snapshotOf(*t), before);
+    EXPECT_EQ(t->CursorPar, P(*t, 30));
+    EXPECT_EQ(t->CursorPos, 2);
+}
+
 TEST(Undo, InsertingAChainComesBack) {
     UndoText t;
     makeDoc(*t, "abcd\nz");
