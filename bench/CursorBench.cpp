@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDocs.h"
 #include "engine/WPRtfInp.h"
 #include "platform/core/Canvas.h"
 #include "platform/testing/RecordingDevice.h"
@@ -36,30 +37,11 @@ struct Doc {
         text->LayoutWidth = text->ScreenWidth = 800;
         text->LayoutHeight = text->ScreenHeight = 600;
         for (int i = 0; i < 25; ++i) s += "words ";
-        PTParagraph p = text->FirstPar;
-        const int n = pages * kParsPerPage;
-        pars.reserve(n);
-        text->UpdateLock = true;   // build first, lay out once
-        for (int i = 0; i < n; ++i) {
-            if (i > 0) text->InsertParagraphAfter(p, static_cast<int>(s.size()) + 8);
-            Fill(p);
-            pars.push_back(p);
-        }
-        text->UpdateLock = false;
+        pars = FillBenchParagraphs(*text, pages * kParsPerPage, [&](int) { return s; }, text->CurrentAttr);
         text->ReformatAll();
     }
 
-    void Fill(PTParagraph p) {
-        PTLine l = p->FirstLine;
-        text->GrowLine(l, static_cast<int>(s.size()) + 8);
-        for (std::size_t k = 0; k < s.size(); ++k) {
-            l->Text[k] = static_cast<unsigned char>(s[k]);
-            l->Attrs[k] = text->CurrentAttr;
-        }
-        l->Length = static_cast<std::uint16_t>(s.size());
-        l->Text[s.size()] = 0;
-        l->Attrs[s.size()] = text->CurrentAttr;
-    }
+    void Fill(PTParagraph p) { FillBenchLine(*text, p->FirstLine, s, text->CurrentAttr); }
 
     std::size_t Index(int where) const { return where == 0 ? 1 : pars.size() - 2; }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDocs.h"
 #include "engine/WPRtfPA.h"
 #include "platform/core/Canvas.h"
 #include "platform/testing/RecordingDevice.h"
@@ -30,24 +31,7 @@ struct Doc {
         text->SetCanvas(canvas.get());
         std::string s;
         for (int i = 0; i < 25; ++i) s += "words ";
-        PTParagraph p = text->FirstPar;
-        const int n = pages * kParsPerPage;
-        pars.reserve(n);
-        text->UpdateLock = true;   // build first, lay out once
-        for (int i = 0; i < n; ++i) {
-            if (i > 0) text->InsertParagraphAfter(p, static_cast<int>(s.size()) + 8);
-            PTLine l = p->FirstLine;
-            text->GrowLine(l, static_cast<int>(s.size()) + 8);
-            for (std::size_t k = 0; k < s.size(); ++k) {
-                l->Text[k] = static_cast<unsigned char>(s[k]);
-                l->Attrs[k] = text->CurrentAttr;
-            }
-            l->Length = static_cast<std::uint16_t>(s.size());
-            l->Text[s.size()] = 0;
-            l->Attrs[s.size()] = text->CurrentAttr;
-            pars.push_back(p);
-        }
-        text->UpdateLock = false;
+        pars = FillBenchParagraphs(*text, pages * kParsPerPage, [&](int) { return s; }, text->CurrentAttr);
         text->ReformatAll();
     }
 
