@@ -50,6 +50,18 @@ void normalize(C& c) {
     }
 }
 
+// Asks for the fields of a record the scans read next. A record may straddle two cache
+// lines, so each field is asked for where it lies, not the record's first byte.
+inline void prefetchLine(const TLine* l) {
+    __builtin_prefetch(&l->Text);
+    __builtin_prefetch(&l->Next);
+}
+
+inline void prefetchParagraph(const TParagraph* p) {
+    __builtin_prefetch(&p->FirstLine);
+    __builtin_prefetch(&p->Next);
+}
+
 template <class C>
 bool atEnd(const C& c) {
     return c.Idx >= c.Line->Length;
@@ -153,7 +165,11 @@ bool TWPTextFinder::Matches(unsigned char tc, unsigned char sc, const TAttr* att
 bool TWPTextFinder::OwnComparison() const { return typeid(*this) != typeid(TWPTextFinder); }
 
 void TWPTextFinder::Prepare(const std::string& text) {
-    FVirtualMatch = OwnComparison();
+    // The class of an object does not change once it is built: asked once.
+    if (!FComparisonKnown) {
+        FVirtualMatch = OwnComparison();
+        FComparisonKnown = true;
+    }
     if (FPrepared && text == FText && FPreparedCase == CaseSensitive && FPreparedWildcard == Wildcard) return;
     FText = text;
     FPrepared = true;
@@ -246,15 +262,18 @@ inline void TWPTextFinder::AheadStep() {
     for (int n = 0; n < 2; ++n) {
         PTLine& h = a.Line[a.Slot];
         if (h) {
-            __builtin_prefetch(h->Text.get());
+            // The first and last characters: a short record's text spans one or two lines.
+            const unsigned char* t = h->Text.get();
+            __builtin_prefetch(t);
+            if (h->Length > 1) __builtin_prefetch(t + h->Length - 1);
             h = h->Next;
-            if (h) __builtin_prefetch(h);
+            if (h) prefetchLine(h);
         } else if (a.Par && a.Credit > 0) {
             --a.Credit;
             h = a.Par->FirstLine;
-            if (h) __builtin_prefetch(h);
+            if (h) prefetchLine(h);
             a.Par = a.Par->Next;
-            if (a.Par) __builtin_prefetch(a.Par);
+            if (a.Par) prefetchParagraph(a.Par);
         }
         a.Slot = a.Slot + 1 == kAheadChains ? 0 : a.Slot + 1;
     }
@@ -283,7 +302,7 @@ bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur
     for (;;) {
         PTLine next = line->Next;
         // Records lie apart in memory: ask for the next one while this one is scanned.
-        if (next) __builtin_prefetch(next);
+        if (next) prefetchLine(next);
         const unsigned char* t = line->Text.get();
         const int len = line->Length;
         // The window at w, wholly inside the record, whose first and last bytes fit.
@@ -300,17 +319,25 @@ bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur
         };
 #if defined(__SSE2__)
         // Sixteen windows at a time by their first and last bytes, while both loads stay
-        // inside the record's characters.
-        if (i + m + 15 <= len) {
-            do {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+        // inside the record's characters; the record's last windows in a block that ends
+        // with them and overlaps the one before.
+        if (len >= m + 15 && i + m <= len) {
+            auto fitting = [&](int w) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + w));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + w + m - 1));
                 const __m128i fits = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
                                                    _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
-                for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fits)); mask; mask &= mask - 1)
+                return static_cast<unsigned>(_mm_movemask_epi8(fits));
+            };
+            for (; i + m + 15 <= len; i += 16)
+                for (unsigned mask = fitting(i); mask; mask &= mask - 1)
                     if (hitAt(i + __builtin_ctz(mask))) return true;
-                i += 16;
-            } while (i + m + 15 <= len);
+            if (i + m <= len) {
+                const int last = len - m - 15;   // below i: the windows before i are done
+                for (unsigned mask = fitting(last) & (0xFFFFu << (i - last)) & 0xFFFFu; mask; mask &= mask - 1)
+                    if (hitAt(last + __builtin_ctz(mask))) return true;
+                i = len - m + 1;
+            }
         }
 #endif
         // The rest of the windows wholly inside the record, by their last byte.
@@ -393,7 +420,7 @@ bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, const TPart
             c.Idx = i;
             if (i >= len) {
                 // The records are apart in memory: ask for the next one early.
-                if (c.Line->Next) __builtin_prefetch(c.Line->Next);
+                if (c.Line->Next) prefetchLine(c.Line->Next);
                 normalize(c);
                 continue;
             }

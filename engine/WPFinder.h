@@ -188,4 +188,5 @@ private:
     int FParIndex = 0;                  // CurrentPar's index in the chain
     std::array<unsigned char, 256> FFold{};
     bool FVirtualMatch = false;         // a derived finder's CharMatches decides every compare
+    bool FComparisonKnown = false;      // FVirtualMatch has been asked of OwnComparison
 };
