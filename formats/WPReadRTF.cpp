@@ -24,8 +24,15 @@ void TWPRtfSymbolTable::AddRtfSymbol(std::string_view keyword, std::int32_t def,
     if (keyword.size() > TRtfKey::MaxPacked || Find(keyword)) return;
     const TRtfKey key = TRtfKey::Of(keyword);
     std::size_t i = HashOf(key);
-    while (FSlot[i].Index >= 0) i = (i + 1) & (Slots - 1);
-    FSlot[i] = {key, static_cast<std::int32_t>(FSymbols.size() - 1)};
+    while (FSlot[i].Symbol >= 0) i = (i + 1) & (Slots - 1);
+    FSlot[i] = {key.Lo,
+                key.Hi,
+                static_cast<std::uint16_t>(key.Len),
+                static_cast<std::uint8_t>(kind),
+                passDefault,
+                static_cast<std::int32_t>(FSymbols.size() - 1),
+                def,
+                index};
 }
 
 const TRtfSymbol* TWPRtfSymbolTable::FindLong(std::string_view keyword) const {
@@ -37,7 +44,7 @@ const TRtfSymbol* TWPRtfSymbolTable::FindLong(std::string_view keyword) const {
 
 void TWPRtfSymbolTable::Clear() {
     FSymbols.clear();
-    FSlot.fill(TSlot{});
+    FSlot.fill(TEntry{});
     FLongest = 0;
 }
 
@@ -694,23 +701,37 @@ std::uint8_t TWPRtfReader::TranslateWord(std::string_view keyword, const TRtfKey
         }
     }
     const TWPRtfSymbolTable& table = RtfSymbolTable();
-    const TRtfSymbol* sym = keyword.size() <= TRtfKey::MaxPacked ? table.Find(key) : table.Find(keyword);
-    if (!sym) {
+    std::int32_t kind = 0, index = 0, value = param;
+    bool found = false;
+    if (keyword.size() <= TRtfKey::MaxPacked) {
+        if (const TWPRtfSymbolTable::TEntry* e = table.Lookup(key)) {
+            found = true;
+            kind = e->Kind;
+            index = e->Index;
+            if (e->PassDefault || !hasParam) value = e->Default;
+        }
+    } else if (const TRtfSymbol* sym = table.Find(keyword)) {
+        found = true;
+        kind = sym->Kind;
+        index = sym->Index;
+        if (sym->PassDefault || !hasParam) value = sym->Default;
+    }
+    if (!found) {
         if (FAfterStar) FDest = rdSkip;
         FAfterStar = false;
         return wprOK;
     }
     FAfterStar = false;
-    switch (sym->Kind) {
+    switch (kind) {
     case rtfKindChar:
         // "{", "}" and "\" are characters of whatever destination reads them.
-        return ParseDestChar(sym->Index);
+        return ParseDestChar(index);
     case rtfKindDest:
-        return ChangeDest(sym->Index);
+        return ChangeDest(index);
     case rtfKindProp:
-        return ApplyPropChange(sym->Index, sym->PassDefault || !hasParam ? sym->Default : param);
+        return ApplyPropChange(index, value);
     case rtfKindSpecial:
-        return ParseSpecialKeyword(sym->Index);
+        return ParseSpecialKeyword(index);
     default:
         return wprOK;
     }

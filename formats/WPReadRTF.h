@@ -66,13 +66,28 @@ public:
     const TRtfSymbol* Find(std::string_view keyword) const {
         return keyword.size() <= TRtfKey::MaxPacked ? Find(TRtfKey::Of(keyword)) : FindLong(keyword);
     }
-    // The same for a packed keyword of at most TRtfKey::MaxPacked letters.
-    const TRtfSymbol* Find(const TRtfKey& key) const noexcept {
+    // A slot of the table: the packed keyword and a copy of its symbol's meaning, so that a
+    // lookup reads one slot and nothing else.
+    struct TEntry {
+        std::uint64_t Lo = 0, Hi = 0;
+        std::uint16_t Len = 0;
+        std::uint8_t Kind = 0;      // the rtfKind... values
+        bool PassDefault = false;
+        std::int32_t Symbol = -1;   // into the symbols, -1 free
+        std::int32_t Default = 0;
+        std::int32_t Index = 0;
+    };
+    // The entry of a packed keyword of at most TRtfKey::MaxPacked letters; null when missing.
+    const TEntry* Lookup(const TRtfKey& key) const noexcept {
         for (std::size_t i = HashOf(key);; i = (i + 1) & (Slots - 1)) {
-            const TSlot& s = FSlot[i];
-            if (s.Index < 0) return nullptr;
-            if (s.Key == key) return &FSymbols[static_cast<std::size_t>(s.Index)];
+            const TEntry& e = FSlot[i];
+            if (e.Symbol < 0) return nullptr;
+            if (e.Lo == key.Lo && e.Hi == key.Hi && e.Len == key.Len) return &e;
         }
+    }
+    const TRtfSymbol* Find(const TRtfKey& key) const noexcept {
+        const TEntry* e = Lookup(key);
+        return e ? &FSymbols[static_cast<std::size_t>(e->Symbol)] : nullptr;
     }
     int Count() const { return static_cast<int>(FSymbols.size()); }
     const TRtfSymbol& At(int i) const { return FSymbols.at(static_cast<std::size_t>(i)); }
@@ -82,17 +97,13 @@ private:
     // Open addressing over a power of two, well under half full: a lookup is a multiply of
     // the packed keyword and usually one comparison.
     static constexpr std::size_t Slots = 512;
-    struct TSlot {
-        TRtfKey Key;
-        std::int32_t Index = -1;   // into FSymbols, -1 free
-    };
     static std::size_t HashOf(const TRtfKey& k) noexcept {
         const std::uint64_t h = (k.Lo ^ (k.Hi * 0x9E3779B97F4A7C15ull) ^ k.Len) * 0xBF58476D1CE4E5B9ull;
         return static_cast<std::size_t>(h >> 55) & (Slots - 1);
     }
     const TRtfSymbol* FindLong(std::string_view keyword) const;
     std::vector<TRtfSymbol> FSymbols;
-    std::array<TSlot, Slots> FSlot{};
+    std::array<TEntry, Slots> FSlot{};
     std::size_t FLongest = 0;   // the longest keyword, so that longer words fail at once
 };
 
