@@ -599,6 +599,13 @@ void TWPRTFTextPaint::WrapParagraph(PTParagraph par, bool compare, std::uint8_t&
         PTLine nl = nullptr;
         NewLine(nl, count);
         nl->Length = saturate<std::uint16_t>(count);
+        if (total == 0 && rich && par->Prev && par->ParAttr.Size != 0) {
+            // An empty paragraph keeps the height of its own attribute, as measuring gave it,
+            // not the height of a new line.
+            UpdateCharMetrics(&par->ParAttr);
+            nl->Height = saturate<std::uint16_t>(FontHeight);
+            nl->BaseLine = saturate<std::uint16_t>(FontAscent);
+        }
         nl->SelState = 0;
         std::int32_t x = firstLeft;
         for (std::int32_t i = 0; i < count; ++i) {

@@ -346,6 +346,28 @@ TEST_F(InputTest, AnEmptiedLineMeasuresAsInAFullLayout) {
     EXPECT_EQ(heights, full);
 }
 
+// An empty paragraph is as high as its own attribute, after Enter with a typing attribute of
+// another size and after a full layout alike.
+TEST_F(InputTest, AnEmptyParagraphKeepsItsAttributesHeightInAFullLayout) {
+    Dev.ScaleWithFont = true;
+    T->SetCanvas(Cv.get());
+    for (const int size : {8, 28}) {
+        SCOPED_TRACE(size);
+        T->Clear();
+        Build({"abc", "xyz"});
+        CursorTo(0, 0, 3);
+        T->CurrentAttr.Size = static_cast<std::uint8_t>(size);
+        Key('\r');
+        ASSERT_EQ(Text(), "abc||xyz");
+        const int expected = MulDiv(size, 96, 72);   // the font's pixel height, as the device scales it
+        EXPECT_EQ(ParAt(1)->FirstLine->Height, expected);
+        const std::int32_t edited = T->TextHeight;
+        T->ReformatAll();
+        EXPECT_EQ(ParAt(1)->FirstLine->Height, expected);
+        EXPECT_EQ(T->TextHeight, edited);
+    }
+}
+
 TEST_F(InputTest, TheChainIndexFollowsEditsWithoutCounting) {
     BuildLines(30);
     for (int k : {25, 3, 17, 0, 29}) {

@@ -176,14 +176,32 @@ protected:
         t.EnsureLayout();
         std::ostringstream out;
         for (PTParagraph p = t.FirstPar; p; p = p->Next) {
-            for (PTLine l = p->FirstLine; l; l = l->Next) out << l->Y << ':' << l->Str() << '/';
+            for (PTLine l = p->FirstLine; l; l = l->Next) out << l->Y << ':' << l->Str() << '/' << l->Height << '/';
             out << '\n';
         }
         out << "height " << t.TextHeight;
         return out.str();
     }
 
-    void Run(unsigned seed, int keystrokes) {
+    // A twin given the same text and laid out in full must have the same lines.
+    void ExpectFullLayout(unsigned seed, int step) {
+        std::unique_ptr<TWPRTFTextInput> twin = TWPRTFText::Create<TWPRTFTextInput>();
+        twin->SetCanvas(Cv.get());
+        twin->WordWrap = true;
+        twin->LayoutWidth = twin->ScreenWidth = 400;
+        twin->LayoutHeight = twin->ScreenHeight = 300;
+        twin->UpdatePageMetrics();
+        twin->Assign(T.get());
+        twin->ReformatAll();
+        EXPECT_EQ(LayoutOf(*T), LayoutOf(*twin)) << "seed " << seed << " after step " << step;
+    }
+
+    // varyAttr: the typing attribute changes size, font and weight between keys, as the toolbar
+    // changes it, and the device's metrics follow the size.
+    void Run(unsigned seed, int keystrokes, bool varyAttr = false) {
+        Dev.ScaleWithFont = varyAttr;
+        T->SetCanvas(Cv.get());   // the text's metrics from the device as it now measures
+        const std::uint8_t fonts[] = {0, static_cast<std::uint8_t>(T->Header.AddFont("Courier New"))};
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
         const std::string letters = "abcdefghij klmno pqrst   ";
@@ -203,6 +221,12 @@ protected:
                 groupLeft = 1 + pick(6);
             }
             std::string what;
+            if (varyAttr && pick(5) == 0) {
+                static constexpr std::uint8_t sizes[] = {8, 10, 14, 20, 28};
+                T->CurrentAttr.Size = sizes[pick(5)];
+                T->CurrentAttr.FontIndex = fonts[pick(2)];
+                T->CurrentAttr.Style ^= pick(2) ? afsBold : 0;
+            }
             // Long texts lean towards deleting so lines keep wrapping without growing for ever.
             const int r = pick(100) + (m.Total() > 500 ? 10 : 0);
             if (r < 8) {   // a short selection, at once typed over, removed or split
@@ -270,6 +294,10 @@ protected:
             }
             ASSERT_EQ(Pars(), m.Pars) << "seed " << seed << " step " << step << " " << what;
             ASSERT_EQ(CursorOffset(), m.Cursor) << "seed " << seed << " step " << step << " " << what;
+            if (step % 100 == 99) {
+                ExpectFullLayout(seed, step);
+                if (HasFailure()) return;
+            }
             if (--groupLeft > 0) continue;
             if (T->UndoStack && T->UndoStack->Group == group) history.push_back(before);
             if (pick(3) != 0) continue;
@@ -291,15 +319,7 @@ protected:
         }
         EXPECT_GT(undoChecks, keystrokes / 20);
 
-        std::unique_ptr<TWPRTFTextInput> twin = TWPRTFText::Create<TWPRTFTextInput>();
-        twin->SetCanvas(Cv.get());
-        twin->WordWrap = true;
-        twin->LayoutWidth = twin->ScreenWidth = 400;
-        twin->LayoutHeight = twin->ScreenHeight = 300;
-        twin->UpdatePageMetrics();
-        twin->Assign(T.get());
-        twin->ReformatAll();
-        EXPECT_EQ(LayoutOf(*T), LayoutOf(*twin)) << "seed " << seed;
+        ExpectFullLayout(seed, keystrokes);
         EXPECT_GT(T->TextHeight, 16 * 5);
     }
 };
@@ -307,5 +327,7 @@ protected:
 TEST_F(TypingDifferential, RandomKeystrokesMatchAPlainModelWithUndoAndAFullLayout_Seed1) { Run(1, 2500); }
 TEST_F(TypingDifferential, RandomKeystrokesMatchAPlainModelWithUndoAndAFullLayout_Seed2) { Run(20240, 2500); }
 TEST_F(TypingDifferential, RandomKeystrokesMatchAPlainModelWithUndoAndAFullLayout_Seed3) { Run(777, 2500); }
+TEST_F(TypingDifferential, RandomKeystrokesWithAVaryingTypingAttributeMatchAFullLayout_Seed1) { Run(31, 2500, true); }
+TEST_F(TypingDifferential, RandomKeystrokesWithAVaryingTypingAttributeMatchAFullLayout_Seed2) { Run(4242, 2500, true); }
 
 }  // namespace
