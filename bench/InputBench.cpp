@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchDocs.h"
+#include "BenchQtMain.h"
 #include "engine/WPRtfInp.h"
 #include "platform/core/Canvas.h"
 #include "platform/qt/QtCanvasDevice.h"
@@ -52,28 +54,7 @@ struct EngineDoc {
         text->LayoutWidth = text->ScreenWidth = kWidth;
         text->LayoutHeight = text->ScreenHeight = kHeight;
         text->UpdatePageMetrics();
-        TAttr a{};
-        a.FontIndex = static_cast<std::uint8_t>(text->Header.AddFont("Liberation Sans"));
-        a.Size = 12;
-        text->CurrentAttr = a;
-        PTParagraph p = text->FirstPar;
-        text->UpdateLock = true;
-        const int n = pages * kParsPerPage;
-        for (int k = 0; k < n; ++k) {
-            const std::string s = ParagraphText(k);
-            if (k) text->InsertParagraphAfter(p, static_cast<int>(s.size()) + 8);
-            PTLine l = p->FirstLine;
-            text->GrowLine(l, static_cast<int>(s.size()) + 8);
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                l->Text[i] = static_cast<unsigned char>(s[i]);
-                l->Attrs[i] = a;
-            }
-            l->Length = static_cast<std::uint16_t>(s.size());
-            l->Text[s.size()] = 0;
-            l->Attrs[s.size()] = a;
-            pars.push_back(p);
-        }
-        text->UpdateLock = false;
+        pars = FillBenchParagraphs(*text, pages * kParsPerPage, ParagraphText, UseLiberationSans(*text));
         text->CursorPar = text->FirstPar;
         text->CursorLine = text->FirstPar->FirstLine;
         text->ReformatAll();
@@ -185,13 +166,4 @@ BENCHMARK(BM_Keystroke_QTextDocument)->Apply(Args)->Unit(benchmark::kMicrosecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("FONTCONFIG_FILE", WP_BENCH_FONTCONFIG, 0);
-    QGuiApplication app(argc, argv);
-    InstallQtGraphics();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

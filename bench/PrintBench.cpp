@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchQtMain.h"
 #include "engine/WPPrint.h"
 #include "formats/WPRegister.h"
 #include "platform/core/Bitmap.h"
@@ -141,13 +142,4 @@ BENCHMARK(BM_PrintToPdf_QTextDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("FONTCONFIG_FILE", WP_BENCH_FONTCONFIG, 0);
-    QGuiApplication app(argc, argv);
-    InstallQtGraphics();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
