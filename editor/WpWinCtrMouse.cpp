@@ -737,7 +737,7 @@ void TWPCustomRtfEdit::DoMouseDownRight(TMouseButton Button, TShiftState Shift, 
                          atr.Colors != first.Colors;
     if (!differs || !BeforeChange()) return;
     for (int k = start; k < end; ++k) line->Attrs[k] = atr;
-    par->Flags |= parNeedsReformat;
+    t->MarkForReformat(par);
     ReformatAll();
     Change();
 }

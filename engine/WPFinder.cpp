@@ -818,7 +818,7 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
         Document->DeleteChars(par, Offset, FFoundLength);
         Document->InsertTextInParagraph(par, Offset, replacement, attr);
     }
-    par->Flags |= parNeedsReformat;
+    Document->MarkForReformat(par);
     // Cursor and selection positions past their record's end are brought back to it.
     auto clampPos = [](PTLine l, std::int32_t& pos) {
         if (l && pos > l->Length) pos = l->Length;

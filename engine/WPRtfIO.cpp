@@ -341,9 +341,12 @@ void TWPRTFTextIo::ReadFromStream(TStream* stream, TWPCustomTextReader* reader) 
     reader->CurrentAttr = CurrentAttr;
 
     const bool wasEmpty = IsEmpty();
+    // Readers mark their paragraphs on the flags: the reformat driver walks for them.
+    ReformatMarksUnlisted();
     try {
         if (wasEmpty) ReadIntoEmptyText(stream, reader);
         else ReadIntoCursor(stream, reader);
+        ReformatMarksUnlisted();
         if (Header.RichText) CurrentAttr = savedAttr;
         AfterRead();
     } catch (...) {
@@ -481,7 +484,7 @@ void TWPRTFTextIo::AfterRead() {
     bool cells = false;
     for (PTParagraph p = FirstPar; p; p = p->Next)
         if (p->Flags & parTableCell) {
-            p->Flags |= parNeedsReformat;
+            MarkForReformat(p);
             cells = true;
         }
     if (cells) Reformat(1);

@@ -251,6 +251,8 @@ void TWPRTFTextIo::Assign(const TPersistent* Source) {
     CursorLine = LastLine(cursor);
     CursorPos = CursorLine->Length;
     AppendSource = nullptr;
+    // The copies carry their marks on the flags.
+    ReformatMarksUnlisted();
     UpdatePageMetrics();
     Reformat(1);
 }

@@ -232,7 +232,7 @@ void TWPRTFTextInput::InputChar(TInputRun& run, std::string_view text, std::size
     if (!CursorPar || !CursorLine) return;
     if (CursorPos > CursorLine->Length) CursorPos = CursorLine->Length;
     if (!run.Pending) run.PendingHeight = CursorLine->Height;
-    CursorPar->Flags |= parNeedsReformat;
+    MarkForReformat(CursorPar);
     if ((CurrentAttr.Style & afsHidden) && !ProgramInput && !InsertingObject) return;
     if (!InsertChar(CursorPar, CursorLine, CursorPos, c)) {
         // Protected or full: the cursor steps over the character at the cursor.

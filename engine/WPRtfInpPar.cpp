@@ -113,7 +113,7 @@ bool changePar(TWPRTFText& t, PTParagraph p, std::int32_t index, std::uint8_t op
     if (f == old) return false;
     t.SaveUndo(p, op, kind, index);
     putFields(*p, f);
-    if (markReformat) p->Flags |= parNeedsReformat;
+    if (markReformat) t.MarkForReformat(p);
     return true;
 }
 

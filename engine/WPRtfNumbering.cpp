@@ -139,7 +139,7 @@ void TWPRTFTextIo::UpdateNumbering() {
                         if (p == cursorPar) offset += static_cast<int>(text.size());
                     }
                 }
-                p->Flags |= parNeedsReformat;
+                MarkForReformat(p);
             } else {
                 if (level > 0) {
                     counters.fill(0);
@@ -148,7 +148,7 @@ void TWPRTFTextIo::UpdateNumbering() {
                 if (old > 0) {
                     DeleteChars(p, 0, old);
                     if (p == cursorPar) offset -= old;
-                    p->Flags |= parNeedsReformat;
+                    MarkForReformat(p);
                 }
             }
         }

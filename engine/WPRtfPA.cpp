@@ -191,7 +191,7 @@ void TWPRTFTextPaint::RunPendingReformatAll() {
     // A full re-wrap asked for while it could not run is done now, through the marks.
     if (!FPendingReformatAll) return;
     FPendingReformatAll = false;
-    for (PTParagraph p = FirstPar; p; p = p->Next) p->Flags |= parNeedsReformat;
+    for (PTParagraph p = FirstPar; p; p = p->Next) MarkForReformat(p);
     FDirtyOverflow = true;
 }
 
@@ -202,10 +202,17 @@ void TWPRTFTextPaint::ReformatMarked(bool remeasure) {
         RunPendingReformatAll();
         remeasure = true;
     }
-    std::int32_t n = 0;
-    for (PTParagraph p = FirstPar; p; p = p->Next) ++n;
-    {
-        FlagGuard lock(LayoutSuppressed);
+    FLastReformatVisited = 0;
+    auto reformat = [&](PTParagraph p) {
+        ++FLastReformatVisited;
+        if (!(p->Flags & parNeedsReformat)) return;
+        if (remeasure) MeasureParagraph(p);
+        WrapParagraph(p, false);
+        p->Flags &= ~parNeedsReformat;
+    };
+    auto walk = [&] {
+        std::int32_t n = 0;
+        for (PTParagraph p = FirstPar; p; p = p->Next) ++n;
         // Long chains report progress while they are re-wrapped.
         const bool progress = n > 100;
         if (progress) BeginProgress(n);
@@ -213,14 +220,38 @@ void TWPRTFTextPaint::ReformatMarked(bool remeasure) {
         for (PTParagraph p = FirstPar; p; p = p->Next) {
             ++k;
             if (progress) Progress(k);
-            if (p->Flags & parNeedsReformat) {
-                if (remeasure) MeasureParagraph(p);
-                WrapParagraph(p, false);
-                p->Flags &= ~parNeedsReformat;
-            }
+            reformat(p);
         }
         if (progress) EndProgress();
+    };
+    {
+        FlagGuard lock(LayoutSuppressed);
+        if (const std::vector<PTParagraph>* listed = ListedReformatMarks()) {
+            // Every mark was kept where it was set: only those paragraphs are visited.
+#ifndef NDEBUG
+            for (PTParagraph p = FirstPar; p; p = p->Next)
+                if ((p->Flags & parNeedsReformat) && std::find(listed->begin(), listed->end(), p) == listed->end())
+                    throw Exception("A paragraph was marked for reformat without MarkForReformat");
+#endif
+            // Measuring marks an empty paragraph after the measured one (added to the list, or
+            // marked again when it was wrapped already): the list is gone through until none is
+            // left marked; a list that overflows meanwhile leaves the rest to the walk.
+            bool again = true;
+            for (int pass = 0; again && pass < 4 && ListedReformatMarks(); ++pass) {
+                again = false;
+                for (std::size_t i = 0; ListedReformatMarks() && i < listed->size(); ++i) {
+                    PTParagraph p = (*listed)[i];
+                    if (!(p->Flags & parNeedsReformat)) continue;
+                    reformat(p);
+                    again = true;
+                }
+            }
+            if (!ListedReformatMarks() || again) walk();
+        } else {
+            walk();
+        }
     }
+    ReformatMarksCleared();
     CalcLayout(0);
     if (!PaintSuppressed) {
         if (OnCaretPosChanged) OnCaretPosChanged(Owner);

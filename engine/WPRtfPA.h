@@ -213,8 +213,10 @@ public:
     std::int32_t CharIndexAtX(PTParagraph par, PTLine line, std::int32_t x);
     std::int32_t CharIndexAtXRounded(PTParagraph par, PTLine line, std::int32_t x);
 
-    // Layout statistics for tests and benchmarks: paragraphs visited by the last layout.
+    // Layout statistics for tests and benchmarks: paragraphs visited by the last layout, and
+    // by the last run of the reformat driver.
     std::int32_t LastLayoutVisited() const { return FLastLayoutVisited; }
+    std::int32_t LastReformatVisited() const { return FLastReformatVisited; }
 
     // ---- painting (engine/WPRtfPAPaint.cpp, WPRtfPAPaintLine.cpp, WPRtfPAObjects.cpp)
     // Coordinates: every value is in layout units. Line Y and a record's Y exclude the top
@@ -447,6 +449,7 @@ private:
     std::uint8_t FLayoutPrintHF = 0;
     std::int32_t FLayoutResult = 0;
     std::int32_t FLastLayoutVisited = 0;
+    std::int32_t FLastReformatVisited = 0;
     // The page count of the last layout that reached the end (or converged with one that did).
     bool FPageCountValid = false;
     int FPageCount = 0;

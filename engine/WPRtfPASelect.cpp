@@ -140,7 +140,7 @@ void TWPRTFTextPaint::ApplyAttrToSelection(const TAttr& attr, std::uint16_t mask
             SaveUndo(p, undoText, wpuAttributes);
             for (PTLine l = p->FirstLine; l; l = l->Next)
                 for (int i = 0; i < l->Length; ++i) SetCharAttr(l, i, attr, mask);
-            p->Flags |= parNeedsReformat;
+            MarkForReformat(p);
         }
         Reformat(1);
         SetCharAttr(nullptr, 0, attr, mask);
@@ -161,7 +161,7 @@ void TWPRTFTextPaint::ApplyAttrToSelection(const TAttr& attr, std::uint16_t mask
         NewUndoGroup();
         while (l) {
             const int stop = l == lastLine ? endPos : l->Length;
-            p->Flags |= parNeedsReformat;
+            MarkForReformat(p);
             SaveUndo(p, undoText, wpuAttributes);
             for (int i = std::max(pos, 0); i < stop; ++i) SetCharAttr(l, i, attr, mask);
             if (l == lastLine) break;
@@ -570,7 +570,7 @@ bool TWPRTFTextPaint::DeleteSelection() {
         cutLineAt(*this, sl, spos);
         for (PTLine l = sl->Next; l && l != el; l = l->Next) emptyLine(*this, l, false);
         removeHead(*this, el, epos);
-        sp->Flags |= parNeedsReformat;
+        MarkForReformat(sp);
     } else {
         // The table rule is decided before undo is recorded: kept paragraphs are saved as
         // text, deleted ones as deleted.
@@ -599,12 +599,12 @@ bool TWPRTFTextPaint::DeleteSelection() {
         if (cellsInside) {
             for (PTParagraph p = sp->Next; p && p != ep; p = p->Next) {
                 for (PTLine l = p->FirstLine; l; l = l->Next) emptyLine(*this, l, true);
-                p->Flags |= parNeedsReformat;
+                MarkForReformat(p);
             }
             for (PTLine l = sl->Next; l; l = l->Next) emptyLine(*this, l, false);
             for (PTLine l = ep->FirstLine; l && l != el; l = l->Next) emptyLine(*this, l, false);
             removeHead(*this, el, epos);
-            ep->Flags |= parNeedsReformat;
+            MarkForReformat(ep);
         } else {
             // Paragraph anchors name paragraphs by chain index: counted only when one exists.
             bool anchored = false;
@@ -637,14 +637,14 @@ bool TWPRTFTextPaint::DeleteSelection() {
             for (PTLine l = sl->Next; l && l != el; l = l->Next) emptyLine(*this, l, false);
             removeHead(*this, el, epos);
         }
-        sp->Flags |= parNeedsReformat;
+        MarkForReformat(sp);
     }
     // The cursor stays at the start, which no deletion above freed.
     CursorPar = sp;
     CursorLine = sl;
     CursorPos = std::min<int>(spos, sl->Length);
     EmptySelection();
-    CursorPar->Flags |= parNeedsReformat;
+    MarkForReformat(CursorPar);
     Busy = false;
     ReformatMarked(true);
     Repaint();

@@ -148,7 +148,7 @@ void TWPRTFTextPaint::ClearMarkedCells() {
             l->Length = 0;
             l->Text[0] = 0;
         }
-        p->Flags |= parNeedsReformat;
+        MarkForReformat(p);
         if (CursorPar == p) {
             CursorLine = p->FirstLine;
             CursorPos = 0;
@@ -267,9 +267,9 @@ bool TWPRTFTextPaint::ResizeCellWidth(PTParagraph cell, int newWidth, bool apply
         return false;
     }
     if (apply) {
-        cell->Flags |= parNeedsReformat;
-        next->Flags |= parNeedsReformat;
-        if (cell->Prev) cell->Prev->Flags |= parNeedsReformat;
+        MarkForReformat(cell);
+        MarkForReformat(next);
+        if (cell->Prev) MarkForReformat(cell->Prev);
     }
     return true;
 }

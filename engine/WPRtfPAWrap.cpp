@@ -97,7 +97,7 @@ int TWPRTFTextPaint::MeasureParagraph(PTParagraph par) {
         line->BaseLine = saturate<std::uint16_t>(lb);
     }
     for (PTLine line = par->FirstLine; line; line = line->Next) CalcLineHeight(par, line);
-    par->Flags |= 0x1000;
+    MarkForReformat(par);
     int result = 0;
     PTParagraph next = par->Next;
     if (!FMeasuringNext && next && next->FirstLine && !next->FirstLine->Next && next->FirstLine->Length == 0) {

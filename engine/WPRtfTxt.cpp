@@ -136,7 +136,7 @@ void TWPRTFText::ResetAfterClear() {
     FreeLinkRecords();
     Header.RichText = !PlainMode;
     InsertParagraphAfter(FirstPar, 100);
-    FirstPar->Flags |= parNeedsReformat;
+    MarkForReformat(FirstPar);
     // Nothing may point into the freed chains.
     CursorPar = FirstPar;
     CursorLine = FirstPar->FirstLine;
@@ -181,7 +181,7 @@ void TWPRTFText::SetTextPart(std::uint8_t part) {
     CursorLine = FirstPar->FirstLine;
     CursorPos = 0;
     TextPart = part;
-    for (PTParagraph p = FirstPar; p; p = p->Next) p->Flags |= parNeedsReformat;
+    for (PTParagraph p = FirstPar; p; p = p->Next) MarkForReformat(p);
     Reformat(1);
 }
 
@@ -228,6 +228,7 @@ bool TWPRTFText::ConvertToRich() {
     forEachChain(FirstPar, BodyPar, HeaderPar, FooterPar, [](PTParagraph head) {
         for (PTParagraph p = head; p; p = p->Next) p->Flags |= parNeedsReformat;
     });
+    ReformatMarksUnlisted();
     return true;
 }
 
@@ -258,6 +259,7 @@ void TWPRTFText::SetMemoryFormat(TWPMemoryFormat format) {
                 p->Flags |= parNeedsReformat;
             }
         });
+        ReformatMarksUnlisted();
         Header.RichText = false;
         PlainMode = true;
         Reformat(1);

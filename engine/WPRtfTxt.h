@@ -232,6 +232,28 @@ public:
     }
     // Counts the changes of the links; a pointer remembered across a change may be stale.
     std::uint64_t ChainVersion() const { return FChainVersion; }
+    // ---- reformat marks: MarkForReformat sets parNeedsReformat and keeps the paragraph in a
+    // short list, so that the reformat driver visits only the marked paragraphs. The list
+    // holds for one link version: once paragraphs were linked or freed, or more were marked
+    // than it holds, ListedReformatMarks answers null and the driver walks the chain (and
+    // then calls ReformatMarksCleared, every mark being gone).
+    void MarkForReformat(PTParagraph p) {
+        p->Flags |= parNeedsReformat;
+        if (FReformatMarksVersion != FChainVersion) return;
+        for (PTParagraph q : FReformatMarks)
+            if (q == p) return;
+        if (FReformatMarks.size() < kReformatMarksMax) FReformatMarks.push_back(p);
+        else FReformatMarksVersion = ~std::uint64_t{0};
+    }
+    const std::vector<PTParagraph>* ListedReformatMarks() const {
+        return FReformatMarksVersion == FChainVersion ? &FReformatMarks : nullptr;
+    }
+    // Marks set on the flags directly (a whole chain, a reader's paragraphs): the driver walks.
+    void ReformatMarksUnlisted() { FReformatMarksVersion = ~std::uint64_t{0}; }
+    void ReformatMarksCleared() {
+        FReformatMarks.clear();
+        FReformatMarksVersion = FChainVersion;
+    }
     // Tells the index of a paragraph the caller knows, after a change of the links.
     void NoteChainIndex(PTParagraph par, std::int32_t index);
     // ================================================================ end of chain index
@@ -398,6 +420,9 @@ private:
     int FIndexHintNext = 0;
     PTParagraph FIndexChain = nullptr;
     std::uint64_t FChainVersion = 0;
+    static constexpr std::size_t kReformatMarksMax = 64;
+    std::vector<PTParagraph> FReformatMarks;
+    std::uint64_t FReformatMarksVersion = ~std::uint64_t{0};   // none listed yet: walk
     // LastParagraph's answer and the chain and link version it is valid for.
     PTParagraph FLastPar = nullptr;
     PTParagraph FLastParChain = nullptr;

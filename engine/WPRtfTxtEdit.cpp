@@ -126,12 +126,13 @@ private:
 // Sets the paragraph's needs-reformat flag when it goes, also by an exception.
 class ReformatMark {
 public:
-    explicit ReformatMark(PTParagraph par) : FPar(par) {}
+    ReformatMark(TWPRTFText& text, PTParagraph par) : FText(text), FPar(par) {}
     ~ReformatMark() {
-        if (FPar) FPar->Flags |= parNeedsReformat;
+        if (FPar) FText.MarkForReformat(FPar);
     }
 
 private:
+    TWPRTFText& FText;
     PTParagraph FPar;
 };
 
@@ -142,7 +143,7 @@ private:
 int TWPRTFText::ReplaceText(PTParagraph par, PTLine line, int pos, int deleteCount, const unsigned char* chars,
                             int insertCount, const TAttr* attr) {
     if (!line) return 0;
-    ReformatMark mark(par);
+    ReformatMark mark(*this, par);
     if (deleteCount <= 0 && insertCount < 1) return 0;
     pos = clampInt(pos, 0, line->Length);
     deleteCount = clampInt(deleteCount, 0, line->Length - pos);
@@ -221,7 +222,7 @@ void TWPRTFText::InsertTextAtCursor(std::string_view text, const TAttr& attr) {
     PTLine last = insertRunLines(*this, CursorPar, line, text, attr);
     CursorLine = last;
     CursorPos = last->Length;
-    CursorPar->Flags |= parNeedsReformat;
+    MarkForReformat(CursorPar);
 }
 
 void TWPRTFText::InsertTextInParagraph(PTParagraph par, int pos, std::string_view text, const TAttr& attr) {
@@ -238,7 +239,7 @@ void TWPRTFText::InsertTextInParagraph(PTParagraph par, int pos, std::string_vie
         if (pos < line->Length) splitLineAt(*this, line, pos);
         insertRunLines(*this, par, line, text, attr);
     }
-    par->Flags |= parNeedsReformat;
+    MarkForReformat(par);
 }
 
 // ---------------------------------------------------------------- deleting
@@ -250,7 +251,7 @@ void TWPRTFText::DeleteChars(PTParagraph par, int pos, int count) {
         pos = 0;
     }
     if (count < 1 || pos > paragraphLength(par)) return;
-    par->Flags |= parNeedsReformat;
+    MarkForReformat(par);
     PTLine line = par->FirstLine;
     while (line->Next && pos >= line->Length) {
         pos -= line->Length;
@@ -279,7 +280,7 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
         if (line->Text[pos] == WPObjectChar && line->Attrs && (line->Attrs[pos].Style & afsIsObject))
             HideTextObject(line->Attrs[pos].Tag);
         removeChars(line, pos, 1);
-        par->Flags |= parNeedsReformat;
+        MarkForReformat(par);
         return true;
     }
     if (PTLine next = line->Next) {
@@ -301,7 +302,7 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
         MoveAttrs(line->Attrs.get(), line->Length, next->Attrs.get(), from, n + 1);
         line->Length = static_cast<std::uint16_t>(line->Length + n);
         DeleteLine(par, next);
-        par->Flags |= parNeedsReformat;
+        MarkForReformat(par);
         return true;
     }
     PTParagraph next = par->Next;
@@ -336,7 +337,7 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
     }
     ForgetParagraph(next, par);
     DeleteParagraph(next);
-    par->Flags |= parNeedsReformat;
+    MarkForReformat(par);
     return true;
 }
 
@@ -355,8 +356,8 @@ bool TWPRTFText::SplitParagraph(PTParagraph par, PTLine line, int pos) {
     }
     PTParagraph np = par;
     InsertParagraphAfter(np, std::min(line->Length - pos + 30, WPMaxLineCapacity));
-    par->Flags |= parNeedsReformat;
-    np->Flags |= parNeedsReformat;
+    MarkForReformat(par);
+    MarkForReformat(np);
     PTLine first = np->FirstLine;
     copyTail(first, line, pos);
     cutLine(line, pos);
@@ -458,7 +459,7 @@ bool TWPRTFText::InsertParagraphsAtCursor(PTParagraph& par, PTLine& line, PTPara
     FreeParagraph(first);
     // Every paragraph the text now holds from par to end is new to layout.
     for (PTParagraph q = par; q; q = q->Next) {
-        q->Flags |= parNeedsReformat;
+        MarkForReformat(q);
         if (q == end) break;
     }
     par = end;
@@ -661,7 +662,7 @@ void TWPRTFText::SetParagraphText(int index, const unsigned char* text, int leng
         CursorLine = par->FirstLine;
         CursorPos = std::min<int>(CursorPos, CursorLine->Length);
     }
-    par->Flags |= parNeedsReformat;
+    MarkForReformat(par);
     Reformat(1);
 }
 
@@ -713,7 +714,7 @@ void TWPRTFText::InsertParagraphText(int index, const unsigned char* text, int l
         }
     }
     ChainChanged();
-    par->Flags |= parNeedsReformat;
+    MarkForReformat(par);
     Reformat(1);
 }
 
@@ -725,7 +726,7 @@ void TWPRTFText::DeleteParagraphAt(int index) {
     if (!onlyOne) {
         // Layout learns of a removed paragraph through the one that takes its place.
         PTParagraph neighbour = par->Next ? par->Next : par->Prev;
-        neighbour->Flags |= parNeedsReformat;
+        MarkForReformat(neighbour);
         ForgetParagraph(par, neighbour);
     }
     DeleteLine(par, par->FirstLine);
@@ -751,7 +752,7 @@ bool TWPRTFText::MarkStyleParagraphs(std::uint32_t mask) {
                 }
             }
         }
-        if (found) p->Flags |= parNeedsReformat;
+        if (found) MarkForReformat(p);
     }
     return true;
 }
@@ -875,7 +876,7 @@ void TWPRTFText::InsertTableGrid(PTParagraph& par, int cols, int rows, const int
             cell->RowId = RowList.NextId;
             par->FirstLine->Y = y;
             left += width;
-            par->Flags |= parNeedsReformat;
+            MarkForReformat(par);
             const std::uint32_t number = par->Number;
             InsertParagraphAfter(par, 20);
             par->Number = number + 1;

@@ -331,7 +331,7 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
                 // The chain is never left empty: its only paragraph is emptied instead.
                 while (par->FirstLine->Next) DeleteLine(par, LastLine(par));
                 DeleteLine(par, par->FirstLine);
-                par->Flags |= parNeedsReformat;
+                MarkForReformat(par);
             } else {
                 // Layout learns of the removal through the paragraph that takes its place.
                 PTParagraph neighbour = par->Next ? par->Next : par->Prev;
@@ -404,7 +404,7 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
             }
             break;
     }
-    if (par) par->Flags |= parNeedsReformat;
+    if (par) MarkForReformat(par);
     // Until the group is done the cursor stands where no freed line can be: at this
     // paragraph's start. Undo places it by the oldest record at the end.
     CursorPar = par ? par : FirstPar;

@@ -122,7 +122,7 @@ TEST_F(MouseTest, DoubleClickOnAHyperlinkReportsItsTextAndTargetAndSelectsNothin
     PTLine l = T().FirstPar->FirstLine;
     for (int i = 4; i < 8; ++i) l->Attrs[i].Style |= afsHyperLink;
     for (int i = 8; i < 24; ++i) l->Attrs[i].Style |= afsHyperLink | afsHidden;
-    T().FirstPar->Flags |= parNeedsReformat;
+    T().MarkForReformat(T().FirstPar);
     E().ReformatAll();
     Image();
     std::vector<std::string> got;

@@ -437,7 +437,7 @@ TEST_F(RichTextTest, ScreenshotOfTheEditorWithItsTools) {
     for (int i = 1; i <= 40; ++i) text += "Line " + std::to_string(i) + " of the rich-text editor|";
     Load(text);
     T().FirstPar->IndentLeft = 720;
-    T().FirstPar->Flags |= parNeedsReformat;
+    T().MarkForReformat(T().FirstPar);
     E().ReformatAll();
     E().setFocus();
     E().UpdateEnvironment();

@@ -60,8 +60,8 @@ protected:
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
                 PTParagraph cell = p[before.size() + r * cols + c];
-                cell->Flags |= parTableCell | (c < cols - 1 ? parCellHasNext : 0) | (c > 0 ? parCellHasPrev : 0) |
-                               parNeedsReformat;
+                cell->Flags |= parTableCell | (c < cols - 1 ? parCellHasNext : 0) | (c > 0 ? parCellHasPrev : 0);
+                T->MarkForReformat(cell);
                 TParObjectTable* t = T->GetParObjectTable(cell);
                 t->CellLeft = static_cast<std::uint8_t>(c * w);
                 t->CellWidth = static_cast<std::uint8_t>(w);

@@ -68,7 +68,7 @@ protected:
             std::string s = texts[i];
             if (prepare) prepare(p, s);
             FillLine(*T, p->FirstLine, s, Plain());
-            p->Flags |= parNeedsReformat;
+            T->MarkForReformat(p);
             pars.push_back(p);
         }
         T->CursorPar = T->FirstPar;

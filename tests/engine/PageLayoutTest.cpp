@@ -300,7 +300,7 @@ TEST_F(PageLayout, DeferredLayoutAgreesWithAFullLayout) {
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (i > 0) t.InsertParagraphAfter(p, 8);
             FillLine(t, p->FirstLine, texts[i], Plain());
-            p->Flags |= parNeedsReformat;
+            t.MarkForReformat(p);
             if (i % 41 == 5) p->Flags |= parPageBreak;
             if (i % 23 == 9) p->Flags |= parKeepTogether;
         }

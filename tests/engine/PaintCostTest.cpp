@@ -109,8 +109,8 @@ TEST_F(PaintFromCursor, PaintsWhatTheWalkFromTheStartPaints) {
         TParObjectTable* b = T->GetParObjectTable(pars[i + 1]);
         b->CellLeft = 127;
         b->CellWidth = 128;
-        pars[i]->Flags |= parNeedsReformat;
-        pars[i + 1]->Flags |= parNeedsReformat;
+        T->MarkForReformat(pars[i]);
+        T->MarkForReformat(pars[i + 1]);
     }
     T->ReformatMarked(true);
     auto paintWithCursorAt = [&](PTParagraph cursor, std::int32_t scroll, std::int32_t y, std::int32_t h) {

@@ -33,7 +33,7 @@ protected:
     PTParagraph One(const std::string& s, const TAttr& a) {
         PTParagraph p = T->FirstPar;
         FillLine(*T, p->FirstLine, s, a);
-        p->Flags |= parNeedsReformat;
+        T->MarkForReformat(p);
         T->CursorPar = p;
         T->CursorLine = p->FirstLine;
         T->CursorPos = 0;

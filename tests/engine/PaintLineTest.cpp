@@ -134,7 +134,7 @@ TEST_F(PaintLine, HiddenCharactersAreNeitherDrawnNorAdvancedOver) {
     PTParagraph p = One("abcde", a);
     PTLine l = p->FirstLine;
     l->Attrs[2].Style |= afsHidden;
-    p->Flags |= parNeedsReformat;
+    T->MarkForReformat(p);
     T->ReformatMarked(true);
     l = p->FirstLine;   // wrapping makes new lines
     ASSERT_EQ(l->Attrs[2].Width, 0);

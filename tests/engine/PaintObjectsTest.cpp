@@ -35,7 +35,7 @@ protected:
         PTLine l = p->FirstLine;
         l->Attrs[1].Style |= afsIsObject;
         l->Attrs[1].Tag = rec->Number;
-        p->Flags |= parNeedsReformat;
+        T->MarkForReformat(p);
         T->ReformatMarked(true);
         return p;
     }

@@ -26,7 +26,7 @@ protected:
         p[3]->Align = paralRight;
         p[3]->BorderSides = brdOn | brdTop;
         T->UpdateNumbering();   // the number text of the numbered paragraph
-        for (PTParagraph q : p) q->Flags |= parNeedsReformat;
+        for (PTParagraph q : p) T->MarkForReformat(q);
         T->ReformatMarked(true);
         return p;
     }

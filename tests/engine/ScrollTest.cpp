@@ -133,7 +133,7 @@ TEST_F(ScrollTest, ShowCursorScrollsTheCursorLineIntoView) {
 
 TEST_F(ScrollTest, ShowCursorHorizontally) {
     FillLine(*T, Pars[0]->FirstLine, std::string(50, 'x'), Plain());
-    Pars[0]->Flags |= parNeedsReformat;
+    T->MarkForReformat(Pars[0]);
     T->SetWordWrap(false);
     T->LayoutWidth = 300;
     T->WrapWidth = 2000;

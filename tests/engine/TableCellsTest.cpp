@@ -123,7 +123,7 @@ TEST_F(TableCellsTest, ClearingMarkedCellsEmptiesThemAsOneUndoStep) {
     l->Text[1] = WPObjectChar;
     l->Attrs[1].Style |= afsIsObject;
     l->Attrs[1].Tag = rec->Number;
-    p[2]->Flags |= parNeedsReformat;
+    T->MarkForReformat(p[2]);
     T->ReformatMarked(true);   // layout keeps the row height in the cells
     const DocSnapshot before = Snap();
     T->ClearMarkedCells();   // nothing marked: nothing happens

@@ -14,13 +14,13 @@ public:
         for (const std::string& s : texts) {
             T->InsertParagraphAfter(p, 8);
             FillLine(*T, p->FirstLine, s, Plain());
-            p->Flags |= parNeedsReformat;
+            T->MarkForReformat(p);
         }
     }
     void Type(const std::string& s) {
         PTLine l = T->FirstPar->FirstLine;
         FillLine(*T, l, std::string(l->Str()) + s, Plain());
-        T->FirstPar->Flags |= parNeedsReformat;
+        T->MarkForReformat(T->FirstPar);
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;

@@ -70,7 +70,7 @@ TEST_F(UndoLayout, LayoutAfterEditsAndUndoEqualsAFullReformat) {
                 created->Next = T->FirstPar;
                 T->FirstPar->Prev = created;
                 T->FirstPar = created;
-                created->Flags |= parNeedsReformat;
+                T->MarkForReformat(created);
                 ++count;
                 break;
             }

@@ -56,7 +56,7 @@ TEST_F(ViewCostTest, LineLookUpFromTheCursorAgreesWithTheWalkFromTheStart) {
         pars[i + 2]->Flags |= parTableCell | parCellHasPrev;
         pars[i + 2]->SpaceAfter = 200;
     }
-    for (PTParagraph p : pars) p->Flags |= parNeedsReformat;
+    for (PTParagraph p : pars) T->MarkForReformat(p);
     T->ReformatMarked(true);
     ASSERT_GT(T->TextHeight, 3000);
     std::vector<PTParagraph> cursors;
@@ -139,7 +139,7 @@ TEST_F(ViewCostTest, TextEndFollowsEveryChangeOfTheChain) {
     PTParagraph added = pars[49];
     T->InsertParagraphAfter(added, 8);
     FillLine(*T, added->FirstLine, "added", Plain());
-    added->Flags |= parNeedsReformat;
+    T->MarkForReformat(added);
     T->ReformatMarked(true);
     EXPECT_EQ(textEnd(), added);
     EXPECT_EQ(T->CursorPos, 5);
@@ -194,7 +194,7 @@ TEST_F(ViewCostTest, DeletedSelectionsLayOutAsAFullLayoutDoes) {
         pars[i]->Flags |= parTableCell | parCellHasNext;
         pars[i + 1]->Flags |= parTableCell | parCellHasPrev;
     }
-    for (PTParagraph p : pars) p->Flags |= parNeedsReformat;
+    for (PTParagraph p : pars) T->MarkForReformat(p);
     T->ReformatMarked(true);
     int local = 0;
     for (int step = 0; step < 80; ++step) {
@@ -217,6 +217,64 @@ TEST_F(ViewCostTest, DeletedSelectionsLayOutAsAFullLayoutDoes) {
     }
     // Most deletions lay out a few pages, not the text.
     EXPECT_GT(local, 60);
+}
+
+// The reformat driver visits only the paragraphs marked since its last run; once paragraphs
+// were linked or freed, or more were marked than are kept, it walks the chain. Either way the
+// layout is the one a full reformat gives.
+TEST_F(ViewCostTest, ReformatDriverVisitsOnlyTheMarkedParagraphs) {
+    std::mt19937 rng(7);
+    auto pars = BuildLines(3000);
+    auto fullLayoutAgrees = [&] {
+        T->EnsureLayout();
+        const LayoutValues marked = Values(*T);
+        T->ReformatAll();
+        return marked == Values(*T);
+    };
+    struct Case {
+        const char* name;
+        int marks;        // paragraphs whose text changes
+        bool link;        // a paragraph is linked in as well
+        bool walks;
+    };
+    const Case cases[] = {
+        {"one paragraph", 1, false, false},
+        {"a few far apart", 5, false, false},
+        {"more than are kept", 80, false, true},
+        {"a paragraph linked in", 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T->ReformatMarked(true);   // a walk: from here on the marks are kept
+        for (int k = 0; k < c.marks; ++k) {
+            PTParagraph p = ParAt(static_cast<int>(rng() % 2990));
+            FillLine(*T, p->FirstLine, std::string(40 + rng() % 90, 'm'), Plain());   // wraps anew
+            T->MarkForReformat(p);
+        }
+        if (c.link) {
+            PTParagraph after = ParAt(100);
+            T->InsertParagraphAfter(after, 8);
+            FillLine(*T, after->FirstLine, "linked", Plain());
+            T->MarkForReformat(after);
+        }
+        T->ReformatMarked(true);
+        if (c.walks) EXPECT_GE(T->LastReformatVisited(), 3000);
+        else EXPECT_LE(T->LastReformatVisited(), 2 * c.marks);
+        EXPECT_TRUE(fullLayoutAgrees());
+    }
+    // An empty paragraph after a marked one is measured along and wrapped as well.
+    T->ReformatMarked(true);
+    PTParagraph p = ParAt(500), empty = ParAt(501);
+    FillLine(*T, empty->FirstLine, "", Plain());
+    T->MarkForReformat(empty);
+    T->ReformatMarked(true);
+    FillLine(*T, p->FirstLine, std::string(150, 'w'), Plain());
+    T->MarkForReformat(p);
+    T->ReformatMarked(true);
+    EXPECT_FALSE(empty->Flags & parNeedsReformat);
+    EXPECT_LE(T->LastReformatVisited(), 4);
+    EXPECT_TRUE(fullLayoutAgrees());
+    (void)pars;
 }
 
 TEST_F(ViewCostTest, DeletingTheStartOfTheDeferredPartLaysOutWhole) {

@@ -198,7 +198,7 @@ TEST_F(LayoutFixture, LineEndsNeverTakeThePaintedSelectionMark) {
     for (PTLine l = pars[0]->FirstLine; l; l = l->Next)
         for (int i = 0; i < l->Length; ++i) l->Attrs[i].Style |= afsIsMarked;
     SetWrapWidth(60);
-    pars[0]->Flags |= parNeedsReformat;
+    T->MarkForReformat(pars[0]);
     T->ReformatMarked(true);
     ASSERT_GT(LineCount(pars[0]), 2);
     for (PTLine l = pars[0]->FirstLine; l; l = l->Next)
@@ -534,7 +534,7 @@ TEST_F(LayoutFixture, ProgressOnlyForLongChains) {
         std::vector<int> values;
         T->OnSetGaugeValue = [&](TObject*, int v) { values.push_back(v); };
         auto pars = Build(std::vector<std::string>(n, "x"), false);
-        pars[0]->Flags |= parNeedsReformat;
+        T->MarkForReformat(pars[0]);
         values.clear();
         T->ReformatMarked(true);
         EXPECT_EQ(!values.empty(), n > 100) << n;

@@ -46,7 +46,7 @@ struct QtLayout {
         l->Length = static_cast<std::uint16_t>(s.size());
         l->Text[s.size()] = 0;
         l->Attrs[s.size()] = a;
-        p->Flags |= parNeedsReformat;
+        text->MarkForReformat(p);
         text->CursorPar = p;
         text->CursorLine = l;
         text->CursorPos = 0;

@@ -57,7 +57,7 @@ struct QtPage {
         l->Length = static_cast<std::uint16_t>(s.size());
         l->Text[s.size()] = 0;
         l->Attrs[s.size()] = a;
-        p->Flags |= parNeedsReformat;
+        text->MarkForReformat(p);
         last = p;
         return p;
     }
