@@ -256,7 +256,8 @@ TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
 }
 
 // Two fetches per scanned record, taken in turn from the chains: each chain's record was
-// asked for two turns ago, so following its Next and Text links does not wait on memory.
+// asked for at its previous turn, several scanned records earlier, so following its Text
+// and Next links seldom waits on memory.
 inline void TWPTextFinder::AheadStep() {
     TAhead& a = FAhead;
     for (int n = 0; n < 2; ++n) {
