@@ -201,6 +201,65 @@ std::uint8_t TWPCustomTextWriter::WriteBytes(std::string_view s) {
     return Stream->Write(s.data(), n) == n ? wprOK : wprCharFailed;
 }
 
+// ---------------------------------------------------------------- write buffering
+
+TWPWriteBuffer::TWPWriteBuffer(TStream& target)
+    : FTarget(target), FData(std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(Capacity))) {}
+
+TWPWriteBuffer::~TWPWriteBuffer() {
+    try {
+        Flush();
+    } catch (...) {
+        // A destructor must not raise; the saver that cares has flushed already.
+    }
+}
+
+bool TWPWriteBuffer::Flush() {
+    if (FFailed) return false;
+    if (FCount == 0) return true;
+    const std::int64_t n = FCount;
+    FCount = 0;
+    if (FTarget.Write(FData.get(), n) != n) FFailed = true;
+    return !FFailed;
+}
+
+std::int64_t TWPWriteBuffer::Write(const void* buffer, std::int64_t count) {
+    if (FFailed) return 0;
+    if (count <= 0) return 0;
+    if (count <= Capacity - FCount) {
+        std::memcpy(FData.get() + FCount, buffer, static_cast<std::size_t>(count));
+        FCount += count;
+        return count;
+    }
+    if (!Flush()) return 0;
+    if (count >= Capacity) {
+        // A block this large goes out as it is, without a copy.
+        const std::int64_t n = FTarget.Write(buffer, count);
+        if (n != count) FFailed = true;
+        return n;
+    }
+    std::memcpy(FData.get(), buffer, static_cast<std::size_t>(count));
+    FCount = count;
+    return count;
+}
+
+std::int64_t TWPWriteBuffer::Read(void* buffer, std::int64_t count) {
+    if (!Flush()) return 0;
+    return FTarget.Read(buffer, count);
+}
+
+std::int64_t TWPWriteBuffer::Seek(std::int64_t offset, TSeekOrigin origin) {
+    // Asking for the position is common and needs no hand-over: the held bytes follow it.
+    if (offset == 0 && origin == soCurrent) return FTarget.Seek(0, soCurrent) + FCount;
+    Flush();
+    return FTarget.Seek(offset, origin);
+}
+
+void TWPWriteBuffer::SetSize(std::int64_t newSize) {
+    Flush();
+    FTarget.SetSize(newSize);
+}
+
 // ---------------------------------------------------------------- registries
 
 TClassRegistry<TWPCustomTextReader>& TextReaderClasses() {

@@ -194,6 +194,41 @@ public:
     bool NoNUL = false;                // WriteFooter writes no terminating NUL
 };
 
+// ---------------------------------------------------------------- write buffering
+
+// Collects a writer's many small writes (a line, a paragraph end, a control word) and hands
+// them to the target stream in large blocks, so that a file costs a system call per block
+// instead of several per paragraph. The target receives exactly the bytes, in the order,
+// that writing to it directly would give; reads, seeks and size changes first hand over what
+// is held. Once the target takes a block short, the buffer fails: that write and every later
+// one answer 0 (a short write), and Flush answers false.
+class TWPWriteBuffer : public TStream {
+public:
+    static constexpr std::int64_t Capacity = 65536;
+
+    explicit TWPWriteBuffer(TStream& target);
+    // Hands over what is still held; a failure here is lost, so savers call Flush first.
+    ~TWPWriteBuffer() override;
+    TWPWriteBuffer(const TWPWriteBuffer&) = delete;
+    TWPWriteBuffer& operator=(const TWPWriteBuffer&) = delete;
+
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    void SetSize(std::int64_t newSize) override;
+
+    // Hands every held byte to the target; false when it took them short (now or before).
+    bool Flush();
+    bool Failed() const { return FFailed; }
+    TStream& Target() const { return FTarget; }
+
+private:
+    TStream& FTarget;
+    std::unique_ptr<char[]> FData;
+    std::int64_t FCount = 0;
+    bool FFailed = false;
+};
+
 // ---------------------------------------------------------------- registries
 
 // One registry per kind, keyed by the class name without regard to ASCII case, filled by

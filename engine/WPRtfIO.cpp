@@ -1,6 +1,7 @@
 #include "engine/WPRtfIO.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "engine/WPMessages.h"
@@ -167,6 +168,28 @@ std::string TWPRTFTextIo::ChooseWriterClass(bool selection) const {
 
 // ---------------------------------------------------------------- saving
 
+namespace {
+// A writer's header, text and footer, written through a buffer: the writers hand over a few
+// bytes at a time. A block the stream takes short fails the save there, as a short write
+// straight to the stream would; bytes still held are handed over before the result counts.
+std::uint8_t writeBuffered(TStream* stream, TWPCustomTextWriter* writer) {
+    std::optional<TWPWriteBuffer> buffer;
+    TStream* out = stream;
+    if (stream) out = &buffer.emplace(*stream);
+    // The writer must not keep the buffer once it is gone.
+    struct Unbuffer {
+        TWPCustomTextWriter* w;
+        TStream* s;
+        ~Unbuffer() { w->Stream = s; }
+    } unbuffer{writer, stream};
+    std::uint8_t r = writer->WriteHeader(out);
+    if (r == wprOK) r = writer->WriteText(out);
+    if (r == wprOK) r = writer->WriteFooter(out);
+    if (buffer && !buffer->Flush() && r == wprOK) r = wprCharFailed;
+    return r;
+}
+}  // namespace
+
 std::uint8_t TWPRTFTextIo::SaveWithWriter(TStream* stream, TWPCustomTextWriter* writer) {
     if (!writer) return wprCharFailed;
     writer->Document = this;
@@ -178,10 +201,7 @@ std::uint8_t TWPRTFTextIo::SaveWithWriter(TStream* stream, TWPCustomTextWriter* 
     writer->LastLine = nullptr;
     writer->LastChar = 0;
     writer->NoNUL = SavingToFile || (Header.StoreOptions & soNoNULLChar);
-    std::uint8_t r = writer->WriteHeader(stream);
-    if (r == wprOK) r = writer->WriteText(stream);
-    if (r == wprOK) r = writer->WriteFooter(stream);
-    return r;
+    return writeBuffered(stream, writer);
 }
 
 std::uint8_t TWPRTFTextIo::SaveSelectionWithWriter(TStream* stream, TWPCustomTextWriter* writer) {
@@ -196,10 +216,7 @@ std::uint8_t TWPRTFTextIo::SaveSelectionWithWriter(TStream* stream, TWPCustomTex
     writer->LastLine = back ? SelStartLine : SelEndLine;
     writer->LastChar = back ? SelStartPos : SelEndPos;
     writer->NoNUL = SavingToFile || (Header.StoreOptions & soNoNULLChar);
-    std::uint8_t r = writer->WriteHeader(stream);
-    if (r == wprOK) r = writer->WriteText(stream);
-    if (r == wprOK) r = writer->WriteFooter(stream);
-    return r;
+    return writeBuffered(stream, writer);
 }
 
 void TWPRTFTextIo::SaveWith(TStream& stream, bool selection) {

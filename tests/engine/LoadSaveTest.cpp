@@ -740,6 +740,54 @@ TEST_F(LoadSave, SelectionSaves) {
     EXPECT_EQ(s->SelEndPar, nullptr);
 }
 
+TEST_F(LoadSave, LargeSavesKeepTheirBytesAndFailWhereTheStreamStopsTakingThem) {
+    // Several of the frame's write blocks of text, a paragraph counted at each end.
+    constexpr std::int64_t block = TWPWriteBuffer::Capacity;
+    auto t = text();
+    t->TextSaveFormat = "ANSI";
+    Doc d;
+    std::string body;
+    for (int i = 0; i < 2000; ++i) {
+        d.push_back({"paragraph " + std::to_string(i) + " " + pad(80)});
+        body += (i ? "\r\n" : "") + d.back()[0];
+    }
+    setDoc(*t, d);
+    const std::string full = "[TTestTextWriter]" + body + "\0"s;
+    ASSERT_GT(static_cast<std::int64_t>(full.size()), 2 * block);
+    EXPECT_EQ(saved(*t), full);
+    EXPECT_EQ(t->IOResult, 0);
+
+    int parEnds = 0;
+    duringWrite = [&](TWPTextWriter&) -> std::uint8_t {
+        ++parEnds;
+        return 0;
+    };
+    const auto size = static_cast<std::int64_t>(full.size());
+    for (const std::int64_t limit : {std::int64_t{0}, block - 1, block, block + 1, size - 1, size}) {
+        parEnds = 0;
+        TLimitedStream out(limit);
+        t->SaveToStream(out);
+        EXPECT_EQ(t->IOResult, limit < size ? 5 : 0) << limit;
+        EXPECT_EQ(out.AsString(), full.substr(0, static_cast<std::size_t>(limit))) << limit;
+        // The walk stops within one block of the failure instead of running to the end.
+        if (limit < block) {
+            EXPECT_LT(parEnds, 2 * block / 90) << limit;
+        }
+    }
+
+    // A selection of all of it goes out whole as well.
+    duringWrite = nullptr;
+    t->SelStartPar = t->FirstPar;
+    t->SelStartLine = t->FirstPar->FirstLine;
+    t->SelStartPos = 0;
+    t->SelEndPar = parAt(t->FirstPar, 1999);
+    t->SelEndLine = t->SelEndPar->FirstLine;
+    t->SelEndPos = t->SelEndLine->Length;
+    TMemoryStream sel;
+    t->SaveSelectionToStream(sel);
+    EXPECT_EQ(sel.AsString(), full);
+}
+
 TEST_F(LoadSave, PositionsAndTheCursor) {
     auto t = text();
     setDoc(*t, {{"abc"}, {"de"}, {"fghijk"}});
