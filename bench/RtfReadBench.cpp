@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/WPLineArrays.h"
 #include "engine/WPRtfTxt.h"
 #include "formats/WPReadRTF.h"
 #include "formats/WPRegister.h"
@@ -66,7 +67,8 @@ std::size_t modelBytes(PTParagraph p, std::size_t& chars) {
     for (; p; p = p->Next) {
         bytes += sizeof(TParagraph);
         for (PTLine l = p->FirstLine; l; l = l->Next) {
-            bytes += sizeof(TLine) + l->Capacity + (l->Attrs ? l->Capacity * sizeof(TAttr) : 0);
+            // What the arrays take in their pools, size-class rounding included.
+            bytes += sizeof(TLine) + LineArrayFootprint(l->Text.get()) + LineArrayFootprint(l->Attrs.get());
             chars += l->Length;
         }
     }
@@ -77,12 +79,16 @@ std::size_t modelBytes(PTParagraph p, std::size_t& chars) {
 // to the system only past a threshold that depends on the sizes seen so far, so left alone
 // the 1 MB reads reuse warm memory while the 10 MB reads fault theirs in afresh, and the two
 // figures do not compare. Warm (second argument 0): the memory of the read before is kept,
-// as in a process that loads again. Cold (1): it is given back first, so the read pays the
-// page faults of its model, as the first load into a process does.
+// as in a process that loads again. Cold (1): it is given back first, the heap's and the
+// line-array pools', so the read pays the page faults of its model, as the first load into
+// a process does.
 void prepareHeap(bool cold) {
     static const bool keep = (mallopt(M_TRIM_THRESHOLD, 1 << 30), mallopt(M_MMAP_THRESHOLD, 64 << 20), true);
     (void)keep;
-    if (cold) malloc_trim(0);
+    if (cold) {
+        if (!ReleaseLineArrayMemory()) std::fprintf(stderr, "line arrays still in use: the read is not cold\n");
+        malloc_trim(0);
+    }
 }
 
 void BM_ReadRtf(benchmark::State& state) {
@@ -92,9 +98,9 @@ void BM_ReadRtf(benchmark::State& state) {
     std::size_t chars = 0, model = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        prepareHeap(state.range(1) != 0);
         auto doc = TWPRTFText::Create<>();
         doc->ProgressOff = true;
-        prepareHeap(state.range(1) != 0);
         state.ResumeTiming();
         // As the frame reads a file past its in-memory copy: the reader on the file stream.
         TFileStream in(path, fmOpenRead);

@@ -77,10 +77,10 @@ void TWPCustomTextReader::StageLine() {
     if (!FStageText || FStageCapacity < cap) {
         FStageText.reset();
         FStageAttrs.reset();
-        FStageText = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(cap));
+        FStageText = NewLineTextForOverwrite(cap);
         FStageCapacity = cap;
     }
-    if (l->Attrs && !FStageAttrs) FStageAttrs = std::make_unique<TAttr[]>(static_cast<std::size_t>(FStageCapacity));
+    if (l->Attrs && !FStageAttrs) FStageAttrs = NewLineAttrs(FStageCapacity);
     const int keep = l->Text ? std::min<int>(l->Length + 1, l->Capacity) : 0;
     if (keep > 0) std::memcpy(FStageText.get(), l->Text.get(), static_cast<std::size_t>(keep));
     else FStageText[0] = 0;
@@ -115,14 +115,16 @@ void TWPCustomTextReader::UnstageLine() {
     const int n = l->Length;
     int cap = n + 2;   // the size PackLines gives
     if (cap & 1) ++cap;
-    auto text = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(cap));
+    auto text = NewLineTextForOverwrite(cap);
     std::memcpy(text.get(), l->Text.get(), static_cast<std::size_t>(n));
     std::memset(text.get() + n, 0, static_cast<std::size_t>(cap - n));
-    std::unique_ptr<TAttr[]> attrs;
+    TLineAttrs attrs;
     if (l->Attrs) {
-        // Zeroed as a block (cheaper than constructing each entry), then overwritten.
-        attrs = std::make_unique<TAttr[]>(static_cast<std::size_t>(cap));
-        std::copy_n(l->Attrs.get(), n, attrs.get());
+        // Every entry written once: the characters' copied, the rest TAttr{} but the line
+        // end of a line that took no characters, which keeps its attribute.
+        attrs = NewLineAttrsForOverwrite(cap);
+        std::memcpy(attrs.get(), l->Attrs.get(), sizeof(TAttr) * static_cast<std::size_t>(n));
+        std::fill(attrs.get() + n, attrs.get() + cap, TAttr{});
         if (n == FStagedFrom) attrs[n] = FStageEnd;
     }
     FStageText = std::move(l->Text);

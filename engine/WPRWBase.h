@@ -136,8 +136,8 @@ private:
     }
     void StageLine();
     void NextStagedLine();
-    std::unique_ptr<unsigned char[]> FStageText;   // held here while no line is staged
-    std::unique_ptr<TAttr[]> FStageAttrs;
+    TLineText FStageText;                          // held here while no line is staged
+    TLineAttrs FStageAttrs;
     int FStageCapacity = 0;
     PTLine FStaged = nullptr;                      // the line holding the buffers
     const unsigned char* FStagedText = nullptr;    // its text buffer, to recognise it

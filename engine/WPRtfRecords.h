@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/WPDefs.h"
+#include "engine/WPLineArrays.h"
 #include "platform/core/Types.h"
 
 class TWPObject;
@@ -81,8 +82,8 @@ struct TLine {
     std::int32_t Y = 0;                // top in layout pixels (layout)
     std::uint8_t Flags = 0;            // ln... bits
     std::uint8_t SelState = 0;
-    std::unique_ptr<unsigned char[]> Text;
-    std::unique_ptr<TAttr[]> Attrs;    // null in plain-text mode
+    TLineText Text;                    // arrays made by engine/WPLineArrays.h only
+    TLineAttrs Attrs;                  // null in plain-text mode
     std::uint16_t Capacity = 0;
     std::uint16_t Length = 0;
     std::uint16_t PageNumber = 0;

@@ -203,12 +203,12 @@ void forEachChain(PTParagraph a, PTParagraph b, PTParagraph c, PTParagraph d, F 
 // Builds every attribute array first and commits only when all exist, so a failure
 // leaves the text plain and unchanged.
 bool TWPRTFText::ConvertToRich() {
-    std::vector<std::pair<PTLine, std::unique_ptr<TAttr[]>>> built;
+    std::vector<std::pair<PTLine, TLineAttrs>> built;
     try {
         forEachChain(FirstPar, BodyPar, HeaderPar, FooterPar, [&](PTParagraph head) {
             for (PTParagraph p = head; p; p = p->Next) {
                 for (PTLine l = p->FirstLine; l; l = l->Next) {
-                    auto attrs = std::make_unique<TAttr[]>(std::max<int>(l->Capacity, l->Length + 1));
+                    auto attrs = NewLineAttrs(std::max<int>(l->Capacity, l->Length + 1));
                     for (int i = 0; i <= l->Length; ++i) {
                         attrs[i] = CurrentAttr;
                         attrs[i].Width = saturate<std::uint16_t>(CharWidths[l->Text ? l->Text[i] : 0]);
@@ -312,9 +312,9 @@ void TWPRTFText::NewLine(PTLine& line, int count) {
     if (count > WPMaxLineCapacity) throw Exception(kLineTooLong);
     const int capacity = count < 8 ? 8 : std::min(count + 4, WPMaxLineCapacity);
     auto l = std::make_unique<TLine>();
-    l->Text = std::make_unique<unsigned char[]>(capacity);
+    l->Text = NewLineText(capacity);
     if (!PlainMode) {
-        l->Attrs = std::make_unique<TAttr[]>(capacity);
+        l->Attrs = NewLineAttrs(capacity);
         l->Attrs[0] = CurrentAttr;
     }
     l->Capacity = static_cast<std::uint16_t>(capacity);
@@ -335,12 +335,17 @@ bool TWPRTFText::GrowLine(PTLine line, int count) {
     int capacity = count < 0 ? 0 : (count + 1) & ~1;
     capacity = std::max(capacity, line->Length + 1);
     const int keep = std::min<int>(capacity, line->Capacity);
-    auto text = std::make_unique<unsigned char[]>(capacity);
-    if (line->Text && keep > 0) std::memcpy(text.get(), line->Text.get(), keep);
-    std::unique_ptr<TAttr[]> attrs;
+    // Only the part past the kept characters needs zeroing.
+    const int kept = line->Text ? std::max(keep, 0) : 0;
+    auto text = NewLineTextForOverwrite(capacity);
+    if (kept > 0) std::memcpy(text.get(), line->Text.get(), static_cast<std::size_t>(kept));
+    std::memset(text.get() + kept, 0, static_cast<std::size_t>(capacity - kept));
+    TLineAttrs attrs;
     if (line->Attrs) {
-        attrs = std::make_unique<TAttr[]>(capacity);
-        std::copy(line->Attrs.get(), line->Attrs.get() + keep, attrs.get());
+        const int keptAttrs = std::max(keep, 0);
+        attrs = NewLineAttrsForOverwrite(capacity);
+        std::copy(line->Attrs.get(), line->Attrs.get() + keptAttrs, attrs.get());
+        std::fill(attrs.get() + keptAttrs, attrs.get() + capacity, TAttr{});
     }
     line->Text = std::move(text);
     if (attrs) line->Attrs = std::move(attrs);
@@ -491,12 +496,12 @@ void TWPRTFText::MoveAttrs(TAttr* dest, int destIndex, const TAttr* source, int 
     std::memmove(dest + destIndex, source + sourceIndex, sizeof(TAttr) * static_cast<std::size_t>(count));
 }
 
-void TWPRTFText::ReallocAttrs(std::unique_ptr<TAttr[]>& attrs, int oldCount, int newCount) {
+void TWPRTFText::ReallocAttrs(TLineAttrs& attrs, int oldCount, int newCount) {
     if (newCount < 1) {
         attrs.reset();
         return;
     }
-    auto n = std::make_unique<TAttr[]>(newCount);
+    auto n = NewLineAttrs(newCount);
     if (attrs) std::copy(attrs.get(), attrs.get() + std::min(oldCount, newCount), n.get());
     attrs = std::move(n);
 }

@@ -116,7 +116,7 @@ public:
     static void MoveAttrs(TAttr* dest, int destIndex, const TAttr* source, int sourceIndex, int count);
     // Resizes an attribute buffer from oldCount to newCount entries, keeping the contents
     // that fit and zero-filling the rest.
-    static void ReallocAttrs(std::unique_ptr<TAttr[]>& attrs, int oldCount, int newCount);
+    static void ReallocAttrs(TLineAttrs& attrs, int oldCount, int newCount);
 
     // Frees the tab stops no paragraph of any chain, no undo record and no style uses.
     void CompactTabs();

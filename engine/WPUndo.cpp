@@ -60,7 +60,7 @@ PTParagraph copyParagraph(TWPRTFText& t, PTParagraph par) {
             if (!l->Attrs) {
                 last->Attrs.reset();
             } else {
-                if (!last->Attrs) last->Attrs = std::make_unique<TAttr[]>(last->Capacity);
+                if (!last->Attrs) last->Attrs = NewLineAttrs(last->Capacity);
                 std::copy(l->Attrs.get(), l->Attrs.get() + l->Length + 1, last->Attrs.get());
             }
             last->Flags = l->Flags;
@@ -92,7 +92,7 @@ void fitLinesToFormat(TWPRTFText& t, PTLine first) {
         if (t.PlainMode) {
             l->Attrs.reset();
         } else if (!l->Attrs) {
-            l->Attrs = std::make_unique<TAttr[]>(l->Capacity);
+            l->Attrs = NewLineAttrs(l->Capacity);
             std::fill(l->Attrs.get(), l->Attrs.get() + l->Capacity, t.CurrentAttr);
         }
     }

@@ -53,7 +53,7 @@ TEST(RecordPool, LiveLinesKeepTheirContents) {
             l.Y = v;
             l.Length = static_cast<std::uint16_t>(v);
             l.JustifyRemainder = static_cast<std::uint16_t>(v * 7);
-            l.Text = std::make_unique<unsigned char[]>(4);
+            l.Text = NewLineText(4);
             l.Text[0] = static_cast<unsigned char>(v);
         },
         [](const TLine& l, int v) {
