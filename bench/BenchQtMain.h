@@ -1,23 +1,8 @@
-// The main of the benchmarks that draw through Qt: the offscreen platform, the project's
-// test fonts (when the target names them) and the Qt graphics, then the benchmarks.
+// The main of the benchmarks that draw through Qt: the Qt application of BenchGuiMain.h
+// with the Qt graphics installed.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
-#include <cstdlib>
-
+#include "BenchGuiMain.h"
 #include "platform/qt/QtCanvasDevice.h"
 
-inline int RunQtBenchmarks(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-#ifdef WP_BENCH_FONTCONFIG
-    setenv("FONTCONFIG_FILE", WP_BENCH_FONTCONFIG, 0);
-#endif
-    QGuiApplication app(argc, argv);
-    InstallQtGraphics();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+inline int RunQtBenchmarks(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, InstallQtGraphics); }

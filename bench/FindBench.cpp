@@ -26,6 +26,7 @@
 #include "engine/WPFinder.h"
 #include "engine/WPRtfIO.h"
 #include "engine/WPUndo.h"
+#include "BenchGuiMain.h"
 
 extern char** environ;
 
@@ -314,11 +315,4 @@ BENCHMARK(BM_QTextDocumentReplaceAllUndo)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 #include "platform/core/Canvas.h"
 #include "platform/core/Picture.h"
 #include "platform/qt/QtCanvasDevice.h"
+#include "BenchGuiMain.h"
 
 namespace {
 
@@ -94,11 +95,4 @@ BENCHMARK(BM_PicturesKeptCopy)->Arg(100)->Arg(250)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_PicturesScaledByQt)->Arg(100)->Arg(250)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PicturesFirstPaint)->Arg(100)->Arg(250)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

@@ -16,6 +16,7 @@
 #include "engine/WPRtfTxt.h"
 #include "formats/Wpread2.h"
 #include "platform/core/Streams.h"
+#include "BenchGuiMain.h"
 
 namespace {
 
@@ -97,11 +98,4 @@ BENCHMARK(BM_QtSetPlainText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

@@ -18,6 +18,7 @@
 #include "formats/WPWrtHT.h"
 #include "formats/WPWrtRTF.h"
 #include "formats/Wpwrite2.h"
+#include "BenchGuiMain.h"
 
 namespace {
 
@@ -199,11 +200,4 @@ BENCHMARK(BM_QtToHtml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

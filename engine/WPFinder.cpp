@@ -87,12 +87,11 @@ void retreat(C& c) {
     c.Idx = c.Line->Length - 1;
 }
 
+// Walks from `line`, which starts at offset `start` of its paragraph, to offset k.
 template <class C>
-C seek(PTParagraph par, int k) {
+C seekFrom(PTLine line, int start, int k) {
     C c;
-    c.Line = par->FirstLine;
-    int start = 0;
-    k = std::max(k, 0);
+    c.Line = line;
     while (c.Line->Next && k - start >= c.Line->Length) {
         start += c.Line->Length;
         c.Line = c.Line->Next;
@@ -101,6 +100,11 @@ C seek(PTParagraph par, int k) {
     c.K = start + c.Idx;
     normalize(c);
     return c;
+}
+
+template <class C>
+C seek(PTParagraph par, int k) {
+    return seekFrom<C>(par->FirstLine, 0, std::max(k, 0));
 }
 
 template <class C>
@@ -242,17 +246,7 @@ bool TWPTextFinder::MatchAt(TCur c, std::string_view part, TCur& end) {
 TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
     if (par != FSeekPar || !FSeekLine || k < FSeekLineStart) return seek<TCur>(par, k);
     // The same walk as from the first record, begun at a record it passes through.
-    TCur c;
-    c.Line = FSeekLine;
-    int start = FSeekLineStart;
-    while (c.Line->Next && k - start >= c.Line->Length) {
-        start += c.Line->Length;
-        c.Line = c.Line->Next;
-    }
-    c.Idx = std::min(k - start, static_cast<int>(c.Line->Length));
-    c.K = start + c.Idx;
-    normalize(c);
-    return c;
+    return seekFrom<TCur>(FSeekLine, FSeekLineStart, k);
 }
 
 // Two fetches per scanned record, taken in turn from the chains: each chain's record was

@@ -1,5 +1,6 @@
 #include "platform/testing/TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,16 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path);
     out << bytes;
+}
+
+std::optional<std::string> commandOutput(const std::string& cmd) {
+    FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r");
+    if (!f) return std::nullopt;
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    if (pclose(f) != 0) return std::nullopt;
+    return out;
 }
 
 }  // namespace wptest

@@ -1,6 +1,7 @@
 // Helpers shared by all tests: environment set-up and temporary directories.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace wptest {
@@ -26,5 +27,9 @@ private:
 // Whole-file helpers for fixtures.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+
+// What a shell command writes to standard output (its errors dropped), or nullopt when it
+// cannot start or exits with a failure.
+std::optional<std::string> commandOutput(const std::string& cmd);
 
 }  // namespace wptest

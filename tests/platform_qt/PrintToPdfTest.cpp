@@ -26,20 +26,10 @@
 
 namespace {
 
-std::optional<std::string> run(const std::string& cmd) {
-    FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-    if (pclose(f) != 0) return std::nullopt;
-    return out;
-}
-
 // pdftotext of a page, or nullopt. Words come out whole, with single blanks between them.
 std::optional<std::string> pdfText(const std::string& path, int page = 0) {
     const std::string pages = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return run("pdftotext" + pages + " '" + path + "' -");
+    return wptest::commandOutput("pdftotext" + pages + " '" + path + "' -");
 }
 
 std::string pictureGroup(std::int32_t w, std::int32_t h) {
@@ -138,7 +128,7 @@ TEST_F(PdfJob, TheWholeDocumentPrintsPageByPage) {
     engine.Print();
     const std::string path = dir.file("report.pdf");
     ASSERT_TRUE(std::filesystem::exists(path));
-    const auto info = run("pdfinfo '" + path + "'");
+    const auto info = wptest::commandOutput("pdfinfo '" + path + "'");
     if (!info) GTEST_SKIP() << "pdfinfo is not installed";
     EXPECT_EQ(pagesOf(*info), 120) << *info;
     EXPECT_NE(info->find("612 x 792 pts"), std::string::npos) << *info;
@@ -176,7 +166,7 @@ TEST_F(PdfJob, TheWholeDocumentPrintsPageByPage) {
     const QString shots = QStringLiteral(WP_SCREENSHOT_DIR);
     QDir().mkpath(shots);
     const std::string png = (shots + "/printed-page-1").toStdString();
-    ASSERT_TRUE(run("pdftoppm -f 1 -l 1 -r 72 -singlefile -png '" + path + "' '" + png + "'"));
+    ASSERT_TRUE(wptest::commandOutput("pdftoppm -f 1 -l 1 -r 72 -singlefile -png '" + path + "' '" + png + "'"));
     QImage page(QString::fromStdString(png + ".png"));
     ASSERT_FALSE(page.isNull());
     ASSERT_EQ(page.size(), QSize(612, 792));
@@ -211,7 +201,7 @@ TEST_F(PdfJob, APageListPrintsItsPagesOnly) {
         engine.PageList = "3-5";
         engine.Print();
         const std::string path = dir.file(name);
-        const auto info = run("pdfinfo '" + path + "'");
+        const auto info = wptest::commandOutput("pdfinfo '" + path + "'");
         if (!info) GTEST_SKIP() << "pdfinfo is not installed";
         EXPECT_EQ(pagesOf(*info), 3) << *info;
         for (int k = 1; k <= 3; ++k) {

@@ -27,16 +27,6 @@
 
 namespace {
 
-std::optional<std::string> run(const std::string& cmd) {
-    FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-    if (pclose(f) != 0) return std::nullopt;
-    return out;
-}
-
 struct Word {
     std::string text;
     double xMin = 0, yMin = 0, xMax = 0;
@@ -121,7 +111,7 @@ TEST(PrintedLetterSpacing, WordsOnPaperHaveTheFontsWidthsAtThePrintersResolution
     engine.Editor = &editor;
     engine.Print();
 
-    const auto html = run("pdftotext -bbox '" + path + "' -");
+    const auto html = wptest::commandOutput("pdftotext -bbox '" + path + "' -");
     if (!html) GTEST_SKIP() << "pdftotext is not installed";
     const std::vector<Word> words = wordsOf(*html);
 
@@ -160,7 +150,7 @@ TEST(PrintedLetterSpacing, WordsOnPaperHaveTheFontsWidthsAtThePrintersResolution
     const QString shots = QStringLiteral(WP_SCREENSHOT_DIR);
     QDir().mkpath(shots);
     const std::string png = (shots + "/printed-letter-spacing").toStdString();
-    ASSERT_TRUE(run("pdftoppm -f 1 -l 1 -r 150 -singlefile -png '" + path + "' '" + png + "'"));
+    ASSERT_TRUE(wptest::commandOutput("pdftoppm -f 1 -l 1 -r 150 -singlefile -png '" + path + "' '" + png + "'"));
     const QImage page(QString::fromStdString(png + ".png"));
     ASSERT_EQ(page.size(), QSize(1275, 1650));
     auto ink = [&](QRect r) {

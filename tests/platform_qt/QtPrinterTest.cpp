@@ -8,21 +8,6 @@
 #include "platform/qt/QtPrinter.h"
 #include "platform/testing/TestSupport.h"
 
-namespace {
-
-// Output of a command, or nullopt when it cannot run.
-std::optional<std::string> run(const std::string& cmd) {
-    FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[512];
-    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-    if (pclose(f) != 0) return std::nullopt;
-    return out;
-}
-
-}  // namespace
-
 TEST(QtPrinter, TwoPagesGiveATwoPagePdf) {
     wptest::TempDir dir;
     const std::string path = dir.file("job.pdf");
@@ -55,13 +40,13 @@ TEST(QtPrinter, TwoPagesGiveATwoPagePdf) {
 
     const std::string pdf = wptest::readFile(path);
     ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
-    const auto info = run("pdfinfo '" + path + "'");
+    const auto info = wptest::commandOutput("pdfinfo '" + path + "'");
     if (!info) GTEST_SKIP() << "pdfinfo is not installed";
     const std::size_t pages = info->find("Pages:");
     ASSERT_NE(pages, std::string::npos) << *info;
     EXPECT_EQ(StrToIntDef(Trim(info->substr(pages + 6, info->find('\n', pages) - pages - 6)), -1), 2) << *info;
     EXPECT_NE(info->find("Quarterly report"), std::string::npos) << *info;
-    const auto text = run("pdftotext '" + path + "' -");
+    const auto text = wptest::commandOutput("pdftotext '" + path + "' -");
     ASSERT_TRUE(text);
     const std::size_t one = text->find("Page one"), two = text->find("Page two");
     EXPECT_NE(one, std::string::npos) << *text;
