@@ -61,14 +61,18 @@ const std::string& documentFile(int mb) {
     return mb == 1 ? one.path : ten.path;
 }
 
-std::size_t modelBytes(PTParagraph p, std::size_t& chars) {
+// The model's memory: records plus what the line arrays take in their pools (size-class
+// rounding and headers included); asked counts the arrays' capacities alone.
+std::size_t modelBytes(PTParagraph p, std::size_t& chars, std::size_t& asked) {
     std::size_t bytes = 0;
     chars = 0;
+    asked = 0;
     for (; p; p = p->Next) {
         bytes += sizeof(TParagraph);
+        asked += sizeof(TParagraph);
         for (PTLine l = p->FirstLine; l; l = l->Next) {
-            // What the arrays take in their pools, size-class rounding included.
             bytes += sizeof(TLine) + LineArrayFootprint(l->Text.get()) + LineArrayFootprint(l->Attrs.get());
+            asked += sizeof(TLine) + l->Capacity + (l->Attrs ? l->Capacity * sizeof(TAttr) : 0);
             chars += l->Length;
         }
     }
@@ -95,7 +99,7 @@ void BM_ReadRtf(benchmark::State& state) {
     WPRegisterAllClasses();
     const std::string& bytes = document(static_cast<int>(state.range(0)));
     const std::string& path = documentFile(static_cast<int>(state.range(0)));
-    std::size_t chars = 0, model = 0;
+    std::size_t chars = 0, model = 0, asked = 0;
     for (auto _ : state) {
         state.PauseTiming();
         prepareHeap(state.range(1) != 0);
@@ -113,13 +117,14 @@ void BM_ReadRtf(benchmark::State& state) {
         if (r->Result != wprOK) state.SkipWithError("the reader failed");
         r.reset();
         state.PauseTiming();
-        model = modelBytes(chain, chars);
+        model = modelBytes(chain, chars, asked);
         doc->FreeParagraphChain(chain);
         doc.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["bytes_per_char"] = chars ? static_cast<double>(model) / static_cast<double>(chars) : 0;
+    state.counters["capacity_per_char"] = chars ? static_cast<double>(asked) / static_cast<double>(chars) : 0;
     state.counters["chars"] = static_cast<double>(chars);
 }
 BENCHMARK(BM_ReadRtf)->ArgsProduct({{1, 10}, {0, 1}})->ArgNames({"MB", "cold"})->Unit(benchmark::kMillisecond);

@@ -103,6 +103,7 @@ struct State {
     unsigned char* Cur = nullptr;     // the uncut rest of the current chunk
     unsigned char* End = nullptr;
     std::vector<std::pair<void*, std::size_t>> Chunks;   // mappings, to unmap
+    std::size_t NextChunk = 0;        // the chunk to cut from when the current one is used up
     std::size_t Live = 0;             // own arrays taken and not given back
     bool Received = false;            // holds a slot another thread cut
     std::atomic<bool> Lent{false};    // a slot of this thread went to another's lists
@@ -153,8 +154,37 @@ void newChunk(State& s) {
         throw;
     }
     ::madvise(base, ChunkSize, MADV_HUGEPAGE);   // advice only: without it, 4 KB pages
+    s.NextChunk = s.Chunks.size();
     s.Cur = base;
     s.End = base + ChunkSize;
+}
+
+void nextChunk(State& s) {
+    if (s.NextChunk >= s.Chunks.size()) {
+        newChunk(s);
+        return;
+    }
+    auto* base = static_cast<unsigned char*>(s.Chunks[s.NextChunk].first);
+    s.Cur = base;
+    s.End = base + s.Chunks[s.NextChunk].second;
+    ++s.NextChunk;
+}
+
+// With no array of this thread alive, its chunks are cut again from the first one, as if
+// fresh: the next document's arrays lie in the order they are made, in memory already
+// mapped, instead of scattered over the free lists of the one before. Sanitizer builds
+// keep their quarantine instead, so a stale pointer into a freed document is still caught.
+bool restartIfEmpty(State& s) {
+#ifndef WP_LINES_ASAN
+    if (s.Live != 0 || s.Received || s.Chunks.empty() || s.Lent.load(std::memory_order_relaxed)) return false;
+    s.Free.fill(nullptr);
+    s.NextChunk = 0;
+    nextChunk(s);
+    return true;
+#else
+    (void)s;
+    return false;
+#endif
 }
 
 Slot* cut(State& s, std::size_t size) {
@@ -167,7 +197,7 @@ Slot* cut(State& s, std::size_t size) {
             pushFree(s, reinterpret_cast<Slot*>(s.Cur), c);
             s.Cur += classSize(c);
         }
-        newChunk(s);
+        nextChunk(s);
     }
     auto* slot = reinterpret_cast<Slot*>(s.Cur);
     s.Cur += size;
@@ -217,7 +247,7 @@ void give(void* array) noexcept {
     State& s = state();
     const std::size_t c = h->Class;
     if (h->Owner == &s) {
-        --s.Live;
+        if (--s.Live == 0 && restartIfEmpty(s)) return;
     } else {
         s.Received = true;
         h->Owner->Lent.store(true, std::memory_order_relaxed);
@@ -285,6 +315,7 @@ bool ReleaseLineArrayMemory() {
         ::munmap(base, size);
     }
     s.Chunks.clear();
+    s.NextChunk = 0;
     s.Free.fill(nullptr);
     s.Cur = s.End = nullptr;
 #ifdef WP_LINES_ASAN

@@ -7,6 +7,14 @@
 
 #include "engine/WPLineArrays.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WP_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // Sizes on both sides of the class boundaries, the pooled limit and past it.
@@ -61,6 +69,21 @@ TEST(LineArrays, ArraysMadeOneAfterAnotherLieSideBySide) {
         const auto da = reinterpret_cast<std::uintptr_t>(a.get());
         const auto db = reinterpret_cast<std::uintptr_t>(b.get());
         EXPECT_EQ(db - da, LineArrayFootprint(a.get()));
+        // Once none is alive the next ones are cut from the start again (sanitizer builds
+        // keep freed arrays in quarantine instead).
+        b.reset();
+        TLineText kept = NewLineText(3000);
+        a.reset();
+        const auto dk = reinterpret_cast<std::uintptr_t>(kept.get());
+        EXPECT_NE(dk, da);
+        kept.reset();
+        TLineText c = NewLineText(100);
+        const auto dc = reinterpret_cast<std::uintptr_t>(c.get());
+#ifndef WP_TEST_ASAN
+        EXPECT_EQ(dc, da);
+#else
+        EXPECT_NE(dc, da);
+#endif
     }).join();
 }
 
