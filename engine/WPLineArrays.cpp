@@ -6,8 +6,8 @@
 // pages, so a fresh document faults once per 2 MB instead of once per 4 KB.
 //
 // Each array is preceded by a 16-byte header naming its class and the thread state that
-// cut it. Classes step by 16 bytes up to 256 and by eighths of a power of two above, so an
-// array wastes at most an eighth of its size; arrays past 64 KB come from malloc.
+// cut it. Classes step by 16 bytes up to 256 and by sixteenths of a power of two above, so an
+// array wastes at most a sixteenth of its size; arrays past 64 KB come from malloc.
 //
 // Memory stays with the pool for the next document. ReleaseLineArrayMemory unmaps a
 // thread's chunks when none of its arrays is alive and no array crossed threads.
@@ -60,30 +60,33 @@ void unpoison(const void*, std::size_t) {}
 constexpr std::size_t HeaderSize = 16;
 constexpr std::size_t MaxPooled = std::size_t{1} << 16;   // slot size, header included
 constexpr std::size_t SmallClasses = 16;                   // 16, 32, ... 256
-constexpr std::size_t ClassCount = SmallClasses + 8 * 8;   // eighths of 2^8 ... 2^16
+constexpr std::size_t StepBits = 4;                        // sixteenths of a power of two
+constexpr std::size_t Steps = std::size_t{1} << StepBits;
+constexpr std::size_t ClassCount = SmallClasses + 8 * Steps;   // sixteenths of 2^8 ... 2^16
 constexpr std::uint32_t HeapClass = 0xFFFFFFFFu;
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 constexpr std::size_t ChunkSize = std::size_t{4} << 20;
 
 constexpr std::size_t classSize(std::size_t c) {
     if (c < SmallClasses) return 16 * (c + 1);
-    const std::size_t k = 8 + (c - SmallClasses) / 8;
-    const std::size_t j = (c - SmallClasses) % 8;
-    return (std::size_t{1} << k) + (j + 1) * (std::size_t{1} << (k - 3));
+    const std::size_t k = 8 + (c - SmallClasses) / Steps;
+    const std::size_t j = (c - SmallClasses) % Steps;
+    return (std::size_t{1} << k) + (j + 1) * (std::size_t{1} << (k - StepBits));
 }
 
 constexpr std::size_t classOf(std::size_t total) {
     if (total <= 256) return total <= 16 ? 0 : (total + 15) / 16 - 1;
     const std::size_t k = 63 - static_cast<std::size_t>(__builtin_clzll(total - 1));
-    const std::size_t step = std::size_t{1} << (k - 3);
+    const std::size_t step = std::size_t{1} << (k - StepBits);
     const std::size_t j = (total - (std::size_t{1} << k) + step - 1) / step - 1;
-    return SmallClasses + (k - 8) * 8 + j;
+    return SmallClasses + (k - 8) * Steps + j;
 }
 
 static_assert(classSize(ClassCount - 1) == MaxPooled);
 static_assert(classOf(MaxPooled) == ClassCount - 1);
-static_assert(classOf(257) == SmallClasses && classSize(SmallClasses) == 288);
-static_assert(classOf(512) == SmallClasses + 7 && classSize(SmallClasses + 7) == 512);
+static_assert(classOf(257) == SmallClasses && classSize(SmallClasses) == 272);
+static_assert(classOf(512) == SmallClasses + Steps - 1 && classSize(SmallClasses + Steps - 1) == 512);
+static_assert(classOf(513) == SmallClasses + Steps && classSize(SmallClasses + Steps) == 544);
 
 struct State;
 

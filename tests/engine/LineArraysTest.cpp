@@ -39,10 +39,10 @@ TEST(LineArrays, EverySizeIsAlignedWritableAndZeroedWhenAsked) {
             EXPECT_TRUE(zero);
             for (int i = 0; i < n; ++i) t[i] = static_cast<unsigned char>(i | 1);
             for (int i = 0; i <= n / 8; ++i) a[i].Style = 0xFFFFFFFFu;
-            // The pool's share: the array and its header, at most an eighth more.
+            // The pool's share: the array and its header, at most a sixteenth more.
             const std::size_t bytes = static_cast<std::size_t>(n);
             EXPECT_GE(LineArrayFootprint(t.get()), bytes + 16);
-            EXPECT_LE(LineArrayFootprint(t.get()), (bytes + 16) + (bytes + 16) / 8 + 16);
+            EXPECT_LE(LineArrayFootprint(t.get()), (bytes + 16) + (bytes + 16) / 16 + 16);
             TLineText over = NewLineTextForOverwrite(n);
             for (int i = 0; i < n; ++i) over[i] = static_cast<unsigned char>(i);
             texts.push_back(std::move(t));
