@@ -29,17 +29,7 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define WP_LINES_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WP_LINES_ASAN 1
-#endif
-#endif
-
-#ifdef WP_LINES_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "engine/WPSanitizer.h"
 
 static_assert(std::is_trivially_copyable_v<TAttr> && std::is_trivially_destructible_v<TAttr>,
               "line attributes live in raw pooled memory");
@@ -47,14 +37,12 @@ static_assert(alignof(TAttr) <= 16);
 
 namespace {
 
-#ifdef WP_LINES_ASAN
-void poison(const void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
-void unpoison(const void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+using wpsan::poison;
+using wpsan::unpoison;
+
+#ifdef WP_ASAN
 constexpr std::size_t QuarantineSlots = 1 << 12;
 constexpr unsigned char OverwritePattern = 0xBE;
-#else
-void poison(const void*, std::size_t) {}
-void unpoison(const void*, std::size_t) {}
 #endif
 
 constexpr std::size_t HeaderSize = 16;
@@ -110,7 +98,7 @@ struct State {
     std::size_t Live = 0;             // own arrays taken and not given back
     bool Received = false;            // holds a slot another thread cut
     std::atomic<bool> Lent{false};    // a slot of this thread went to another's lists
-#ifdef WP_LINES_ASAN
+#ifdef WP_ASAN
     Slot** Quarantine = nullptr;      // a ring of freed slots waiting for reuse
     std::size_t Waiting = 0;
     std::size_t Oldest = 0;
@@ -178,7 +166,7 @@ void nextChunk(State& s) {
 // mapped, instead of scattered over the free lists of the one before. Sanitizer builds
 // keep their quarantine instead, so a stale pointer into a freed document is still caught.
 bool restartIfEmpty(State& s) {
-#ifndef WP_LINES_ASAN
+#ifndef WP_ASAN
     if (s.Live != 0 || s.Received || s.Chunks.empty() || s.Lent.load(std::memory_order_relaxed)) return false;
     s.Free.fill(nullptr);
     s.NextChunk = 0;
@@ -256,7 +244,7 @@ void give(void* array) noexcept {
         h->Owner->Lent.store(true, std::memory_order_relaxed);
     }
     auto* slot = reinterpret_cast<Slot*>(h);
-#ifdef WP_LINES_ASAN
+#ifdef WP_ASAN
     poison(slot, classSize(c));
     if (!s.Quarantine) s.Quarantine = static_cast<Slot**>(::operator new(QuarantineSlots * sizeof(Slot*), std::nothrow));
     if (s.Quarantine) {
@@ -283,7 +271,7 @@ T* takeArray(int count, bool zero) {
     if (zero) {
         std::memset(p, 0, bytes);
     } else {
-#ifdef WP_LINES_ASAN
+#ifdef WP_ASAN
         std::memset(p, OverwritePattern, bytes);
 #endif
     }
@@ -321,7 +309,7 @@ bool ReleaseLineArrayMemory() {
     s.NextChunk = 0;
     s.Free.fill(nullptr);
     s.Cur = s.End = nullptr;
-#ifdef WP_LINES_ASAN
+#ifdef WP_ASAN
     s.Waiting = 0;
     s.Oldest = 0;
 #endif

@@ -14,28 +14,15 @@
 #include <vector>
 
 #include "engine/WPRtfRecords.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define WP_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WP_POOL_ASAN 1
-#endif
-#endif
-
-#ifdef WP_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "engine/WPSanitizer.h"
 
 namespace {
 
-#ifdef WP_POOL_ASAN
-void poison(void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
-void unpoison(void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+using wpsan::poison;
+using wpsan::unpoison;
+
+#ifdef WP_ASAN
 constexpr std::size_t QuarantineSlots = 1 << 14;
-#else
-void poison(void*, std::size_t) {}
-void unpoison(void*, std::size_t) {}
 #endif
 
 // Chunks are never given back, so they are kept where a leak checker sees them.
@@ -64,7 +51,7 @@ public:
 
     static void Give(void* p) noexcept {
         State& s = state();
-#ifdef WP_POOL_ASAN
+#ifdef WP_ASAN
         poison(p, SlotSize);
         if (!s.Quarantine) s.Quarantine = static_cast<void**>(::operator new(QuarantineSlots * sizeof(void*), std::nothrow));
         if (s.Quarantine) {
@@ -92,7 +79,7 @@ private:
     // Trivially destructible, so records freed while the program ends still find it.
     struct State {
         Slot* Free = nullptr;
-#ifdef WP_POOL_ASAN
+#ifdef WP_ASAN
         void** Quarantine = nullptr;    // a ring of freed slots waiting for reuse
         std::size_t Waiting = 0;
         std::size_t Oldest = 0;

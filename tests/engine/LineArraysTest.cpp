@@ -6,14 +6,7 @@
 #include <vector>
 
 #include "engine/WPLineArrays.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define WP_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WP_TEST_ASAN 1
-#endif
-#endif
+#include "engine/WPSanitizer.h"
 
 namespace {
 
@@ -79,7 +72,7 @@ TEST(LineArrays, ArraysMadeOneAfterAnotherLieSideBySide) {
         kept.reset();
         TLineText c = NewLineText(100);
         const auto dc = reinterpret_cast<std::uintptr_t>(c.get());
-#ifndef WP_TEST_ASAN
+#ifndef WP_ASAN
         EXPECT_EQ(dc, da);
 #else
         EXPECT_NE(dc, da);

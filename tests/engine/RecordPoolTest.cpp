@@ -8,14 +8,7 @@
 #include <vector>
 
 #include "engine/WPRtfRecords.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define WP_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WP_TEST_ASAN 1
-#endif
-#endif
+#include "engine/WPSanitizer.h"
 
 namespace {
 
@@ -88,7 +81,7 @@ TEST(RecordPool, CopiedParagraphIsItsOwnRecord) {
     delete b;
 }
 
-#ifdef WP_TEST_ASAN
+#ifdef WP_ASAN
 TEST(RecordPoolDeathTest, ReadingAFreedLineIsReported) {
     EXPECT_DEATH(
         {

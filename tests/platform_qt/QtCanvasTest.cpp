@@ -30,6 +30,18 @@ struct Surface {
     }
 };
 
+// A surface for letter-spacing cases: 32-px Liberation Sans on the base line, drawn without
+// a background so that words that overlap keep each other's ink.
+std::unique_ptr<Surface> letterSurface(int width, bool ownLetterSpacing) {
+    auto s = std::make_unique<Surface>(width, 60);
+    s->device.OwnLetterSpacing = ownLetterSpacing;
+    s->canvas.Font().SetName("Liberation Sans");
+    s->canvas.Font().SetHeight(-32);
+    s->canvas.SetTextAlign(TA_BASELINE);
+    s->canvas.Brush().SetStyle(bsClear);
+    return s;
+}
+
 // Bounding box of the pixels in which a and b differ (null when none).
 QRect diffBox(const QImage& a, const QImage& b) {
     QRect box;
@@ -325,16 +337,8 @@ TEST(QtCanvas, WordsKeepTheFontsLetterSpacingCentredOnTheirSpans) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto surface = [] {
-            auto s = std::make_unique<Surface>(520, 60);
-            s->canvas.Font().SetName("Liberation Sans");
-            s->canvas.Font().SetHeight(-32);
-            s->canvas.SetTextAlign(TA_BASELINE);
-            s->canvas.Brush().SetStyle(bsClear);   // words that overlap keep each other's ink
-            return s;
-        };
-        auto own = surface(), plain = surface(), expected = surface();
-        own->device.OwnLetterSpacing = true;
+        auto own = letterSurface(520, true), plain = letterSurface(520, false),
+             expected = letterSurface(520, false);
         std::int32_t widths[256];
         ASSERT_TRUE(own->canvas.GetCharWidth32(0, 255, widths));
         std::vector<std::int32_t> adv;
@@ -367,15 +371,7 @@ TEST(QtCanvas, WordsKeepTheFontsLetterSpacingCentredOnTheirSpans) {
 TEST(QtCanvas, AWordCutBetweenTwoRunsKeepsItsLetterSpacing) {
     // "illicit" drawn as "illi" and "cit fill", the second run starting where the layout
     // ended the first: the word's letters run on from where the first part's letters ended.
-    auto surface = [](bool own) {
-        auto s = std::make_unique<Surface>(400, 60);
-        s->device.OwnLetterSpacing = own;
-        s->canvas.Font().SetName("Liberation Sans");
-        s->canvas.Font().SetHeight(-32);
-        s->canvas.SetTextAlign(TA_BASELINE);
-        s->canvas.Brush().SetStyle(bsClear);
-        return s;
-    };
+    auto surface = [](bool own) { return letterSurface(400, own); };
     auto cut = surface(true), whole = surface(false);
     std::int32_t w[256];
     ASSERT_TRUE(cut->canvas.GetCharWidth32(0, 255, w));
@@ -405,15 +401,7 @@ TEST(QtCanvas, UnicodeWordsKeepTheFontsLetterSpacingToo) {
     // "Grüße illicit" through the Unicode call, one advance per code point, each 3 too wide.
     const std::vector<std::string> points = {"G", "r", "\xC3\xBC", "\xC3\x9F", "e", " ", "i",
                                              "l", "l", "i", "c", "i", "t"};
-    auto surface = [](bool own) {
-        auto s = std::make_unique<Surface>(400, 60);
-        s->device.OwnLetterSpacing = own;
-        s->canvas.Font().SetName("Liberation Sans");
-        s->canvas.Font().SetHeight(-32);
-        s->canvas.SetTextAlign(TA_BASELINE);
-        s->canvas.Brush().SetStyle(bsClear);
-        return s;
-    };
+    auto surface = [](bool own) { return letterSurface(400, own); };
     auto own = surface(true), expected = surface(false);
     std::string text;
     std::vector<std::int32_t> adv;
