@@ -13,22 +13,9 @@
 #include "engine/WPUndo.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Guard.h"
 
 namespace {
-
-// Gives a switch a value for the life of the guard and puts the old one back, also when an
-// exception leaves the scope.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool& flag, bool value = true) : FFlag(flag), FOld(flag) { flag = value; }
-    ~FlagGuard() { FFlag = FOld; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 bool isCommand(char c) {
     return c == TWPRTFTextInput::wpcBackspace || c == TWPRTFTextInput::wpcPageBreak ||
@@ -87,7 +74,7 @@ void TWPRTFTextInput::InputString(std::string_view text) {
     }
     if (UpdateLock) cls = wprcNothing;
     {
-        FlagGuard frozen(CaretFrozen);
+        TFlagGuard frozen(CaretFrozen);
         if (!UpdateLock && OnHideCaret) OnHideCaret(this);
         if (text.size() <= 1) {
             if (NumberingPending) {
@@ -141,7 +128,7 @@ std::uint8_t TWPRTFTextInput::ProcessInputChars(std::string_view text) {
     TInputRun run;
     // The string is one step of the caller's: typing over a selection deletes it in the same
     // undo group as the typed characters.
-    FlagGuard held(UndoGroupHeld);
+    TFlagGuard held(UndoGroupHeld);
     if (!InsertingObject) CurrentAttr.Style &= ~(afsIsInsertpoint | afsIsObject);
     if (CursorLine && CursorLine->Attrs && CursorPos >= 0 && CursorPos < CursorLine->Length) {
         // Spell checking looks at the word at the cursor again.
@@ -260,7 +247,7 @@ void TWPRTFTextInput::FinishRun(TInputRun& run, bool stepOver) {
     if (stepOver) MoveRight(1, false, true);
     std::uint8_t r = 0;
     {
-        FlagGuard lock(LayoutSuppressed);
+        TFlagGuard lock(LayoutSuppressed);
         // An empty paragraph's height follows the font selected last: select the typing one.
         UpdateCharMetrics(&CurrentAttr);
         MeasureParagraph(CursorPar);
@@ -316,7 +303,7 @@ void TWPRTFTextInput::InputBackspace(TInputRun& run) {
             CursorPos = 0;
         }
         {
-            FlagGuard lock(LayoutSuppressed);
+            TFlagGuard lock(LayoutSuppressed);
             WrapParagraph(CursorPar, true);
         }
         Relayout();
@@ -394,7 +381,7 @@ void TWPRTFTextInput::InputDelete(TInputRun& run, bool fromBackspace) {
         std::uint8_t r = 0;
         std::int32_t height;
         {
-            FlagGuard lock(LayoutSuppressed);
+            TFlagGuard lock(LayoutSuppressed);
             SaveUndo(CursorPar, undoText, wpuDelete);
             height = CursorLine->Height;
             DeleteAtCursor(1);
@@ -439,7 +426,7 @@ void TWPRTFTextInput::InputDelete(TInputRun& run, bool fromBackspace) {
             CursorPar->ShadingColors = 0;
             CursorPar->Shading = 0;
             CursorPar->Flags = cell ? static_cast<std::uint16_t>(CursorPar->Flags & cellFlags) : 0;
-            FlagGuard lock(LayoutSuppressed);
+            TFlagGuard lock(LayoutSuppressed);
             MeasureParagraph(CursorPar);
             WrapParagraph(CursorPar, true);
         } else {
@@ -447,8 +434,8 @@ void TWPRTFTextInput::InputDelete(TInputRun& run, bool fromBackspace) {
             // key's primitive decides the same way.
             bool protectedHere;
             {
-                FlagGuard quiet(ProtectionNotifyOff);
-                FlagGuard overwrite(Inserting, false);
+                TFlagGuard quiet(ProtectionNotifyOff);
+                TFlagGuard overwrite(Inserting, false);
                 protectedHere = IsProtected(CursorPar, CursorLine, CursorPos);
             }
             const bool join = lastLine && next && !IsCellPar(CursorPar) && !protectedHere;
@@ -467,7 +454,7 @@ void TWPRTFTextInput::InputDelete(TInputRun& run, bool fromBackspace) {
                 // The objects of the removed paragraph and of every later one move back.
                 if (hasParagraphAnchors(FirstTextObj)) ShiftTextObjAnchors(index + 1, false);
             }
-            FlagGuard lock(LayoutSuppressed);
+            TFlagGuard lock(LayoutSuppressed);
             MeasureParagraph(CursorPar);
             WrapParagraph(CursorPar, true);
         }
@@ -541,7 +528,7 @@ void TWPRTFTextInput::InputEnter(TInputRun& run) {
         if (hasParagraphAnchors(FirstTextObj)) ShiftTextObjAnchors(0, true);
         ChainPrepended(old);
         {
-            FlagGuard lock(LayoutSuppressed);
+            TFlagGuard lock(LayoutSuppressed);
             UpdateCharMetrics(&CurrentAttr);
             MeasureParagraph(np);
             WrapParagraph(np, false);
@@ -571,7 +558,7 @@ void TWPRTFTextInput::InputEnter(TInputRun& run) {
         {
             // Both halves measure as a full layout of them would (an empty half takes its
             // paragraph attribute).
-            FlagGuard lock(LayoutSuppressed);
+            TFlagGuard lock(LayoutSuppressed);
             UpdateCharMetrics(&CurrentAttr);
             MeasureParagraph(first);
             WrapParagraph(first, false);

@@ -11,6 +11,7 @@
 #include "engine/WPRtfInp.h"
 #include "engine/WPUndo.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Guard.h"
 
 namespace {
 
@@ -59,15 +60,6 @@ void setIf(std::int32_t& field, std::int32_t v) {
 }
 
 bool isCell(PTParagraph p) { return p && (p->Flags & parTableCell) != 0; }
-
-struct SwitchGuard {
-    bool& f;
-    bool old;
-    SwitchGuard(bool& b, bool v) : f(b), old(b) { f = v; }
-    ~SwitchGuard() { f = old; }
-    SwitchGuard(const SwitchGuard&) = delete;
-    SwitchGuard& operator=(const SwitchGuard&) = delete;
-};
 
 }  // namespace
 
@@ -123,7 +115,7 @@ bool changePar(TWPRTFText& t, PTParagraph p, std::int32_t index, std::uint8_t op
 
 void TWPRTFTextInput::SetIndents(bool onlyVisible, std::int32_t first, std::int32_t left, std::int32_t right) {
     if (ReadOnly) return;
-    SwitchGuard progress(ProgressOff, true);
+    TFlagGuard progress(ProgressOff, true);
     std::vector<TAffectedPar> pars;
     const TAffectedPath path = AffectedParagraphs(pars);
     auto change = [&](TParFields& f) {

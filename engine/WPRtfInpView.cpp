@@ -5,19 +5,7 @@
 
 #include "engine/WPRtfInp.h"
 #include "platform/core/SysUtils.h"
-
-namespace {
-
-struct FlagGuard {
-    bool& f;
-    bool old;
-    explicit FlagGuard(bool& b, bool v = true) : f(b), old(b) { f = v; }
-    ~FlagGuard() { f = old; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-};
-
-}  // namespace
+#include "platform/core/Guard.h"
 
 void TWPRTFTextInput::SetLayoutWidth(std::int32_t w) {
     const bool follows = WordWrap && !(OptionFlags & wpoNoRewrapOnWidth);
@@ -55,7 +43,7 @@ void TWPRTFTextInput::SetScreenWidth(std::int32_t w) {
 void TWPRTFTextInput::SetZooming(std::int32_t z) {
     if (z < 1 || z == Zooming) return;
     {
-        FlagGuard lock(UpdateLock);
+        TFlagGuard lock(UpdateLock);
         Zooming = z;
         UpdateResolution();
     }

@@ -5,18 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Canvas.h"
-
-namespace {
-
-// Sets a flag for the lifetime of the guard and restores the old value.
-struct FlagGuard {
-    bool& f;
-    bool old;
-    explicit FlagGuard(bool& b, bool v = true) : f(b), old(b) { f = v; }
-    ~FlagGuard() { f = old; }
-};
-
-}  // namespace
+#include "platform/core/Guard.h"
 
 TWPRTFTextPaint::TWPRTFTextPaint(TObject* AOwner) : TWPRTFTextIo(AOwner) {
     VertScroll = 0;
@@ -174,7 +163,7 @@ void TWPRTFTextPaint::Reformat(int mode) {
         CursorPos = 0;
     }
     if (!Busy && !(OptionFlags & wpoNoCanvas)) {
-        FlagGuard busy(Busy);
+        TFlagGuard busy(Busy);
         if (WordWrap && !(OptionFlags & wpoNoRewrapOnWidth)) HorzScroll = 0;
         UpdatePageMetrics();
         Header.SortTabs();
@@ -197,7 +186,7 @@ void TWPRTFTextPaint::RunPendingReformatAll() {
 
 void TWPRTFTextPaint::ReformatMarked(bool remeasure) {
     if (FReformatRunning || (OptionFlags & wpoNoCanvas) || UpdateLock || !Canvas) return;
-    FlagGuard running(FReformatRunning);
+    TFlagGuard running(FReformatRunning);
     if (FPendingReformatAll) {
         RunPendingReformatAll();
         remeasure = true;
@@ -225,7 +214,7 @@ void TWPRTFTextPaint::ReformatMarked(bool remeasure) {
         if (progress) EndProgress();
     };
     {
-        FlagGuard lock(LayoutSuppressed);
+        TFlagGuard lock(LayoutSuppressed);
         if (const std::vector<PTParagraph>* listed = ListedReformatMarks()) {
             // Every mark was kept where it was set: only those paragraphs are visited.
 #ifndef NDEBUG
@@ -279,7 +268,7 @@ void TWPRTFTextPaint::ReformatAll() {
     Header.ColorUsed.fill(false);
     FullReformatWidth = WrapWidth;
     {
-        FlagGuard busy(Busy);
+        TFlagGuard busy(Busy);
         MeasureParagraph(nullptr);
         Header.RecalcPixels();
         for (PTParagraph p = FirstPar; p; p = p->Next) {
@@ -297,7 +286,7 @@ void TWPRTFTextPaint::ReformatAll() {
 
 void TWPRTFTextPaint::FormatChain(PTParagraph first) {
     if (!first || UpdateLock) return;
-    FlagGuard chain(FFormattingChain);
+    TFlagGuard chain(FFormattingChain);
     bool cells = false;
     for (PTParagraph p = first; p; p = p->Next) {
         MeasureParagraph(p);
@@ -365,7 +354,7 @@ bool TWPRTFTextPaint::CheckTextHeightLimit() {
     }
     if (!tooHigh) return false;
     {
-        FlagGuard paint(PaintSuppressed);
+        TFlagGuard paint(PaintSuppressed);
         Assign(FLimitBackup.get());
         SetCursorToPosition(LimitBackupCursor, 0, 0, 0);
     }

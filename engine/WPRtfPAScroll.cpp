@@ -8,21 +8,13 @@
 #include "engine/WPRtfPA.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Guard.h"
 
 namespace {
 
 // Distance to the end of a scroll bar's range.
 constexpr int kScrollToEnd = 16777215;
 constexpr int kLineStep = 16;
-
-struct FlagGuard {
-    bool& f;
-    bool old;
-    explicit FlagGuard(bool& b, bool v = true) : f(b), old(b) { f = v; }
-    ~FlagGuard() { f = old; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-};
 
 // Window controls are child windows, which moved pixels leave behind: they move by the same
 // distance (a control shown for several placeholders once), and so do their objects' rects.
@@ -72,7 +64,7 @@ void TWPRTFTextPaint::MoveView(bool vertical, int screenDist, int layoutDist, in
 void TWPRTFTextPaint::ScrollDown(int n) {
     if (OptionFlags & wpoNoScrollBarUpdate) return;
     {
-        FlagGuard frozen(CaretFrozen);
+        TFlagGuard frozen(CaretFrozen);
         VertScroll = addSat32(VertScroll, ScaleToLayout(std::max(n, 0)));
         if (n > ScreenHeight) {
             // A long jump starts the view with a line; the end of the text stands in the
@@ -96,7 +88,7 @@ void TWPRTFTextPaint::ScrollDown(int n) {
 void TWPRTFTextPaint::ScrollUp(int n) {
     if (OptionFlags & wpoNoScrollBarUpdate) return;
     {
-        FlagGuard frozen(CaretFrozen);
+        TFlagGuard frozen(CaretFrozen);
         n = std::max(n, 0);
         VertScroll = addSat32(VertScroll, -static_cast<std::int64_t>(ScaleToLayout(n)));
         if (VertScroll < 0) {

@@ -14,15 +14,6 @@
 
 namespace {
 
-struct FlagGuard {
-    bool& f;
-    bool old;
-    explicit FlagGuard(bool& b, bool v = true) : f(b), old(b) { f = v; }
-    ~FlagGuard() { f = old; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-};
-
 bool isCell(PTParagraph p) { return p && (p->Flags & parTableCell) != 0; }
 
 // The line after l in text order, across paragraphs; par follows.

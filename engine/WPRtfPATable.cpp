@@ -9,6 +9,7 @@
 #include "engine/WPRtfPA.h"
 #include "engine/WPUndo.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Guard.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ TCellPlace placeOf(PTParagraph cell) {
     }
     return r;
 }
-
-struct SwitchGuard {
-    bool& f;
-    bool old;
-    SwitchGuard(bool& b, bool v) : f(b), old(b) { f = v; }
-    ~SwitchGuard() { f = old; }
-    SwitchGuard(const SwitchGuard&) = delete;
-    SwitchGuard& operator=(const SwitchGuard&) = delete;
-};
 
 }  // namespace
 
@@ -225,7 +217,7 @@ void TWPRTFTextPaint::InsertTableRow(PTParagraph cell) {
     RowList.NextId = rowId;
     NewUndoGroup();
     {
-        SwitchGuard record(UndoInsertedCells, true);
+        TFlagGuard record(UndoInsertedCells, true);
         PTParagraph at = last;
         InsertTable(at, static_cast<int>(cells.size()), cells.data());
     }
@@ -275,7 +267,7 @@ bool TWPRTFTextPaint::ResizeCellWidth(PTParagraph cell, int newWidth, bool apply
 }
 
 int TWPRTFTextPaint::ResizeColumn(PTParagraph cell, int newWidth, bool wholeColumn) {
-    SwitchGuard progress(ProgressOff, true);
+    TFlagGuard progress(ProgressOff, true);
     // The dragged cell decides: when it cannot move, no other row moves either.
     if (!ResizeCellWidth(cell, newWidth, false)) return 0;
     if (wholeColumn) {
