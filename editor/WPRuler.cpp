@@ -15,27 +15,11 @@
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtCanvasDevice.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/QtInputState.h"
 
 namespace {
 
 constexpr double InchesPerCm = 0.3937007874015748;
-
-TShiftState ShiftOf(const QMouseEvent& e) {
-    TShiftState s = 0;
-    if (e.modifiers() & Qt::ShiftModifier) s |= ssShift;
-    if (e.modifiers() & Qt::AltModifier) s |= ssAlt;
-    if (e.modifiers() & Qt::ControlModifier) s |= ssCtrl;
-    if (e.buttons() & Qt::LeftButton) s |= ssLeft;
-    if (e.buttons() & Qt::RightButton) s |= ssRight;
-    if (e.buttons() & Qt::MiddleButton) s |= ssMiddle;
-    return s;
-}
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-    if (b == Qt::RightButton) return mbRight;
-    if (b == Qt::MiddleButton) return mbMiddle;
-    return mbLeft;
-}
 
 void Line(TCanvas& c, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     c.MoveTo(x1, y1);
@@ -325,7 +309,7 @@ void TWPRuler::SetColorMarker(TColor c) {
 void TWPRuler::mousePressEvent(QMouseEvent* e) {
     GuardedCall([&] {
         const QPoint p = e->position().toPoint();
-        MouseDown(ButtonOf(e->button()), ShiftOf(*e), p.x(), p.y());
+        MouseDown(QtMouseButton(e->button()), QtShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
     });
 }
 

@@ -7,24 +7,9 @@
 #include "engine/WPRtfInp.h"
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/QtInputState.h"
 
 namespace {
-
-TShiftState ShiftOf(const QMouseEvent& e) {
-    TShiftState s = 0;
-    if (e.modifiers() & Qt::ShiftModifier) s |= ssShift;
-    if (e.modifiers() & Qt::AltModifier) s |= ssAlt;
-    if (e.modifiers() & Qt::ControlModifier) s |= ssCtrl;
-    if (e.buttons() & Qt::LeftButton) s |= ssLeft;
-    if (e.buttons() & Qt::RightButton) s |= ssRight;
-    return s;
-}
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-    if (b == Qt::RightButton) return mbRight;
-    if (b == Qt::MiddleButton) return mbMiddle;
-    return mbLeft;
-}
 
 // The raised grey frame of the border markers and the selector, filled with `fill`.
 TRect RaisedFrame(TCanvas& c, TRect r, TColor fill) {
@@ -285,21 +270,21 @@ void TIndentMarker::paintEvent(QPaintEvent*) {
 void TIndentMarker::mousePressEvent(QMouseEvent* e) {
     GuardedCall([&] {
         const QPoint p = e->position().toPoint();
-        MouseDown(ButtonOf(e->button()), ShiftOf(*e), p.x(), p.y());
+        MouseDown(QtMouseButton(e->button()), QtShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
     });
 }
 
 void TIndentMarker::mouseMoveEvent(QMouseEvent* e) {
     GuardedCall([&] {
         const QPoint p = e->position().toPoint();
-        MouseMove(ShiftOf(*e), p.x(), p.y());
+        MouseMove(QtShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
     });
 }
 
 void TIndentMarker::mouseReleaseEvent(QMouseEvent* e) {
     GuardedCall([&] {
         const QPoint p = e->position().toPoint();
-        MouseUp(ButtonOf(e->button()), ShiftOf(*e), p.x(), p.y());
+        MouseUp(QtMouseButton(e->button()), QtShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
     });
 }
 

@@ -14,6 +14,7 @@
 #include "platform/qt/QtCaret.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/QtInputState.h"
 
 namespace {
 
@@ -45,14 +46,6 @@ int virtualKey(int key) {
     return 0;
 }
 
-TShiftState shiftOf(Qt::KeyboardModifiers m) {
-    TShiftState s = 0;
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
-    return s;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- Qt events
@@ -63,7 +56,7 @@ void TWPCustomRtfEdit::keyPressEvent(QKeyEvent* e) {
             e->accept();
             return;
         }
-        const TShiftState shift = shiftOf(e->modifiers());
+        const TShiftState shift = QtShiftState(e->modifiers());
         TRestore<TShiftState> state(FEventShift, shift);
         if (const int vk = virtualKey(e->key())) {
             int key = vk;

@@ -35,6 +35,7 @@
 #include "platform/core/Timer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/QtInputState.h"
 
 namespace {
 
@@ -42,23 +43,6 @@ constexpr std::uint64_t DoubleClickMs = 500;
 constexpr int DragThreshold = 6;   // |dx| + |dy| above this begins a drag
 constexpr std::int32_t MinObjectTwips = 72;
 constexpr std::uint32_t AutoScrollMs = 50;
-
-TMouseButton buttonOf(Qt::MouseButton b) {
-    if (b == Qt::RightButton) return mbRight;
-    if (b == Qt::MiddleButton) return mbMiddle;
-    return mbLeft;
-}
-
-TShiftState shiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons buttons) {
-    TShiftState s = 0;
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
-    if (buttons & Qt::LeftButton) s |= ssLeft;
-    if (buttons & Qt::RightButton) s |= ssRight;
-    if (buttons & Qt::MiddleButton) s |= ssMiddle;
-    return s;
-}
 
 bool plainWordBreak(unsigned char c) { return c == ' ' || c == '\t'; }
 bool sentenceSign(unsigned char c) { return c == '"' || c == ';' || c == '!' || c == '?' || c == ':'; }
@@ -1015,7 +999,7 @@ void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* e) {
         const int x = static_cast<int>(e->position().x() * r), y = static_cast<int>(e->position().y() * r);
         FPressInClient = true;
         LastMousePoint = {x, y};
-        MouseDown(buttonOf(e->button()), shiftOf(e->modifiers(), e->buttons()), x, y);
+        MouseDown(QtMouseButton(e->button()), QtShiftState(e->modifiers(), e->buttons()), x, y);
     });
     e->accept();
 }
@@ -1027,7 +1011,7 @@ void TWPCustomRtfEdit::mouseDoubleClickEvent(QMouseEvent* e) {
         LastMousePoint = {x, y};
         FPressInClient = true;
         DblClick();
-        MouseDown(buttonOf(e->button()), shiftOf(e->modifiers(), e->buttons()) | ssDouble, x, y);
+        MouseDown(QtMouseButton(e->button()), QtShiftState(e->modifiers(), e->buttons()) | ssDouble, x, y);
     });
     e->accept();
 }
@@ -1035,7 +1019,7 @@ void TWPCustomRtfEdit::mouseDoubleClickEvent(QMouseEvent* e) {
 void TWPCustomRtfEdit::mouseMoveEvent(QMouseEvent* e) {
     GuardedCall([&] {
         const qreal r = DevicePixelRatio();
-        MouseMove(shiftOf(e->modifiers(), e->buttons()), static_cast<int>(e->position().x() * r),
+        MouseMove(QtShiftState(e->modifiers(), e->buttons()), static_cast<int>(e->position().x() * r),
                   static_cast<int>(e->position().y() * r));
     });
     e->accept();
@@ -1048,7 +1032,7 @@ void TWPCustomRtfEdit::mouseReleaseEvent(QMouseEvent* e) {
         const bool inside = rect().contains(e->position().toPoint());
         if (FPressInClient && inside && dragSession.Source != this) Click();
         FPressInClient = false;
-        MouseUp(buttonOf(e->button()), shiftOf(e->modifiers(), e->buttons()), x, y);
+        MouseUp(QtMouseButton(e->button()), QtShiftState(e->modifiers(), e->buttons()), x, y);
     });
     e->accept();
 }

@@ -14,29 +14,13 @@
 #include <memory>
 
 #include "platform/qt/QtText.h"
+#include "platform/qt/QtInputState.h"
 
 namespace {
 
 QColor qColor(TColor c) {
     const std::uint32_t rgb = ColorToRGB(c);
     return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>((rgb >> 16) & 0xFF));
-}
-
-TShiftState shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
-    TShiftState s = 0;
-    if (mods & Qt::ShiftModifier) s |= ssShift;
-    if (mods & Qt::AltModifier) s |= ssAlt;
-    if (mods & Qt::ControlModifier) s |= ssCtrl;
-    if (buttons & Qt::LeftButton) s |= ssLeft;
-    if (buttons & Qt::RightButton) s |= ssRight;
-    if (buttons & Qt::MiddleButton) s |= ssMiddle;
-    return s;
-}
-
-TMouseButton buttonOf(Qt::MouseButton b) {
-    if (b == Qt::RightButton) return mbRight;
-    if (b == Qt::MiddleButton) return mbMiddle;
-    return mbLeft;
 }
 
 class TQtPeer : public QObject, public TControlPeer {
@@ -113,19 +97,19 @@ protected:
             case QEvent::MouseButtonPress: {
                 const auto* me = static_cast<QMouseEvent*>(event);
                 const QPoint p = me->position().toPoint();
-                FControl.DoMouseDown(buttonOf(me->button()), shiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+                FControl.DoMouseDown(QtMouseButton(me->button()), QtShiftState(me->modifiers(), me->buttons()), p.x(), p.y());
                 break;
             }
             case QEvent::MouseMove: {
                 const auto* me = static_cast<QMouseEvent*>(event);
                 const QPoint p = me->position().toPoint();
-                FControl.DoMouseMove(shiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+                FControl.DoMouseMove(QtShiftState(me->modifiers(), me->buttons()), p.x(), p.y());
                 break;
             }
             case QEvent::MouseButtonRelease: {
                 const auto* me = static_cast<QMouseEvent*>(event);
                 const QPoint p = me->position().toPoint();
-                FControl.DoMouseUp(buttonOf(me->button()), shiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+                FControl.DoMouseUp(QtMouseButton(me->button()), QtShiftState(me->modifiers(), me->buttons()), p.x(), p.y());
                 if (FClicks && me->button() == Qt::LeftButton) FControl.DoClick();
                 break;
             }
