@@ -2,7 +2,7 @@
 // Next, beside `grep -c -F -i` on the same text written as a plain file in the same run, and
 // replace-all of its 100,000 hits (with and without undo recording), and one Undo of that
 // replace-all beside QTextDocument undoing the same replacements. BM_WalkLines is the floor:
-// visiting every line record of the document once.
+// visiting every line record of the document once; BM_FinderDenseHits the cost of one hit.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -120,11 +120,12 @@ void BM_FinderFindAll(benchmark::State& state) {
     auto text = corpus().Build();
     TWPTextFinder f;
     f.Document = text.get();
+    const std::string needle = "needle";   // held, as the find dialog holds its text
     int n = 0;
     for (auto _ : state) {
         n = 0;
         f.MoveTo(0);
-        while (f.Next("needle")) ++n;
+        while (f.Next(needle)) ++n;
         benchmark::DoNotOptimize(n);
     }
     state.counters["hits"] = n;
@@ -163,11 +164,12 @@ void BM_FinderFindAllWholeWord(benchmark::State& state) {
     TWPTextFinder f;
     f.Document = text.get();
     f.WholeWord = true;
+    const std::string needle = "needle";   // held, as the find dialog holds its text
     int n = 0;
     for (auto _ : state) {
         n = 0;
         f.MoveTo(0);
-        while (f.Next("needle")) ++n;
+        while (f.Next(needle)) ++n;
         benchmark::DoNotOptimize(n);
     }
     state.counters["hits"] = n;
@@ -312,6 +314,39 @@ void BM_QTextDocumentReplaceAllUndo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QTextDocumentReplaceAllUndo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Hits packed close together: what handing back one hit costs when there is almost nothing
+// to scan (11,000 hits in 1,000 paragraphs of one record each).
+void BM_FinderDenseHits(benchmark::State& state) {
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    PTParagraph p = t->FirstPar;
+    const std::string s = "needle Needle needle needle needle needle needle needle needle needle needle ";
+    const int n = static_cast<int>(s.size());
+    for (int k = 0; k < 1000; ++k) {
+        if (k) t->InsertParagraphAfter(p, n + 4);
+        PTLine line = p->FirstLine;
+        t->GrowLine(line, n + 4);
+        for (int i = 0; i < n; ++i) {
+            line->Text[i] = static_cast<unsigned char>(s[i]);
+            line->Attrs[i] = t->CurrentAttr;
+        }
+        line->Length = static_cast<std::uint16_t>(n);
+    }
+    TWPTextFinder f;
+    f.Document = t.get();
+    const std::string needle = "needle";
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        f.MoveTo(0);
+        while (f.Next(needle)) ++hits;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+    state.counters["ns_per_hit"] = benchmark::Counter(static_cast<double>(hits) * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FinderDenseHits)->UseRealTime();
 
 }  // namespace
 

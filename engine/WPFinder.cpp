@@ -57,10 +57,6 @@ inline void prefetchLine(const TLine* l) {
     __builtin_prefetch(&l->Next);
 }
 
-inline void prefetchParagraph(const TParagraph* p) {
-    __builtin_prefetch(&p->FirstLine);
-    __builtin_prefetch(&p->Next);
-}
 
 template <class C>
 bool atEnd(const C& c) {
@@ -115,6 +111,15 @@ unsigned char charAt(const C& c) {
 template <class C>
 const TAttr* attrPtr(const C& c) {
     return c.Line->Attrs ? &c.Line->Attrs[c.Idx] : nullptr;
+}
+
+// Equal strings; search texts are short, and Next asks this for every hit.
+bool sameText(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // The built-in word delimiters as a table, for the scans that do not ask IsDelimiter.
@@ -172,11 +177,14 @@ void TWPTextFinder::Prepare(const std::string& text) {
     // The class of an object does not change once it is built: asked once.
     if (!FComparisonKnown) {
         FVirtualMatch = OwnComparison();
+        FExactClass = typeid(*this) == typeid(TWPTextFinder);
         FComparisonKnown = true;
     }
-    if (FPrepared && text == FText && FPreparedCase == CaseSensitive && FPreparedWildcard == Wildcard) return;
+    if (FPrepared && FPreparedCase == CaseSensitive && FPreparedWildcard == Wildcard && sameText(text, FText))
+        return;
     FText = text;
     FPrepared = true;
+    DropBatch();
     FPreparedCase = CaseSensitive;
     FPreparedWildcard = Wildcard;
     for (int c = 0; c < 256; ++c)
@@ -217,6 +225,15 @@ void TWPTextFinder::PrepareScan(const std::string& part, TPartScan& scan) {
     for (int b = 0; b < 256 && lastCount < 2; ++b)
         if (FFold[b] == scan.LastFold) scan.LastVariants[lastCount++] = static_cast<unsigned char>(b);
     if (lastCount == 1) scan.LastVariants[1] = scan.LastVariants[0];
+    const int probes[3] = {0, m / 2, m - 1};
+    for (int k = 0; k < 3; ++k) {
+        const auto f = static_cast<unsigned char>(scan.Folded[probes[k]]);
+        int joined = 0;
+        for (int b = 0; b < 256; ++b) joined += FFold[b] == f;
+        scan.ProbeAt[k] = probes[k];
+        scan.ProbeOr[k] = joined > 1 ? 0x20 : 0;
+        scan.ProbeWant[k] = static_cast<unsigned char>(f | scan.ProbeOr[k]);
+    }
     // Bad-character shifts on folded bytes, indexed by the raw byte.
     std::array<std::int32_t, 256> folded;
     folded.fill(m);
@@ -249,88 +266,86 @@ TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
     return seekFrom<TCur>(FSeekLine, FSeekLineStart, k);
 }
 
-// Two fetches per scanned record, taken in turn from the chains: each chain's record was
-// asked for at its previous turn, several scanned records earlier, so following its Text
-// and Next links seldom waits on memory.
-inline void TWPTextFinder::AheadStep() {
-    TAhead& a = FAhead;
-    for (int n = 0; n < 2; ++n) {
-        PTLine& h = a.Line[a.Slot];
-        if (h) {
-            // The first and last characters: a short record's text spans one or two lines.
-            const unsigned char* t = h->Text.get();
-            __builtin_prefetch(t);
-            if (h->Length > 1) __builtin_prefetch(t + h->Length - 1);
-            h = h->Next;
-            if (h) prefetchLine(h);
-        } else if (a.Par && a.Credit > 0) {
-            --a.Credit;
-            h = a.Par->FirstLine;
-            if (h) prefetchLine(h);
-            a.Par = a.Par->Next;
-            if (a.Par) prefetchParagraph(a.Par);
-        }
-        a.Slot = a.Slot + 1 == kAheadChains ? 0 : a.Slot + 1;
-    }
-}
-
 // A part without wildcards compared by the built-in rules, with no attribute conditions:
-// each record's bytes are scanned in place with the skip table, and only the windows that
-// run past the record's end are compared across records. When nothing is found the walk has
-// reached the paragraph's end, and parLength is its length.
-bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur& end, int& parLength) {
+// each record's bytes are scanned in place, sixteen windows at a time, and only the windows
+// that run past the record's end are compared across records. Hits are taken one after
+// another, each search going on from the end of the hit before, as Next would: up to max of
+// them go to out, and the count is the answer. Fewer than max means the walk reached the
+// paragraph's end, and parLength is then its length.
+int TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TSpan* out, int max, int& parLength) {
     const int m = static_cast<int>(scan.Folded.size());
     const auto* p = reinterpret_cast<const unsigned char*>(scan.Folded.data());
     const unsigned char* fold = FFold.data();
     const std::int32_t* shift = scan.Shift.data();
     const unsigned char firstFold = scan.FirstFold, lastFold = scan.LastFold;
     const bool whole = WholeWord;
+    int count = 0;
     PTLine line = c.Line;
     int i = c.Idx;
     int lineStart = c.K - c.Idx;
 #if defined(__SSE2__)
-    const __m128i f0 = _mm_set1_epi8(static_cast<char>(scan.Variants[0]));
-    const __m128i f1 = _mm_set1_epi8(static_cast<char>(scan.Variants[scan.VariantCount > 1 ? 1 : 0]));
-    const __m128i l0 = _mm_set1_epi8(static_cast<char>(scan.LastVariants[0]));
-    const __m128i l1 = _mm_set1_epi8(static_cast<char>(scan.LastVariants[1]));
+    __m128i probeOr[3], probeWant[3];
+    for (int k = 0; k < 3; ++k) {
+        probeOr[k] = _mm_set1_epi8(static_cast<char>(scan.ProbeOr[k]));
+        probeWant[k] = _mm_set1_epi8(static_cast<char>(scan.ProbeWant[k]));
+    }
+    const int mid = scan.ProbeAt[1];
 #endif
+    // Takes a hit; the search goes on from its end.
+    auto take = [&](const TCur& s, const TCur& e) {
+        out[count++] = TSpan{s, e};
+        line = e.Line;
+        i = e.Idx;
+        lineStart = e.K - e.Idx;
+        return count == max;
+    };
     for (;;) {
+    resume:
         PTLine next = line->Next;
-        // Records lie apart in memory: ask for the next one while this one is scanned.
+        // Ask for the next record while this one is scanned.
         if (next) prefetchLine(next);
         const unsigned char* t = line->Text.get();
         const int len = line->Length;
-        // The window at w, wholly inside the record, whose first and last bytes fit.
-        auto hitAt = [&](int w) {
+        // The window at w, wholly inside the record, whose probed bytes fit.
+        auto hitAt = [&](int w, TCur& e) {
             int j = 1;
             while (j < m - 1 && fold[t[w + j]] == p[j]) ++j;
             if (j < m - 1 || (whole && w > 0 && !kDelimiters[t[w - 1]])) return false;
-            TCur e{line, w + m, lineStart + w + m};
+            e = TCur{line, w + m, lineStart + w + m};
             normalize(e);
-            if (whole && !atEnd(e) && !kDelimiters[charAt(e)]) return false;
-            start = TCur{line, w, lineStart + w};
-            end = e;
-            return true;
+            return !whole || atEnd(e) || kDelimiters[charAt(e)];
         };
+        TCur e;
 #if defined(__SSE2__)
-        // Sixteen windows at a time by their first and last bytes, while both loads stay
-        // inside the record's characters; the record's last windows in a block that ends
-        // with them and overlaps the one before.
+        // Sixteen windows at a time by their first, middle and last bytes, while the loads
+        // stay inside the record's characters; the record's last windows in a block that
+        // ends with them and overlaps the one before.
         if (len >= m + 15 && i + m <= len) {
             auto fitting = [&](int w) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + w));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + w + m - 1));
-                const __m128i fits = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
-                                                   _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
+                auto probe = [&](int at, int k) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + w + at));
+                    return _mm_cmpeq_epi8(_mm_or_si128(x, probeOr[k]), probeWant[k]);
+                };
+                const __m128i fits = _mm_and_si128(_mm_and_si128(probe(0, 0), probe(mid, 1)), probe(m - 1, 2));
                 return static_cast<unsigned>(_mm_movemask_epi8(fits));
             };
             for (; i + m + 15 <= len; i += 16)
-                for (unsigned mask = fitting(i); mask; mask &= mask - 1)
-                    if (hitAt(i + __builtin_ctz(mask))) return true;
+                for (unsigned mask = fitting(i); mask; mask &= mask - 1) {
+                    const int w = i + __builtin_ctz(mask);
+                    if (hitAt(w, e)) {
+                        if (take(TCur{line, w, lineStart + w}, e)) return count;
+                        goto resume;
+                    }
+                }
             if (i + m <= len) {
                 const int last = len - m - 15;   // below i: the windows before i are done
-                for (unsigned mask = fitting(last) & (0xFFFFu << (i - last)) & 0xFFFFu; mask; mask &= mask - 1)
-                    if (hitAt(last + __builtin_ctz(mask))) return true;
+                for (unsigned mask = fitting(last) & (0xFFFFu << (i - last)) & 0xFFFFu; mask; mask &= mask - 1) {
+                    const int w = last + __builtin_ctz(mask);
+                    if (hitAt(w, e)) {
+                        if (take(TCur{line, w, lineStart + w}, e)) return count;
+                        goto resume;
+                    }
+                }
                 i = len - m + 1;
             }
         }
@@ -338,32 +353,44 @@ bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur
         // The rest of the windows wholly inside the record, by their last byte.
         while (i + m <= len) {
             const unsigned char b = t[i + m - 1];
-            if (fold[b] == lastFold && fold[t[i]] == firstFold && hitAt(i)) return true;
+            if (fold[b] == lastFold && fold[t[i]] == firstFold && hitAt(i, e)) {
+                if (take(TCur{line, i, lineStart + i}, e)) return count;
+                goto resume;
+            }
             i += shift[b];
         }
-        // Windows that begin here and run into the next records.
+        // Windows that begin here and run into the next records: their characters in this
+        // record first, the rest only when those fit.
         for (; i < len; ++i) {
-            if (!scan.First[t[i]] || (whole && i > 0 && !kDelimiters[t[i - 1]])) continue;
+            if (fold[t[i]] != firstFold || (whole && i > 0 && !kDelimiters[t[i - 1]])) continue;
+            int j = 1;
+            while (i + j < len && fold[t[i + j]] == p[j]) ++j;
+            if (i + j < len) continue;
             const TCur s{line, i, lineStart + i};
-            TCur e;
             if (MatchAt(s, std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(m)), e) &&
                 (!whole || atEnd(e) || kDelimiters[charAt(e)])) {
-                start = s;
-                end = e;
-                return true;
+                if (take(s, e)) return count;
+                goto resume;
             }
         }
         lineStart += len;
         if (!next) {
             parLength = lineStart;
-            return false;
+            return count;
         }
         // A skip past the record's end may have passed over the start of a window that
         // begins in the next record: that record is scanned from its start.
         line = next;
         i = 0;
-        if (FAhead.Active) AheadStep();
     }
+}
+
+bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur& end, int& parLength) {
+    TSpan hit;
+    if (ScanForward(c, scan, &hit, 1, parLength) == 0) return false;
+    start = hit.Start;
+    end = hit.End;
+    return true;
 }
 
 bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start,
@@ -528,14 +555,12 @@ bool TWPTextFinder::RunBackward(PTParagraph par, int limit, TCur& start, TCur& e
 
 bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit, int& parLength) {
     parLength = -1;
+    if (!FHasWildcard && !FFirst.empty() && !FVirtualMatch && !AttrOptions && FFirstScan.Skip)
+        return NextFromBatch(par, from, hit, parLength);
     const TCur c = Seek(par, from);
     TCur s, e, s2, e2;
     if (!FHasWildcard) {
-        if (FFirst.empty()) return false;
-        const bool found = !FVirtualMatch && !AttrOptions && FFirstScan.Skip
-                               ? ScanForward(c, FFirstScan, s, e, parLength)
-                               : FindPartForward(c, FFirst, FFirstScan, s, e);
-        if (!found) return false;
+        if (FFirst.empty() || !FindPartForward(c, FFirst, FFirstScan, s, e)) return false;
         hit = {s.K, e.K, s.K};
         FSeekPar = par;
         FSeekLine = s.Line;
@@ -564,6 +589,47 @@ bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit, int& p
     // first part it cannot be found either.
     if (!FindPartForward(e, FSecond, FSecondScan, s2, e2)) return false;
     hit = {s.K, e2.K, s2.K};
+    return true;
+}
+
+bool TWPTextFinder::BatchContinues(PTParagraph par, int from) const {
+    return FBatchPar == par && FBatchNext > 0 && FBatchWhole == WholeWord &&
+           FBatch[static_cast<std::size_t>(FBatchNext - 1)].End.K == from;
+}
+
+void TWPTextFinder::PopBatch(THit& hit) {
+    const TSpan& h = FBatch[static_cast<std::size_t>(FBatchNext++)];
+    hit = {h.Start.K, h.End.K, h.Start.K};
+    FSeekPar = FBatchPar;
+    FSeekLine = h.Start.Line;
+    FSeekLineStart = h.Start.K - h.Start.Idx;
+}
+
+bool TWPTextFinder::NextFromBatch(PTParagraph par, int from, THit& hit, int& parLength) {
+    const bool continues = BatchContinues(par, from);
+    if (continues && FBatchNext == FBatchCount && FBatchParLength >= 0) {
+        // The scan that found the last hit went on to the paragraph's end.
+        parLength = FBatchParLength;
+        DropBatch();
+        return false;
+    }
+    if (!continues || FBatchNext == FBatchCount) {
+        const TCur c = continues ? FBatch[static_cast<std::size_t>(FBatchCount - 1)].End : Seek(par, from);
+        // A replace-all changes the paragraph after every hit: one at a time there.
+        const int max = Replacing ? 1 : kBatch;
+        const int count = ScanForward(c, FFirstScan, FBatch.data(), max, parLength);
+        if (count == 0) {
+            DropBatch();
+            return false;
+        }
+        FBatchPar = par;
+        FBatchWhole = WholeWord;
+        FBatchCount = count;
+        FBatchNext = 0;
+        FBatchParLength = count < max ? parLength : -1;
+        parLength = -1;
+    }
+    PopBatch(hit);
     return true;
 }
 
@@ -609,7 +675,7 @@ void TWPTextFinder::ToStart() {
 
 void TWPTextFinder::Seat(PTParagraph par, int parStart, int offset, int index) {
     FSeekPar = nullptr;
-    FAhead.Active = false;
+    DropBatch();
     CurrentPar = par;
     FParIndex = index;
     ParStart = parStart;
@@ -650,26 +716,14 @@ void TWPTextFinder::FindForward(const std::string& text) {
     if (!FHasWildcard && FFirst.empty()) return;
     THit h;
     int parLength = -1;
-    if (!FAhead.Active && CurrentPar) {
-        FAhead = TAhead{};
-        FAhead.Par = CurrentPar->Next;
-        FAhead.Credit = kAheadChains;
-        FAhead.Active = true;
-    }
     while (CurrentPar) {
         if (SearchForwardIn(CurrentPar, Offset, h, parLength)) {
-            Offset = h.Start;
-            FFoundPosition = ParStart + h.Start;
-            FFoundLength = h.End - h.Start;
-            FHitAttrK = h.AttrK;
-            Found = true;
+            TakeHit(h);
             return;
         }
         ParStart += (parLength >= 0 ? parLength : paragraphLength(CurrentPar)) + 1;
         Offset = 0;
         CurrentPar = CurrentPar->Next;
-        ++FAhead.Credit;
-        AheadStep();
         ++FParIndex;
     }
 }
@@ -683,11 +737,7 @@ void TWPTextFinder::FindBackward(const std::string& text) {
     THit h;
     for (;;) {
         if (SearchBackwardIn(CurrentPar, limit, h)) {
-            Offset = h.Start;
-            FFoundPosition = ParStart + h.Start;
-            FFoundLength = h.End - h.Start;
-            FHitAttrK = h.AttrK;
-            Found = true;
+            TakeHit(h);
             return;
         }
         if (CurrentPar == FirstPar || !CurrentPar->Prev) {
@@ -702,6 +752,14 @@ void TWPTextFinder::FindBackward(const std::string& text) {
     }
 }
 
+void TWPTextFinder::TakeHit(const THit& h) {
+    Offset = h.Start;
+    FFoundPosition = ParStart + h.Start;
+    FFoundLength = h.End - h.Start;
+    FHitAttrK = h.AttrK;
+    Found = true;
+}
+
 bool TWPTextFinder::Next(const std::string& text) {
     if (CurrentPar) {
         // Just past the hit: still in the hit's paragraph, so no walk from the start.
@@ -709,6 +767,15 @@ bool TWPTextFinder::Next(const std::string& text) {
         Found = false;
         FFoundPosition = ParStart + Offset;
         FFoundLength = 0;
+        // The next hit of the paragraph is known already when the same text is searched
+        // with the same options (FindForward would answer it; this finder does not replace it).
+        if (FExactClass && FBatchNext < FBatchCount && !AttrOptions && BatchContinues(CurrentPar, Offset) &&
+            FPreparedCase == CaseSensitive && FPreparedWildcard == Wildcard && sameText(text, FText)) {
+            THit h;
+            PopBatch(h);
+            TakeHit(h);
+            return true;
+        }
     } else {
         SetPosition(ParStart + Offset + FFoundLength);
     }
@@ -780,7 +847,7 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
     if (HitIsProtected(line, idx)) return false;
     // The records of the paragraph change.
     FSeekPar = nullptr;
-    FAhead.Active = false;
+    DropBatch();
     const TAttr attr = HitAttr();
     if (!Replacing) Document->NewUndoGroup();
     // Within one replace-all a paragraph is recorded once: later records of the same group

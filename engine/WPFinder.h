@@ -112,6 +112,9 @@ private:
         int Idx = 0;
         int K = 0;                      // offset in the paragraph
     };
+    struct TSpan {
+        TCur Start, End;
+    };
     struct THit {
         int Start = 0;
         int End = 0;
@@ -127,6 +130,13 @@ private:
         unsigned char FirstFold = 0, LastFold = 0;
         unsigned char Variants[2] = {0, 0};
         unsigned char LastVariants[2] = {0, 0};     // the bytes the last character can be (with Skip)
+        // Three characters of the part (first, middle, last; with Skip) tested on sixteen
+        // windows at once: a byte x can be the character at ProbeAt[k] when
+        // (x | ProbeOr[k]) == ProbeWant[k], as folding only ever joins bytes that differ in
+        // the 0x20 bit.
+        int ProbeAt[3] = {0, 0, 0};
+        unsigned char ProbeOr[3] = {0, 0, 0};
+        unsigned char ProbeWant[3] = {0, 0, 0};
         int VariantCount = 0;
         std::array<bool, 256> First{};
     };
@@ -137,7 +147,13 @@ private:
     bool MeetsOptions(const TAttr& pattern, const TAttr* attr) const;
     bool MatchAt(TCur c, std::string_view part, TCur& end);
     bool FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start, TCur& end);
+    int ScanForward(TCur c, const TPartScan& scan, TSpan* out, int max, int& parLength);
     bool ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur& end, int& parLength);
+    bool NextFromBatch(PTParagraph par, int from, THit& hit, int& parLength);
+    bool BatchContinues(PTParagraph par, int from) const;
+    void PopBatch(THit& hit);
+    void TakeHit(const THit& h);
+    void DropBatch() { FBatchPar = nullptr; }
     TCur Seek(PTParagraph par, int k) const;
     bool FindPartBackward(PTParagraph par, int limit, const std::string& part, const TPartScan& scan, TCur& start,
                           TCur& end);
@@ -154,22 +170,18 @@ private:
     PTLine FSeekLine = nullptr;
     int FSeekLineStart = 0;
 
-    // Reading ahead: the records of the paragraphs after the current one are asked for from
-    // memory while the search scans. A linked chain can only be followed one fetch at a
-    // time, so the line chains of several paragraphs are followed side by side and their
-    // fetches overlap. At most kAheadChains paragraphs are taken beyond the one the search is
-    // in. Like the hit, it holds only while the text is unchanged: seating the finder or
-    // replacing drops it.
-    static constexpr int kAheadChains = 8;
-    struct TAhead {
-        std::array<PTLine, kAheadChains> Line{};   // the next record of each chain to ask for
-        PTParagraph Par = nullptr;                 // the next paragraph to take into a free chain
-        int Slot = 0;
-        int Credit = 0;                            // paragraphs it may take before the search enters one
-        bool Active = false;
-    };
-    void AheadStep();
-    TAhead FAhead;
+    // The hits of a paragraph found in one scan, each searched from the end of the one
+    // before; Next answers them in turn while the search goes on from where the last one
+    // answered ended. Kept for the plain scan only, and like the hit valid only while the
+    // text is unchanged: seating the finder, replacing and a new search text drop it.
+    static constexpr int kBatch = 32;
+    std::array<TSpan, kBatch> FBatch{};
+    PTParagraph FBatchPar = nullptr;
+    int FBatchCount = 0;
+    int FBatchNext = 0;                 // the next hit to answer
+    int FBatchParLength = -1;           // the paragraph's length when the scan reached its end
+    bool FBatchWhole = false;
+
 
     PTParagraph FUndoPar = nullptr;     // recorded for undo in this replace-all
     bool FUndoIndexKnown = false;       // FParIndex is CurrentPar's index in the document
@@ -189,4 +201,5 @@ private:
     std::array<unsigned char, 256> FFold{};
     bool FVirtualMatch = false;         // a derived finder's CharMatches decides every compare
     bool FComparisonKnown = false;      // FVirtualMatch has been asked of OwnComparison
+    bool FExactClass = false;           // no derived class: Next may answer without FindForward
 };

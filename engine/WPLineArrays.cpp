@@ -5,6 +5,10 @@
 // the current chunk; chunks are mapped 2 MB aligned and advised for transparent huge
 // pages, so a fresh document faults once per 2 MB instead of once per 4 KB.
 //
+// Texts and attribute arrays are cut from chunks of their own: a line's attributes take
+// sixteen times the room of its text, and a walk over the text alone (a search, a plain
+// save) then reads memory in the order the lines were made instead of hopping over them.
+//
 // Each array is preceded by a 16-byte header naming its class and the thread state that
 // cut it. Classes step by 16 bytes up to 256 and by sixteenths of a power of two above, so an
 // array wastes at most a sixteenth of its size; arrays past 64 KB come from malloc.
@@ -89,7 +93,12 @@ struct Slot {
     Slot* Next;
 };
 
+// The two families of arrays, each with its own chunks and lists.
+enum TKind : int { KindText = 0, KindAttrs = 1, KindCount = 2 };
+
 struct State {
+    explicit State(int kind) : Kind(kind) {}
+    const int Kind;
     std::array<Slot*, ClassCount> Free{};
     unsigned char* Cur = nullptr;     // the uncut rest of the current chunk
     unsigned char* End = nullptr;
@@ -107,14 +116,15 @@ struct State {
 
 // States are never freed: an array may outlive the thread that made it, and its header
 // names the state. The registry keeps them where a leak checker sees them.
-State& state() {
-    thread_local State* s = nullptr;
+State& state(int kind) {
+    thread_local std::array<State*, KindCount> states{};
+    State*& s = states[static_cast<std::size_t>(kind)];
     if (!s) {
         static auto* lock = new std::mutex();
-        static auto* states = new std::vector<State*>();
-        auto* made = new State();
+        static auto* registry = new std::vector<State*>();
+        auto* made = new State(kind);
         std::lock_guard<std::mutex> guard(*lock);
-        states->push_back(made);
+        registry->push_back(made);
         s = made;
     }
     return *s;
@@ -195,7 +205,7 @@ Slot* cut(State& s, std::size_t size) {
     return slot;
 }
 
-void* take(std::size_t bytes) {
+void* take(std::size_t bytes, int kind) {
     const std::size_t total = bytes + HeaderSize;
     unsigned char* p;
     if (total > MaxPooled) {
@@ -206,7 +216,7 @@ void* take(std::size_t bytes) {
     }
     const std::size_t c = classOf(total);
     const std::size_t size = classSize(c);
-    State& s = state();
+    State& s = state(kind);
     Slot* slot = s.Free[c];
     if (slot) {
         unpoison(slot, sizeof(Slot));
@@ -235,7 +245,7 @@ void give(void* array) noexcept {
         std::free(h);
         return;
     }
-    State& s = state();
+    State& s = state(h->Owner->Kind);
     const std::size_t c = h->Class;
     if (h->Owner == &s) {
         if (--s.Live == 0 && restartIfEmpty(s)) return;
@@ -267,7 +277,7 @@ void give(void* array) noexcept {
 template <class T>
 T* takeArray(int count, bool zero) {
     const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(count < 0 ? 0 : count);
-    void* p = take(bytes);
+    void* p = take(bytes, std::is_same_v<T, TAttr> ? KindAttrs : KindText);
     if (zero) {
         std::memset(p, 0, bytes);
     } else {
@@ -299,19 +309,26 @@ std::size_t LineArrayFootprint(const void* array) {
 }
 
 bool ReleaseLineArrayMemory() {
-    State& s = state();
-    if (s.Live != 0 || s.Received || s.Lent.load(std::memory_order_relaxed) || s.Chunks.empty()) return false;
-    for (auto& [base, size] : s.Chunks) {
-        unpoison(base, size);   // the addresses may be mapped again by anyone
-        ::munmap(base, size);
+    State* states[KindCount] = {&state(KindText), &state(KindAttrs)};
+    bool any = false;
+    for (State* s : states) {
+        if (s->Live != 0 || s->Received || s->Lent.load(std::memory_order_relaxed)) return false;
+        any = any || !s->Chunks.empty();
     }
-    s.Chunks.clear();
-    s.NextChunk = 0;
-    s.Free.fill(nullptr);
-    s.Cur = s.End = nullptr;
+    if (!any) return false;
+    for (State* s : states) {
+        for (auto& [base, size] : s->Chunks) {
+            unpoison(base, size);   // the addresses may be mapped again by anyone
+            ::munmap(base, size);
+        }
+        s->Chunks.clear();
+        s->NextChunk = 0;
+        s->Free.fill(nullptr);
+        s->Cur = s->End = nullptr;
 #ifdef WP_ASAN
-    s.Waiting = 0;
-    s.Oldest = 0;
+        s->Waiting = 0;
+        s->Oldest = 0;
 #endif
+    }
     return true;
 }

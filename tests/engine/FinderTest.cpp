@@ -246,7 +246,16 @@ TEST_F(Finder, EveryHitWhereverItLiesInItsRecords) {
         std::uint8_t Case;
         std::vector<int> Expected;   // positions; every hit is as long as the text
     };
+    // Seventy hits in one paragraph of records of 70 characters, some hits across their ends.
+    std::string many;
+    std::vector<int> manyAt;
+    for (int k = 0; k < 70; ++k) {
+        manyAt.push_back(7 * k);
+        many += "needle ";
+        if (k % 10 == 9) many.insert(many.size() - 4, "|");
+    }
     const Case cases[] = {
+        {"more hits in a paragraph than one scan hands out", many, "needle", false, 0, manyAt},
         {"across a soft line end", x30 + "nee|dle" + x30, "needle", false, 0, {30}},
         {"first byte at a record's last character", x30 + "n|eedle" + x30, "needle", false, 0, {30}},
         {"last byte at a record's first character", x30 + "needl|e" + x30, "needle", false, 0, {30}},
@@ -317,8 +326,11 @@ TEST_F(Finder, RecordScansAgreeWithComparingEachCharacter) {
         }
         ref.WholeWord = F.WholeWord;
         ref.CaseSensitive = F.CaseSensitive;
-        for (int step = 0; step < 12; ++step) {
-            const bool forward = rnd(3) != 0;
+        // Long runs of Next go past the hits one scan hands out at a time; a changed option
+        // in between must not answer from the hits found with the old one.
+        for (int step = 0; step < 45; ++step) {
+            if (rnd(16) == 0) ref.WholeWord = F.WholeWord = !F.WholeWord;
+            const bool forward = rnd(6) != 0;
             const bool a = forward ? F.Next(search) : F.Prior(search);
             const bool b = forward ? ref.Next(search) : ref.Prior(search);
             ASSERT_EQ(a, b) << docText(*T) << " / " << search << " step " << step;

@@ -55,10 +55,17 @@ TEST(LineArrays, EverySizeIsAlignedWritableAndZeroedWhenAsked) {
 }
 
 TEST(LineArrays, ArraysMadeOneAfterAnotherLieSideBySide) {
-    // A line's text and attributes, made in a row, share the current chunk.
+    // The texts of lines made one after another lie side by side: their attribute arrays
+    // are cut from chunks of their own.
     std::thread([] {
         TLineText a = NewLineText(100);
+        TLineAttrs between = NewLineAttrs(100);
         TLineText b = NewLineText(100);
+        const auto attrs = reinterpret_cast<std::uintptr_t>(between.get());
+        TLineAttrs next = NewLineAttrs(100);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next.get()) - attrs, LineArrayFootprint(between.get()));
+        between.reset();
+        next.reset();
         const auto da = reinterpret_cast<std::uintptr_t>(a.get());
         const auto db = reinterpret_cast<std::uintptr_t>(b.get());
         EXPECT_EQ(db - da, LineArrayFootprint(a.get()));
