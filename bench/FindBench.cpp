@@ -116,11 +116,10 @@ const Corpus& corpus() {
     return c;
 }
 
-void BM_FinderFindAll(benchmark::State& state) {
-    auto text = corpus().Build();
-    TWPTextFinder f;
-    f.Document = text.get();
-    const std::string needle = "needle";   // held, as the find dialog holds its text
+// Every hit of "needle" in the finder's document, one Next at a time, in each iteration;
+// the text is held, as the find dialog holds its own.
+int findAllHits(benchmark::State& state, TWPTextFinder& f) {
+    const std::string needle = "needle";
     int n = 0;
     for (auto _ : state) {
         n = 0;
@@ -129,6 +128,14 @@ void BM_FinderFindAll(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
     state.counters["hits"] = n;
+    return n;
+}
+
+void BM_FinderFindAll(benchmark::State& state) {
+    auto text = corpus().Build();
+    TWPTextFinder f;
+    f.Document = text.get();
+    findAllHits(state, f);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_FinderFindAll)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -158,21 +165,12 @@ void BM_WalkLines(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-
 void BM_FinderFindAllWholeWord(benchmark::State& state) {
     auto text = corpus().Build();
     TWPTextFinder f;
     f.Document = text.get();
     f.WholeWord = true;
-    const std::string needle = "needle";   // held, as the find dialog holds its text
-    int n = 0;
-    for (auto _ : state) {
-        n = 0;
-        f.MoveTo(0);
-        while (f.Next(needle)) ++n;
-        benchmark::DoNotOptimize(n);
-    }
-    state.counters["hits"] = n;
+    findAllHits(state, f);
 }
 BENCHMARK(BM_FinderFindAllWholeWord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -334,15 +332,7 @@ void BM_FinderDenseHits(benchmark::State& state) {
     }
     TWPTextFinder f;
     f.Document = t.get();
-    const std::string needle = "needle";
-    int hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-        f.MoveTo(0);
-        while (f.Next(needle)) ++hits;
-        benchmark::DoNotOptimize(hits);
-    }
-    state.counters["hits"] = hits;
+    const int hits = findAllHits(state, f);
     state.counters["ns_per_hit"] = benchmark::Counter(static_cast<double>(hits) * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
