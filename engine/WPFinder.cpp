@@ -57,7 +57,6 @@ inline void prefetchLine(const TLine* l) {
     __builtin_prefetch(&l->Next);
 }
 
-
 template <class C>
 bool atEnd(const C& c) {
     return c.Idx >= c.Line->Length;
@@ -220,11 +219,6 @@ void TWPTextFinder::PrepareScan(const std::string& part, TPartScan& scan) {
     for (int j = 0; j < m; ++j) scan.Folded[j] = static_cast<char>(FFold[static_cast<unsigned char>(part[j])]);
     scan.FirstFold = FFold[p0];
     scan.LastFold = FFold[static_cast<unsigned char>(part[m - 1])];
-    // Folding joins at most two bytes (A-Z with a-z); with one, it stands twice.
-    int lastCount = 0;
-    for (int b = 0; b < 256 && lastCount < 2; ++b)
-        if (FFold[b] == scan.LastFold) scan.LastVariants[lastCount++] = static_cast<unsigned char>(b);
-    if (lastCount == 1) scan.LastVariants[1] = scan.LastVariants[0];
     const int probes[3] = {0, m / 2, m - 1};
     for (int k = 0; k < 3; ++k) {
         const auto f = static_cast<unsigned char>(scan.Folded[probes[k]]);

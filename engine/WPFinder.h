@@ -129,7 +129,6 @@ private:
         std::array<std::int32_t, 256> Shift{};
         unsigned char FirstFold = 0, LastFold = 0;
         unsigned char Variants[2] = {0, 0};
-        unsigned char LastVariants[2] = {0, 0};     // the bytes the last character can be (with Skip)
         // Three characters of the part (first, middle, last; with Skip) tested on sixteen
         // windows at once: a byte x can be the character at ProbeAt[k] when
         // (x | ProbeOr[k]) == ProbeWant[k], as folding only ever joins bytes that differ in
