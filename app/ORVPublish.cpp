@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "formats/WPHTMLUrl.h"
 #include "platform/core/Files.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/TextFile.h"
@@ -116,26 +117,7 @@ std::string SoundTagLine(const std::string& bareName, const TCipherSettings& cs)
 }
 
 std::string EmbedLine(const std::string& bareName) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string src;
-    for (char ch : bareName) {
-        const auto b = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '&': src += "&amp;"; break;
-        case '"': src += "&quot;"; break;
-        case '<': src += "&lt;"; break;
-        case '>': src += "&gt;"; break;
-        default:
-            if (b > 127) {
-                src += '%';
-                src += hex[b >> 4];
-                src += hex[b & 0xF];
-            } else {
-                src += ch;
-            }
-        }
-    }
-    return "<EMBED SRC=\"" + src + "\" HIDDEN=TRUE AUTOSTART=\"TRUE\" LOOP=\"TRUE\">";
+    return "<EMBED SRC=\"" + WPHTMLFileUrlValue(bareName) + "\" HIDDEN=TRUE AUTOSTART=\"TRUE\" LOOP=\"TRUE\">";
 }
 
 std::string TPagePostProcessor::toHTMLformat(const std::string& line) {

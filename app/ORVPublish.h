@@ -30,8 +30,8 @@ std::string convertSpace(const std::string& s);
 // The tag lines as they stand in the page: "<" + hex of the enciphered text + ">".
 std::string ColourTagLine(TColor c, const TCipherSettings& cs = CipherSettings());
 std::string SoundTagLine(const std::string& bareName, const TCipherSettings& cs = CipherSettings());
-// The embed line; the name is escaped for the quoted value and bytes above 127 are
-// percent-encoded, since the page declares no character set.
+// The embed line; the name is written as a file URL (formats/WPHTMLUrl), since the page
+// declares no character set.
 std::string EmbedLine(const std::string& bareName);
 
 // Rewrites the writer's lines one at a time. A memo's lines (inside a TEXTAREA) are kept

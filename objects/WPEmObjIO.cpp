@@ -6,6 +6,7 @@
 
 #include "engine/WPRWBase.h"
 #include "engine/WPRtfTxt.h"
+#include "formats/WPHTMLUrl.h"
 #include "formats/WPReadRTF.h"
 #include "formats/WPWrtHT.h"
 #include "objects/WPEmObj.h"
@@ -77,25 +78,6 @@ std::string includePictureField(const std::string& fileName) {
         i += len;
     }
     return "\r" + head + name + tail;
-}
-
-// An attribute value for a file name: the characters that end a value or a tag and control
-// bytes as references; bytes 128-255 (UTF-8 of the file system) stay as they are.
-std::string srcValue(std::string_view s) {
-    std::string out;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default:
-                if (c < 32 || c == 127) out += "&#" + num(c) + ";";
-                else out += ch;
-        }
-    }
-    return out;
 }
 
 // Rows of a device-dependent bitmap stored with bytesPerLine bytes each, repacked to the
@@ -316,7 +298,7 @@ void TWPOImage::ReadRTFPicture(TStream& Data, const TWPRTFPictureProps& Props) {
 void TWPOImage::WriteHTML(TStream& Stream, const std::string& ImagePath) {
     if (FileName.empty()) return;
     const std::int32_t ppi = Screen().PixelsPerInch;
-    std::string s = "<IMG SRC=\"" + srcValue(ImagePath + FileName) + "\" WIDTH=\"" + num(MulDiv(WidthTW, ppi, 1440)) +
+    std::string s = "<IMG SRC=\"" + WPHTMLFileUrlValue(ImagePath + FileName) + "\" WIDTH=\"" + num(MulDiv(WidthTW, ppi, 1440)) +
                     "\" HEIGHT=\"" + num(MulDiv(HeightTW, ppi, 1440)) + "\"";
     if (TextObj && !TextObj->Name.empty()) s += " ALT=\"" + WPHTMLAttrValue(TextObj->Name) + "\"";
     if (TextObj && TextObj->Anchor == 1) s += TextObj->RelX < 2880 ? " ALIGN=left" : " ALIGN=right";
@@ -328,7 +310,7 @@ bool TWPOImage::ReadHTMLTag(const std::string& Tag, TObject* Reader) {
     auto* reader = dynamic_cast<TWPCustomTextReader*>(Reader);
     if (!SameText(Tag, "IMG") || !reader) return false;
     if (const auto src = reader->GetAttribute("SRC")) {
-        FileName = AttrValueString(*src);
+        FileName = WPHTMLUrlFileName(AttrValueString(*src));
         StreamName = FileName;
     }
     // The record is the caller's TextObj, or the newest record of the reader's document

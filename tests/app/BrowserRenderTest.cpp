@@ -23,6 +23,7 @@
 #include "platform/core/Screen.h"
 #include "platform/testing/FakeServices.h"
 #include "platform/testing/TestSupport.h"
+#include "LocalHttpServer.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ bool onCI() {
     return ci && std::string(ci) == "true";
 }
 
-// Renders the page into png; "" on success, else what went wrong with the browser's output.
-std::string renderPage(const QString& exe, const std::string& page, const std::string& png,
+// Renders the page at url into png; "" on success, else what went wrong with the browser's output.
+std::string renderPage(const QString& exe, const QString& url, const std::string& png,
                        const std::string& profileDir) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -64,7 +65,7 @@ std::string renderPage(const QString& exe, const std::string& page, const std::s
         "--user-data-dir=" + QString::fromStdString(profileDir),
         QString("--window-size=%1,%2").arg(ShotWidth).arg(ShotHeight),
         "--screenshot=" + QString::fromStdString(png),
-        QUrl::fromLocalFile(QString::fromStdString(page)).toString()};
+        url};
     p.start(exe, args);
     if (!p.waitForStarted(10000)) return "the browser did not start";
     // A hung browser fails the test instead of holding up the run.
@@ -162,11 +163,15 @@ protected:
         EXPECT_TRUE(dialogs.AllAnswered());
     }
 
-    // Renders page into png, failing the test when the browser does not deliver.
+    // Renders the page file (or the page at a URL) into png, failing the test when the
+    // browser does not deliver.
     QImage Render(const std::string& page, const std::string& png) {
+        return RenderUrl(QUrl::fromLocalFile(QString::fromStdString(page)).toString(), png);
+    }
+    QImage RenderUrl(const QString& url, const std::string& png) {
         const std::string profile = app.file("profile-" + std::to_string(++FRuns));
         CreateDir(profile);
-        const std::string error = renderPage(Chromium, page, png, profile);
+        const std::string error = renderPage(Chromium, url, png, profile);
         EXPECT_EQ(error, "");
         QImage img(QString::fromStdString(png));
         EXPECT_FALSE(img.isNull()) << png;
@@ -297,4 +302,78 @@ TEST_F(BrowserRenderTest, APublishedPageShowsItsColourPicturesAndThaiTextAndNoTa
     EXPECT_FALSE(brokenShot == plainShot);
     EXPECT_GT(darkPixels(brokenShot, QRect(0, 0, ShotWidth, inked.top())), 50)
         << "the visible tag line was expected above the paragraph";
+}
+
+TEST_F(BrowserRenderTest, PicturesWhoseFileNamesAreNotPlainASCIIShowInThePublishedPage) {
+    // UTF-8 names from the file system: Thai, a Latin letter with an accent, and ASCII
+    // characters that mean something in a URL. Each picture has a colour of its own.
+    struct TCase {
+        std::string Name;
+        std::string Src;   // as the page must hold it
+        QColor Colour;
+        int Tolerance;     // a JPEG need not keep the exact colour
+        const char* Format;
+    };
+    const std::vector<TCase> cases = {
+        {"\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\x9E.bmp", "%E0%B8%A0%E0%B8%B2%E0%B8%9E.bmp", QColor(220, 20, 60), 4, "BMP"},
+        {"caf\xC3\xA9.jpg", "caf%C3%A9.jpg", QColor(0, 150, 0), 12, "JPG"},
+        {"50% off #1?.bmp", "50%25%20off%20%231%3F.bmp", QColor(30, 60, 210), 4, "BMP"},
+    };
+    constexpr int W = 64, H = 48;
+    CreateDir(app.file("source"));
+    Frm->ORVRichText->HandleNeeded();
+    for (const auto& c : cases) {
+        const std::string pic = app.file("source/" + c.Name);
+        writeSolid(pic, W, H, c.Colour, c.Format);
+        ASSERT_TRUE(Frm->InsertPictureFile(pic)) << c.Name;
+        Frm->ORVRichText->InputString(" ");
+    }
+    CreateDir(app.file("site"));
+    const std::string page = app.file("site/names.htm");
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    for (const auto& c : cases) ASSERT_TRUE(FileExists(app.file("site/" + c.Name))) << c.Name;
+
+    // The page declares no character set, so it must not depend on one: no raw bytes.
+    const std::string html = wptest::readFile(page);
+    for (const char ch : html) ASSERT_LT(static_cast<unsigned char>(ch), 128u) << "a raw byte in the page";
+    for (const auto& c : cases) ASSERT_NE(html.find("SRC=\"" + c.Src + "\""), std::string::npos) << c.Name;
+
+    // Every picture shows, each at its size and in document order, whether the page is
+    // opened as a file or served by a web server that names no character set either.
+    const auto expectPictures = [&](const QImage& shot, const std::string& how) {
+        ASSERT_EQ(shot.size(), QSize(ShotWidth, ShotHeight));
+        int right = -1;
+        for (const auto& c : cases) {
+            const TFound f = findColour(shot, c.Colour, c.Tolerance);
+            EXPECT_EQ(f.Box.size(), QSize(W, H)) << c.Name << " did not show, " << how;
+            EXPECT_EQ(f.Count, W * H) << c.Name << ", " << how;
+            if (f.Count > 0) {
+                EXPECT_GT(f.Box.left(), right) << c.Name << " out of document order, " << how;
+                right = f.Box.right();
+            }
+        }
+    };
+    CreateDir(WP_SCREENSHOT_DIR);
+    const std::string dir = std::string(WP_SCREENSHOT_DIR) + "/";
+    DeleteFile(dir + "browser-picture-names.png");
+    expectPictures(Render(page, dir + "browser-picture-names.png"), "as a file");
+
+    wptest::TLocalHttpServer server(app.file("site"));
+    ASSERT_NE(server.Port(), 0);
+    DeleteFile(dir + "browser-picture-names-http.png");
+    expectPictures(RenderUrl(QString::fromStdString(server.Url("names.htm")), dir + "browser-picture-names-http.png"),
+                   "served");
+
+    // The check sees pictures that do not load: the same page with the names as raw bytes
+    // is read in the server's default code page, and no picture is found.
+    std::string raw = html;
+    for (const auto& c : cases) raw.replace(raw.find("SRC=\"" + c.Src + "\""), c.Src.size() + 6, "SRC=\"" + c.Name + "\"");
+    wptest::writeFile(app.file("site/raw-names.htm"), raw);
+    const QImage rawShot =
+        RenderUrl(QString::fromStdString(server.Url("raw-names.htm")), dir + "browser-picture-names-raw.png");
+    for (const auto& c : cases) EXPECT_EQ(findColour(rawShot, c.Colour, c.Tolerance).Count, 0) << c.Name << " showed";
+    std::string asked;
+    for (const auto& r : server.Requests()) asked += r + " ";
+    EXPECT_NE(asked.find("/%E0%B8%A0%E0%B8%B2%E0%B8%9E.bmp"), std::string::npos) << asked;
 }

@@ -490,6 +490,35 @@ TEST_F(MainWindowTest, APagesPicturesAreFoundBesideItWhateverTheCurrentDirectory
     a->DblClick();
 }
 
+TEST_F(MainWindowTest, APublishedPageReopensWithPicturesWhoseNamesAreNotPlainASCII) {
+    // Thai, an accented Latin letter, and characters that mean something in a URL; each
+    // picture has a width of its own, so a mix-up shows.
+    const std::vector<std::string> names = {"\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\x9E.bmp", "caf\xC3\xA9.bmp",
+                                            "50% off #1?.bmp"};
+    CreateDir(app.file("source"));
+    Frm->ORVRichText->HandleNeeded();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        writeBmp(app.file("source/" + names[i]), 20 + 10 * static_cast<int>(i), 10);
+        ASSERT_TRUE(Frm->InsertPictureFile(app.file("source/" + names[i])));
+    }
+    CreateDir(app.file("site"));
+    const std::string page = app.file("site/p.htm");
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        auto* img = dynamic_cast<TWPOImage*>(Frm->ORVRichText->ObjectEnv().GetObjectByIndex(static_cast<int>(i)));
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->FileName, names[i]);
+        EXPECT_TRUE(img->DataLoaded);
+        ASSERT_NE(img->GetPicture(), nullptr);
+        EXPECT_EQ(img->GetPicture()->Width(), 20 + 10 * static_cast<int>(i));
+    }
+}
+
 TEST_F(MainWindowTest, TheWordMenuIsRebuiltAtEveryOpening) {
     Frm->Words().SaveWord("beta");
     Frm->Words().SaveWord("alpha");

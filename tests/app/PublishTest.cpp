@@ -101,7 +101,9 @@ TEST(Publish, TagLinesAreHexBetweenBracketsAndTheSoundAddsItsLines) {
                                             "\r\n<BODY BGCOLOR=#FF0000>\r\n"
                                             "<EMBED SRC=\"bell.wav\" HIDDEN=TRUE AUTOSTART=\"TRUE\" LOOP=\"TRUE\">");
     EXPECT_EQ(EmbedLine("a&\"<>\xE0\xB8\x81.wav"),
-              "<EMBED SRC=\"a&amp;&quot;&lt;&gt;%E0%B8%81.wav\" HIDDEN=TRUE AUTOSTART=\"TRUE\" LOOP=\"TRUE\">");
+              "<EMBED SRC=\"a&amp;%22%3C%3E%E0%B8%81.wav\" HIDDEN=TRUE AUTOSTART=\"TRUE\" LOOP=\"TRUE\">");
+    EXPECT_EQ(EmbedLine("my bell #2?%.wav"),
+              "<EMBED SRC=\"my%20bell%20%232%3F%25.wav\" HIDDEN=TRUE AUTOSTART=\"TRUE\" LOOP=\"TRUE\">");
 }
 
 TEST(Publish, MemoLinesPassUnchanged) {

@@ -380,8 +380,8 @@ TEST(PictureHTML, TheImageTag) {
         {"page anchor", "a.gif", "", 2, 5000, true, "<IMG SRC=\"a.gif\" WIDTH=\"96\" HEIGHT=\"48\">"},
         {"no record", "a.gif", "", 1, 0, false, "<IMG SRC=\"a.gif\" WIDTH=\"96\" HEIGHT=\"48\">"},
         {"escaped", "a\"b<&>.gif", "x\"<y>&", 0, 0, true,
-         "<IMG SRC=\"a&quot;b&lt;&amp;&gt;.gif\" WIDTH=\"96\" HEIGHT=\"48\" ALT=\"x&quot;&lt;y&gt;&amp;\">"},
-        {"UTF-8 name", "\xE0\xB8\x81.gif", "", 0, 0, true, "<IMG SRC=\"\xE0\xB8\x81.gif\" WIDTH=\"96\" HEIGHT=\"48\">"},
+         "<IMG SRC=\"a%22b%3C&amp;%3E.gif\" WIDTH=\"96\" HEIGHT=\"48\" ALT=\"x&quot;&lt;y&gt;&amp;\">"},
+        {"UTF-8 name", "\xE0\xB8\x81.gif", "", 0, 0, true, "<IMG SRC=\"%E0%B8%81.gif\" WIDTH=\"96\" HEIGHT=\"48\">"},
         {"no file", "", "cap", 1, 0, true, ""},
     };
     for (const Case& c : cases) {

@@ -283,3 +283,97 @@ TEST(PictureRoundTrip, ImageTagsThroughTheHTMLReaderAndWriter) {
     EXPECT_NE(out.AsString().find("<IMG SRC=\"pic&amp;1.gif\" WIDTH=\"48\" HEIGHT=\"24\" ALT=\"cap\">"), std::string::npos)
         << out.AsString();
 }
+
+namespace {
+
+std::unique_ptr<TWPRTFTextIo> loadHTML(const std::string& page) {
+    WPRegisterAllClasses();
+    auto doc = TWPRTFText::Create<TWPRTFTextIo>();
+    doc->TextLoadFormat = "HTML";
+    TMemoryStream in(page);
+    doc->LoadFromStream(in);
+    EXPECT_EQ(doc->IOResult, 0);
+    return doc;
+}
+
+std::string saveHTML(TWPRTFTextIo& doc) {
+    doc.TextSaveFormat = "HTML";
+    TMemoryStream out;
+    doc.SaveToStream(out);
+    EXPECT_EQ(doc.IOResult, 0);
+    return out.AsString();
+}
+
+}  // namespace
+
+TEST(PictureRoundTrip, FileNamesInImageTagsAreWrittenAsURLsAndReadBackAsNames) {
+    // The page declares no character set: what a URL cannot hold as it is goes out as %XX
+    // of the name's own (UTF-8) bytes, and a reopened page gives the same name.
+    struct Case {
+        const char* what;
+        std::string name, src;
+    };
+    const Case cases[] = {
+        {"plain ASCII", "pic_1-a.b~.gif", "pic_1-a.b~.gif"},
+        {"a path", "img/sub/a.gif", "img/sub/a.gif"},
+        {"blank", "my pic.gif", "my%20pic.gif"},
+        {"per cent", "100%.gif", "100%25.gif"},
+        {"per cent and digits", "a%41.gif", "a%2541.gif"},
+        {"hash", "a#b.gif", "a%23b.gif"},
+        {"question mark", "why?.gif", "why%3F.gif"},
+        {"Thai", "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\x9E.gif", "%E0%B8%A0%E0%B8%B2%E0%B8%9E.gif"},
+        {"Latin-1-looking UTF-8", "caf\xC3\xA9.gif", "caf%C3%A9.gif"},
+        {"tab", "a\tb.gif", "a%09b.gif"},
+        {"ampersand and quotes", "a&\"<>'.gif", "a&amp;%22%3C%3E'.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = loadHTML("<html><body><p>a<IMG SRC=\"x.gif\" WIDTH=48 HEIGHT=24>b</p></body></html>");
+        auto recs = records(*doc);
+        ASSERT_EQ(recs.size(), 1u);
+        imageOf(recs[0])->FileName = c.name;
+        const std::string page = saveHTML(*doc);
+        EXPECT_NE(page.find("<IMG SRC=\"" + c.src + "\" WIDTH=\"48\""), std::string::npos) << page;
+
+        auto again = loadHTML(page);
+        recs = records(*again);
+        ASSERT_EQ(recs.size(), 1u);
+        ASSERT_NE(imageOf(recs[0]), nullptr);
+        EXPECT_EQ(imageOf(recs[0])->FileName, c.name);
+        EXPECT_EQ(imageOf(recs[0])->StreamName, c.name);
+        EXPECT_EQ(saveHTML(*again), page);
+    }
+}
+
+TEST(PictureRoundTrip, SourcesOfOtherPagesNameTheirFiles) {
+    // Escapes in a local name are decoded; a URL with a scheme is kept as it is, and so
+    // are a "%" without two digits and "%00", which would cut the name short.
+    struct Case {
+        const char* what;
+        std::string src, name;
+        std::string written;   // SRC when the page is written again
+    };
+    const Case cases[] = {
+        {"escaped blank", "a%20b.gif", "a b.gif", "a%20b.gif"},
+        {"small hex digits", "%7e%c3%a9.gif", "~\xC3\xA9.gif", "~%C3%A9.gif"},
+        {"raw UTF-8 of an older page", "\xE0\xB8\x81.gif", "\xE0\xB8\x81.gif", "%E0%B8%81.gif"},
+        {"lone per cent", "50%.gif", "50%.gif", "50%25.gif"},
+        {"one digit at the end", "a.gif%4", "a.gif%4", "a.gif%254"},
+        {"not hex", "%zz.gif", "%zz.gif", "%25zz.gif"},
+        {"NUL", "a%00.gif", "a%00.gif", "a%2500.gif"},
+        {"drive letter", "C:\\My%20Pics\\a.gif", "C:\\My Pics\\a.gif", "C:\\My%20Pics\\a.gif"},
+        {"URL", "http://host/a%20b.gif?x=1#top", "http://host/a%20b.gif?x=1#top", "http://host/a%20b.gif?x=1#top"},
+        {"URL with a blank", "https://host/a b.gif", "https://host/a b.gif", "https://host/a%20b.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = loadHTML("<html><body><p>a<img src=\"" + c.src + "\" width=48 height=24>b</p></body></html>");
+        auto recs = records(*doc);
+        ASSERT_EQ(recs.size(), 1u);
+        ASSERT_NE(imageOf(recs[0]), nullptr);
+        EXPECT_EQ(imageOf(recs[0])->FileName, c.name);
+        EXPECT_EQ(imageOf(recs[0])->StreamName, c.name);
+        const std::string page = saveHTML(*doc);
+        EXPECT_NE(page.find("<IMG SRC=\"" + c.written + "\""), std::string::npos) << page;
+    }
+}
