@@ -412,6 +412,23 @@ void TMainORVFrm::ORVToolBarIconSelection(TObject*, std::uint8_t& Typ, const std
     Typ = 0;
 }
 
+namespace {
+
+template <class F>
+void ForEachImage(TWPCustomRtfEdit* edit, F&& f) {
+    for (int i = 0;; ++i) {
+        TWPObject* obj = edit->ObjectEnv().GetObjectByIndex(i);
+        if (!obj) break;
+        if (auto* img = dynamic_cast<TWPOImage*>(obj)) f(img);
+    }
+}
+
+void ReloadFrom(TWPOImage* img, const std::string& path) {
+    if (auto bmp = decodePictureFile(path)) img->SetPicture(&*bmp);
+}
+
+}  // namespace
+
 void TMainORVFrm::SaveComponent(const std::string& file) {
     ORVRichText->SetIOResult(0);
     ORVRichText->SaveToFile(file);
@@ -421,6 +438,10 @@ void TMainORVFrm::SaveComponent(const std::string& file) {
 bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& oldDir) {
     const std::string ext = getExtension(target);
     const std::string temp = joinPath(FAppPath, "QVTMP.HTM");
+    // Copying switches the pictures to names beside the new page; a publish that fails
+    // puts the names back, or the next one would look for them where they never went.
+    std::vector<std::pair<TWPOImage*, std::string>> names;
+    ForEachImage(ORVRichText, [&](TWPOImage* img) { names.emplace_back(img, img->FileName); });
     try {
         if (ext == "HTM" || ext == "HTML") {
             if (oldDir.empty() || oldDir == getPathname(target))
@@ -439,6 +460,7 @@ bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& o
         }
     } catch (const std::exception& e) {
         DeleteFile(temp);
+        for (const auto& [img, name] : names) img->FileName = name;
         ShowFileError(target, e.what());
         return false;
     }
@@ -590,23 +612,6 @@ void TMainORVFrm::TemplateMnuClick() {
 }
 
 // ---------------------------------------------------------------- pictures and sound
-
-namespace {
-
-template <class F>
-void ForEachImage(TWPCustomRtfEdit* edit, F&& f) {
-    for (int i = 0;; ++i) {
-        TWPObject* obj = edit->ObjectEnv().GetObjectByIndex(i);
-        if (!obj) break;
-        if (auto* img = dynamic_cast<TWPOImage*>(obj)) f(img);
-    }
-}
-
-void ReloadFrom(TWPOImage* img, const std::string& path) {
-    if (auto bmp = decodePictureFile(path)) img->SetPicture(&*bmp);
-}
-
-}  // namespace
 
 void TMainORVFrm::CopyAllImagesAndChangeProperties(const std::string& pageDir) {
     CopyAllImagesAndChangePropertiesSaveAs(FBaseDir, pageDir);

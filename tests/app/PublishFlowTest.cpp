@@ -1,0 +1,280 @@
+// A user's paths through the main window from a new page to a published one and back:
+// pictures, colour and sound beside the page, publishing again, moving, and failures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QMenu>
+#include <filesystem>
+
+#include "app/ClipImgFrm.h"
+#include "app/ClipLibrary.h"
+#include "app/MainORV.h"
+#include "app/ORVPublish.h"
+#include "app/TmpltDlg.h"
+#include "editor/WPEditorInit.h"
+#include "editor/WPRich.h"
+#include "engine/WPObjEnv.h"
+#include "objects/WPEmObj.h"
+#include "platform/core/Files.h"
+#include "platform/core/Picture.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Streams.h"
+#include "platform/testing/FakeServices.h"
+#include "platform/testing/TestSupport.h"
+
+namespace {
+
+void writeBmp(const std::string& path, int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(QString::fromStdString(path), "BMP"));
+}
+
+class PublishFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WPInitEditor();
+        Screen().PixelsPerInch = 96;
+        App = app.path() + "/";
+        CreateDir(App + "Cache");
+        Frm = std::make_unique<TMainORVFrm>(App);
+        Frm->ORVRichText->HandleNeeded();
+    }
+    void TearDown() override {
+        Frm.reset();
+        EXPECT_TRUE(dialogs.AllAnswered());
+    }
+    void Type(const std::string& s) { Frm->ORVRichText->InputString(s); }
+    TWPOImage* Picture(int i) const {
+        return dynamic_cast<TWPOImage*>(Frm->ORVRichText->ObjectEnv().GetObjectByIndex(i));
+    }
+    std::string Text() const {
+        std::string text;
+        Frm->ORVRichText->SelectAll();
+        Frm->ORVRichText->GetSelectedText(text);
+        return text;
+    }
+    // Opens the page and checks its first picture came back with the given width.
+    void ReopenAndExpectPicture(const std::string& page, int width) {
+        dialogs.AnswerOpen(std::vector<std::string>{page});
+        ASSERT_TRUE(Frm->ORVOpenFile());
+        TWPOImage* img = Picture(0);
+        ASSERT_NE(img, nullptr);
+        EXPECT_TRUE(img->DataLoaded) << page;
+        ASSERT_NE(img->GetPicture(), nullptr);
+        EXPECT_EQ(img->GetPicture()->Width(), width);
+    }
+
+    wptest::TempDir app;
+    wptest::TScriptedDialogs dialogs;
+    wptest::TRecordingSoundPlayer sounds;
+    std::string App;
+    std::unique_ptr<TMainORVFrm> Frm;
+};
+
+}  // namespace
+
+TEST_F(PublishFlowTest, APublishThatFailsKeepsThePicturesForTheNextOne) {
+    CreateDir(app.file("src"));
+    writeBmp(app.file("src/pic.bmp"), 40, 20);
+    Type("text ");
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("src/pic.bmp")));
+    // A folder that is not there: the publish fails and says so.
+    dialogs.AnswerSave(app.file("gone/p.htm"));
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(Frm->ORVSaveFile());
+    EXPECT_EQ(dialogs.Calls.back().Type, mtError);
+    EXPECT_FALSE(Frm->Saved());
+    // The next publish into a good folder carries the picture along.
+    CreateDir(app.file("site"));
+    dialogs.AnswerSave(app.file("site/p.htm"));
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_TRUE(FileExists(app.file("site/pic.bmp")));
+    ReopenAndExpectPicture(app.file("site/p.htm"), 40);
+}
+
+TEST_F(PublishFlowTest, APageIsChangedAndPublishedAgainOverItself) {
+    CreateDir(app.file("src"));
+    CreateDir(app.file("other"));
+    writeBmp(app.file("src/a.bmp"), 30, 10);
+    writeBmp(app.file("other/b.bmp"), 50, 10);
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("src/a.bmp")));
+    Type(" first");
+    CreateDir(app.file("site"));
+    const std::string page = app.file("site/p.htm");
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+
+    ReopenAndExpectPicture(page, 30);
+    EXPECT_TRUE(Frm->Saved());
+    Type(" second ");
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("other/b.bmp")));
+    dialogs.AnswerColor(TColor(0x00FF00));
+    Frm->BGColorClick();
+    const std::size_t asked = dialogs.Calls.size();
+    ASSERT_TRUE(Frm->ORVSaveFile());   // over the old page, asking nothing
+    EXPECT_EQ(dialogs.Calls.size(), asked);
+    EXPECT_TRUE(FileExists(app.file("site/b.bmp")));
+
+    Frm->NewClick();
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    EXPECT_NE(Text().find("second"), std::string::npos);
+    EXPECT_NE(Text().find("first"), std::string::npos);
+    EXPECT_EQ(Frm->ORVRichText->Color(), TColor(0x00FF00));
+    std::vector<int> widths;
+    for (int i = 0; Picture(i); ++i) {
+        EXPECT_TRUE(Picture(i)->DataLoaded);
+        widths.push_back(Picture(i)->GetPicture() ? Picture(i)->GetPicture()->Width() : 0);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{30, 50}));
+}
+
+TEST_F(PublishFlowTest, SaveAsIntoAFolderWithBlanksAndLettersBeyondASCIICarriesPicturesAndSound) {
+    CreateDir(app.file("src"));
+    writeBmp(app.file("src/my pic \xC3\xA9.bmp"), 44, 10);
+    wptest::writeFile(app.file("src/ring tone \xC3\xBC.wav"), "RIFF");
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("src/my pic \xC3\xA9.bmp")));
+    dialogs.AnswerOpen(std::vector<std::string>{app.file("src/ring tone \xC3\xBC.wav")});
+    Frm->SoundMnuClick();
+    CreateDir(app.file("first site"));
+    dialogs.AnswerSave(app.file("first site/p.htm"));
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    ReopenAndExpectPicture(app.file("first site/p.htm"), 44);
+
+    const std::string dir = app.file("new \xE0\xB8\xA0 site");
+    CreateDir(dir);
+    const std::string page = dir + "/page \xC3\xA4.htm";
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->SaveAsMnuClick());
+    EXPECT_TRUE(FileExists(dir + "/my pic \xC3\xA9.bmp"));
+    EXPECT_TRUE(FileExists(dir + "/ring tone \xC3\xBC.wav"));
+    // The old site goes away; the new one stands alone.
+    std::filesystem::remove_all(app.file("first site"));
+    std::filesystem::remove_all(app.file("src"));
+    Frm->NewClick();
+    ReopenAndExpectPicture(page, 44);
+    EXPECT_EQ(Frm->soundname(), dir + "/ring tone \xC3\xBC.wav");
+    EXPECT_TRUE(Frm->soundOnBtn->isChecked());
+}
+
+TEST_F(PublishFlowTest, APageWhosePicturesWereMovedKeepsNamingThemWhenPublishedAgain) {
+    CreateDir(app.file("site"));
+    writeBmp(app.file("site/a.bmp"), 36, 12);
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("site/a.bmp")));
+    Type(" words");
+    const std::string page = app.file("site/p.htm");
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    std::filesystem::rename(app.file("site/a.bmp"), app.file("a.bmp"));
+
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    ASSERT_NE(Picture(0), nullptr);
+    EXPECT_FALSE(Picture(0)->DataLoaded);
+    Type("more ");
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    // Put back, the picture shows again.
+    std::filesystem::rename(app.file("a.bmp"), app.file("site/a.bmp"));
+    ReopenAndExpectPicture(page, 36);
+    EXPECT_NE(Text().find("more"), std::string::npos);
+}
+
+TEST_F(PublishFlowTest, EachTemplateStartsAnUnnamedPage) {
+    const std::string tdir = App + "ORVTPlate";
+    CreateDir(tdir);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = "/Template" + std::to_string(n) + ".htm";
+        ASSERT_TRUE(CopyFile(std::string(WP_PROGRAM_RESOURCES) + "/ORVTPlate" + name, tdir + name, true));
+    }
+    TtemplateDlg templates(App);
+    Frm->SetForms(nullptr, nullptr, nullptr, &templates);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const std::string before = wptest::readFile(templates.TemplateFile(n));
+        QTimer::singleShot(0, &templates, [&] {
+            templates.ActiveTemplate(n);
+            templates.yesBtn->click();
+        });
+        if (!Frm->Saved()) dialogs.AnswerMessage(mrNo);
+        Frm->TemplateMnuClick();
+        EXPECT_FALSE(Text().empty());
+        EXPECT_EQ(Frm->CurrentFileName(), "");
+        EXPECT_EQ(Frm->StatusText("stFileName"), "Untitle");
+        Type("mine ");
+        const std::string page = app.file("t" + std::to_string(n) + ".htm");
+        dialogs.AnswerSave(page);
+        ASSERT_TRUE(Frm->ORVSaveFile());
+        EXPECT_EQ(wptest::readFile(templates.TemplateFile(n)), before);
+        const std::string out = wptest::readFile(page);
+        EXPECT_NE(out.find("mine"), std::string::npos);
+        EXPECT_EQ(out.rfind("<HTML>\r\n", 0), 0u);
+    }
+}
+
+TEST_F(PublishFlowTest, APictureFromTheClipLibraryLiesBesideThePublishedPage) {
+    {
+        TClipLibrary setup(App);
+        ASSERT_TRUE(setup.createNewCategory("Birds"));
+    }
+    writeBmp(App + "QVImage/Birds/owl.bmp", 33, 11);
+    TORVImgDlg clips(App, Frm->OpenImageDlg);
+    Frm->SetForms(nullptr, &clips, nullptr, nullptr);
+    QTimer::singleShot(0, &clips, [&] {
+        clips.clipSubjectList->setCurrentRow(0);
+        clips.imgListBox->setCurrentRow(0);
+        clips.yesBtn->click();
+    });
+    Frm->addORVImgClick();
+    ASSERT_NE(Picture(0), nullptr);
+    CreateDir(app.file("site"));
+    dialogs.AnswerSave(app.file("site/p.htm"));
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_TRUE(FileExists(app.file("site/owl.bmp")));
+    EXPECT_TRUE(FileExists(App + "QVImage/Birds/owl.bmp"));
+    ReopenAndExpectPicture(app.file("site/p.htm"), 33);
+}
+
+TEST_F(PublishFlowTest, TheSaveQuestionComesOnlyAfterAChange) {
+    CreateDir(app.file("site"));
+    writeBmp(app.file("site/a.bmp"), 36, 12);
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("site/a.bmp")));
+    dialogs.AnswerSave(app.file("site/p.htm"));
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    dialogs.AnswerOpen(std::vector<std::string>{app.file("site/p.htm")});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    Frm->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Frm->Saved());
+    const std::size_t n = dialogs.Calls.size();
+    Frm->NewClick();
+    dialogs.AnswerOpen(std::vector<std::string>{app.file("site/p.htm")});
+    Frm->OpenMnuClick();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.Calls.size(), n + 1);   // only the open dialog
+    EXPECT_TRUE(Frm->close());
+    EXPECT_EQ(dialogs.Calls.size(), n + 1);
+}
+
+TEST_F(PublishFlowTest, AWordSavedFromTheSelectionIsThereAfterARestart) {
+    Type("hello world");
+    Frm->ORVRichText->RtfText()->SetSelection(6, 5);
+    Frm->SaveWordClick();
+    ASSERT_EQ(Frm->Words().Count(), 1);
+    EXPECT_EQ(Frm->Words().Word(0), "world");
+    dialogs.AnswerMessage(mrNo);
+    Frm->show();
+    ASSERT_TRUE(Frm->close());
+    Frm = std::make_unique<TMainORVFrm>(App);
+    Frm->ORVRichText->HandleNeeded();
+    ASSERT_EQ(Frm->Words().Count(), 1);
+    EXPECT_EQ(Frm->Words().Word(0), "world");
+    Frm->WordPopupPopup();
+    Frm->SelectWord->actions()[0]->trigger();
+    EXPECT_EQ(Text().substr(0, 5), "world");
+}
