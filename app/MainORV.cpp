@@ -423,6 +423,9 @@ void ForEachImage(TWPCustomRtfEdit* edit, F&& f) {
     }
 }
 
+// A name from the root; any other name of a page is relative to the page's directory.
+bool IsRootedName(const std::string& n) { return !n.empty() && (n[0] == '/' || n[0] == '\\'); }
+
 void ReloadFrom(TWPOImage* img, const std::string& path) {
     if (auto bmp = decodePictureFile(path)) img->SetPicture(&*bmp);
 }
@@ -519,13 +522,12 @@ bool TMainORVFrm::LoadDocument(const std::string& file) {
 
 std::string TMainORVFrm::FindPictureFile(const std::string& sname, const std::string& storedFile) const {
     // Never the current directory: a relative name is found beside the page only.
-    const auto absolute = [](const std::string& n) { return !n.empty() && (n[0] == '/' || n[0] == '\\'); };
-    if (!sname.empty() && !absolute(sname) && !FBaseDir.empty()) {
+    if (!sname.empty() && !IsRootedName(sname) && !FBaseDir.empty()) {
         const std::string beside = joinPath(FBaseDir, sname);
         if (FileExists(beside)) return beside;
     }
-    if (absolute(storedFile) && FileExists(storedFile)) return storedFile;
-    if (absolute(sname) && FileExists(sname)) return sname;
+    if (IsRootedName(storedFile) && FileExists(storedFile)) return storedFile;
+    if (IsRootedName(sname) && FileExists(sname)) return sname;
     return "";
 }
 
@@ -621,9 +623,10 @@ void TMainORVFrm::CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldD
     ForEachImage(ORVRichText, [&](TWPOImage* img) {
         const std::string name = getFilename(img->FileName);
         if (name.empty() || !isSafeFileName(name)) return;
-        // A bare name lies in the document's own directory; without one it is not looked up.
+        // A bare or relative name ("img/a.gif" of a page made elsewhere) lies below the
+        // document's own directory, never the current one; without one it is not looked up.
         std::string source = img->FileName;
-        if (IsFilenameOnly(img->FileName)) {
+        if (!IsRootedName(img->FileName)) {
             if (oldDir.empty()) return;
             source = joinPath(oldDir, img->FileName);
         }

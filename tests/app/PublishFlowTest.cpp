@@ -278,3 +278,31 @@ TEST_F(PublishFlowTest, AWordSavedFromTheSelectionIsThereAfterARestart) {
     Frm->SelectWord->actions()[0]->trigger();
     EXPECT_EQ(Text().substr(0, 5), "world");
 }
+
+TEST_F(PublishFlowTest, APageThatNamesItsPicturesInASubfolderKeepsThemWhenPublished) {
+    // A page made elsewhere, its pictures in a folder of their own beside it.
+    CreateDir(app.file("site"));
+    CreateDir(app.file("site/img"));
+    writeBmp(app.file("site/img/a.bmp"), 26, 10);
+    const std::string page = app.file("site/p.htm");
+    wptest::writeFile(page, "<HTML><BODY><P>see <IMG SRC=\"img/a.bmp\"></P></BODY></HTML>");
+    struct {
+        const char* name;
+        bool saveAs;
+        const char* target;
+    } cases[] = {{"published again", false, "site/p.htm"}, {"saved as elsewhere", true, "other/q.htm"}};
+    CreateDir(app.file("other"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReopenAndExpectPicture(page, 26);
+        if (c.saveAs) {
+            dialogs.AnswerSave(app.file(c.target));
+            ASSERT_TRUE(Frm->SaveAsMnuClick());
+        } else {
+            ASSERT_TRUE(Frm->ORVSaveFile());
+        }
+        ReopenAndExpectPicture(app.file(c.target), 26);
+        // Written back as it was for the second case.
+        wptest::writeFile(page, "<HTML><BODY><P>see <IMG SRC=\"img/a.bmp\"></P></BODY></HTML>");
+    }
+}
