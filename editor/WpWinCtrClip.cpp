@@ -152,6 +152,15 @@ void TWPCustomRtfEdit::PasteFromClipboard() {
             t->EnsureLayoutTo(t->CursorPar);
             if (t->SaveForUNDO) t->SaveForUNDO(this);
             t->DeleteSelection();
+            // An anchor without an end (Delete leaves one at the cursor) would stay where
+            // the paste began, in a line the paste may cut or re-wrap: the next Shift move
+            // starts from the cursor instead.
+            if (t->SelStartPar && !t->SelEndPar) {
+                t->SelStartPar = nullptr;
+                t->SelStartLine = nullptr;
+                t->SelStartPos = 0;
+                t->SelAnchorSet = false;
+            }
             t->InsertUndoKind = wpuPaste;
             t->OnBeforePasteEvent = OnBeforePasteEvent;
             if (inCell) {

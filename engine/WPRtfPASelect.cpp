@@ -582,6 +582,12 @@ bool TWPRTFTextPaint::DeleteSelection() {
             }
         }
         const std::uint8_t between = cellsInside ? undoText : undoDeleted;
+        // Joining a row's cell away leaves the cell after it without its neighbour, and
+        // layout then takes its row flags: it is saved first so that undo, which puts it back
+        // last, finds its row whole again.
+        if (!cellsInside && isCell(ep) && (ep->Flags & parCellHasNext) && ep->Next &&
+            (ep->Next->Flags & parCellHasPrev))
+            SaveUndo(ep->Next, undoParAndText, wpuDeletion);
         SaveUndo(ep, between, wpuDeletion);
         for (PTParagraph p = ep->Prev; p && p != sp; p = p->Prev) SaveUndo(p, between, wpuDeletion);
         SaveUndo(sp, isCell(sp) ? undoParAndText : undoText, wpuDeletion);
