@@ -459,6 +459,14 @@ bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& o
             PublishPage(temp, target, processor);
             DeleteFile(temp);
         } else {
+            // Pictures are not copied beside other kinds of file: a name relative to the old
+            // directory becomes its full path, so the file still finds them from its new place.
+            if (!oldDir.empty() && oldDir != getPathname(target)) {
+                ForEachImage(ORVRichText, [&](TWPOImage* img) {
+                    if (!img->FileName.empty() && !IsRootedName(img->FileName))
+                        img->FileName = joinPath(oldDir, img->FileName);
+                });
+            }
             SaveComponent(target);
         }
     } catch (const std::exception& e) {

@@ -306,3 +306,24 @@ TEST_F(PublishFlowTest, APageThatNamesItsPicturesInASubfolderKeepsThemWhenPublis
         wptest::writeFile(page, "<HTML><BODY><P>see <IMG SRC=\"img/a.bmp\"></P></BODY></HTML>");
     }
 }
+
+TEST_F(PublishFlowTest, APageSavedAsRichTextInAnotherFolderStillFindsItsPictures) {
+    CreateDir(app.file("site"));
+    CreateDir(app.file("other"));
+    writeBmp(app.file("site/a.bmp"), 36, 12);
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("site/a.bmp")));
+    Type(" words");
+    dialogs.AnswerSave(app.file("site/p.htm"));
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    ReopenAndExpectPicture(app.file("site/p.htm"), 36);   // the picture now goes by its bare name
+
+    dialogs.AnswerSave(app.file("other/r.rtf"));
+    ASSERT_TRUE(Frm->SaveAsMnuClick());
+    EXPECT_FALSE(FileExists(app.file("other/a.bmp")));   // not copied beside a text file
+    ReopenAndExpectPicture(app.file("other/r.rtf"), 36);
+    // From there, published again as a page of its own.
+    dialogs.AnswerSave(app.file("other/q.htm"));
+    ASSERT_TRUE(Frm->SaveAsMnuClick());
+    EXPECT_TRUE(FileExists(app.file("other/a.bmp")));
+    ReopenAndExpectPicture(app.file("other/q.htm"), 36);
+}
