@@ -811,6 +811,7 @@ std::uint8_t TWPRtfReader::PopState() {
     else if (s.Dest != FDest) EndGroupAction(FDest);
 
     if (FBookmarkActive && FBookmarkIndex == 32000 && FDest == rdBookmarkStart && s.Dest != rdBookmarkStart) {
+        while (!FBookmarkName.empty() && FBookmarkName.back() == ' ') FBookmarkName.pop_back();
         int index = -1;
         for (std::size_t i = 0; i < Document->BookmarkNames.size(); ++i)
             if (SameText(Document->BookmarkNames[i], FBookmarkName)) {
@@ -1090,7 +1091,10 @@ std::uint8_t TWPRtfReader::ParseDestChar(int c) {
         return wprOK;
     }
     case rdBookmarkStart:
-        if (c > 32 && c <= 255) appendBounded(FBookmarkName, c, MaxNameLength);
+        // Blanks inside a name are part of it (pages name anchors "Part 2"); those before it
+        // are not, and those after it go when the name is complete.
+        if (c == 32 && FBookmarkName.empty()) return wprOK;
+        if (c >= 32 && c <= 255) appendBounded(FBookmarkName, c, MaxNameLength);
         return wprOK;
     case rdStyleSheet:
         if (c >= 32 && c <= 255) appendBounded(FStyle.Name, c, MaxNameLength);

@@ -227,6 +227,28 @@ TEST(RtfReaderBookmarks, MarkTheTextBetweenStartAndEnd) {
     EXPECT_FALSE(cs[8].A.Style & afsBookmark);
 }
 
+// A name is read as the writer wrote it, blanks inside it included; blanks around it and
+// control characters are not part of it.
+TEST(RtfReaderBookmarks, NamesKeepTheirInnerBlanks) {
+    const struct {
+        const char* rtf;
+        const char* name;
+    } cases[] = {
+        {"{\\*\\bkmkstart my section}", "my section"},
+        {"{\\*\\bkmkstart   two  blanks  }", "two  blanks"},
+        {"{\\*\\bkmkstart a\\tab b\\'a1}", "ab\xA1"},
+        {"{\\*\\bkmkstart _Toc1}", "_Toc1"},
+    };
+    for (const auto& c : cases) {
+        Loaded l(std::string("{\\rtf1 ") + c.rtf + "x{\\*\\bkmkend x}y}");
+        ASSERT_EQ(l.t->BookmarkNames, std::vector<std::string>{c.name}) << c.rtf;
+        const auto cs = l.all();
+        ASSERT_EQ(cs.size(), 2u) << c.rtf;
+        EXPECT_TRUE(cs[0].A.Style & afsBookmark) << c.rtf;
+        EXPECT_FALSE(cs[1].A.Style & afsBookmark) << c.rtf;
+    }
+}
+
 TEST(RtfReaderStyles, StyleSheetAndOutlineLevels) {
     Loaded l("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}{\\stylesheet{\\s0 Normal;}{\\s2\\li720\\f1\\b Heading 2;}}"
              "\\pard\\s2 h\\par\\pard\\s3 o\\par\\pard\\outlinelevel4 q}");
