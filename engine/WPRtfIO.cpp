@@ -390,6 +390,13 @@ void TWPRTFTextIo::ReadIntoEmptyText(TStream* stream, TWPCustomTextReader* reade
     reader->ParCounter = 0;
     reader->Inserting = 0;
 
+    // A paste or drop into an empty text reads into its one paragraph like a load, but is
+    // taken back like an insertion: the paragraph as it was, and every paragraph added.
+    // Without that, the records of the group before it would put their text into the read
+    // paragraphs.
+    const std::uint8_t kind = InsertUndoKind;
+    if (kind) SaveUndo(CursorPar, 1, kind);
+
     PTParagraph first = CursorPar;
     if (!dynamic_cast<TMemoryStream*>(stream) && stream->Size() <= WPMaxCopiedStream) {
         // The readers read byte by byte; keep that off the file.
@@ -412,6 +419,8 @@ void TWPRTFTextIo::ReadIntoEmptyText(TStream* stream, TWPCustomTextReader* reade
     bool doIt = true;
     if (OnBeforePasteEvent) OnBeforePasteEvent(Owner, doIt, CursorPar);
     if (!doIt) ClearReadTarget();
+    else if (kind)
+        for (PTParagraph p = FirstPar ? FirstPar->Next : nullptr; p; p = p->Next) SaveUndo(p, 8, kind);
 
     Header.TextWidthPx = MulDiv(Header.PageWidth() - Header.LeftMargin() - Header.RightMargin(), Header.XRes, 1440);
     Header.TextHeightPx = MulDiv(Header.PageHeight() - Header.TopMargin() - Header.BottomMargin(), Header.YRes, 1440);

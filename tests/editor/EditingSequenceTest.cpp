@@ -277,3 +277,44 @@ TEST_F(SequenceTest, AShiftMoveAfterAPasteSelectsFromTheCursor) {
     Key(Qt::Key_Delete);
     EXPECT_EQ(Text(), "hello AB|orld|second");
 }
+
+// Select all, delete and paste: the paste reads into the emptied text, and one undo must
+// give back the text from before the deletion, with its paragraph properties and without
+// any of the pasted paragraphs.
+TEST_F(SequenceTest, UndoOfAPasteIntoTheEmptiedTextGivesTheFormerTextBack) {
+    Show(320, 200);
+    const char* pastes[] = {
+        "{\\rtf1\\ansi\\qc\\fi200 y}",
+        "{\\rtf1\\ansi\\qr\\li400 one\\par two\\par three}",
+        "{\\rtf1\\ansi plain}",
+    };
+    for (const char* rtf : pastes) {
+        SCOPED_TRACE(rtf);
+        Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 some {\\b text}\\par more}");
+        T().FreeUndo();
+        Image();
+        const std::string before = State();
+        E().SelectAll();
+        Key(Qt::Key_Backspace);
+        ASSERT_EQ(Text(), "");
+        Clip.Content.Rtf = std::string(rtf);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_NE(Text(), "");
+        ExpectSound("paste");
+        E().Undo();
+        Image();
+        ExpectSound("undo");
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(T().LastUndoKind(), wpuNone);
+    }
+    // Into a text that was empty from the start the paste is one step of its own.
+    Load("");
+    T().FreeUndo();
+    const std::string empty = State();
+    Clip.Content.Rtf = std::string(pastes[1]);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "one|two|three");
+    EXPECT_EQ(T().LastUndoKind(), wpuPaste);
+    E().Undo();
+    EXPECT_EQ(State(), empty);
+}
