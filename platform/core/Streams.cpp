@@ -135,7 +135,10 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     while (done < count) {
         const ssize_t n = ::read(FHandle, p + done, static_cast<std::size_t>(count - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        // A failing device is not the end of the file: a short count would let a reader
+        // take a cut document for a whole one.
+        if (n < 0) throw EReadError("Cannot read file \"" + FName + "\". " + std::strerror(errno));
+        if (n == 0) break;
         done += n;
     }
     return done;

@@ -26,3 +26,11 @@ TEST(FileStream, CreateTruncatesAndReadBackGivesTheBytes) {
     EXPECT_EQ(std::string(buf, 3), "new");
     EXPECT_EQ(r.Read(buf, sizeof buf), 0);
 }
+
+TEST(FileStream, AReadErrorIsAnErrorNotTheEndOfTheFile) {
+    // A process's own memory file opens as a plain file and fails to read at offset 0 (an
+    // address never mapped) with an I/O error.
+    TFileStream f("/proc/self/mem", fmOpenRead);
+    char buf[16];
+    EXPECT_THROW(f.Read(buf, sizeof buf), EReadError);
+}
