@@ -16,6 +16,14 @@ namespace {
 
 bool isCell(PTParagraph p) { return p && (p->Flags & parTableCell) != 0; }
 
+// Whether b comes after a in their chain. Asked only of paragraphs that start at one height
+// (cells side by side), where the height cannot tell their order.
+bool follows(PTParagraph a, PTParagraph b) {
+    for (PTParagraph p = a ? a->Next : nullptr; p; p = p->Next)
+        if (p == b) return true;
+    return false;
+}
+
 // The line after l in text order, across paragraphs; par follows.
 PTLine nextLine(PTParagraph& par, PTLine l) {
     if (l->Next) return l->Next;
@@ -247,7 +255,9 @@ void TWPRTFTextPaint::SetSelectionMark(PTParagraph par, PTLine line, std::uint8_
                 const int pb = oldReversed ? SelStartPos : SelEndPos;
                 const bool whole = a == b && pa == 0 && pb >= lb->Length && !lb->Next && la;
                 if ((a != b || whole) && isCell(a) && isCell(b)) {
-                    if (SelectCellRange(a, b)) {
+                    // Cells side by side share their top, so the old direction may not be
+                    // their order in the text: a drag back into the cell before is tried too.
+                    if (SelectCellRange(a, b) || (a != b && SelectCellRange(b, a))) {
                         Repaint();
                         return;
                     }
@@ -266,7 +276,8 @@ void TWPRTFTextPaint::SetSelectionMark(PTParagraph par, PTLine line, std::uint8_
             if (SelEndLine == SelStartLine) SelReversed = SelEndPos < SelStartPos;
             else if (SelEndPar == SelStartPar) SelReversed = SelEndLine->Y < SelStartLine->Y;
             else if (yEnd < yStart) SelReversed = true;
-            else SelReversed = oldReversed && yEnd == yStart;
+            else if (yEnd == yStart) SelReversed = !follows(SelStartPar, SelEndPar);
+            else SelReversed = false;
 
             // The span of lines to visit, in text order.
             struct End {

@@ -173,11 +173,12 @@ protected:
 
 }  // namespace
 
-// Seeded so that a failure names its step and repeats exactly.
+// Seeded so that a failure names its step and repeats exactly. SEQ_SEED and SEQ_STEPS run
+// one other session; SEQ_DUMP lists its states when undo goes wrong.
 TEST_F(SequenceTest, MixedEditingStaysSoundAndUndoGivesEveryEarlierStateBack) {
     Show(320, 400);
-    std::vector<unsigned> seeds{1u, 2u, 3u, 4u, 5u, 6u};
-    int steps = 150;
+    std::vector<unsigned> seeds{1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u};
+    int steps = 200;
     if (const char* e = std::getenv("SEQ_SEED")) seeds = {unsigned(std::atoi(e))};
     if (const char* e = std::getenv("SEQ_STEPS")) steps = std::atoi(e);
     for (unsigned seed : seeds) {
@@ -210,7 +211,8 @@ TEST_F(SequenceTest, MixedEditingStaysSoundAndUndoGivesEveryEarlierStateBack) {
             while (found > 0 && states[found] != now) --found;
             if (states[found] != now) {
                 for (std::size_t k = 0; k < log.size(); ++k) std::cerr << k << ": " << log[k] << "\n";
-                for (std::size_t k = 0; k < states.size(); ++k) if (std::getenv("SEQ_DUMP")) std::cerr << "state " << k << "\n" << states[k];
+                if (std::getenv("SEQ_DUMP"))
+                    for (std::size_t k = 0; k < states.size(); ++k) std::cerr << "state " << k << "\n" << states[k];
             }
             ASSERT_EQ(states[found], now) << "undo " << undos << " gave a state the session never had";
             at = found;
@@ -317,4 +319,53 @@ TEST_F(SequenceTest, UndoOfAPasteIntoTheEmptiedTextGivesTheFormerTextBack) {
     EXPECT_EQ(T().LastUndoKind(), wpuPaste);
     E().Undo();
     EXPECT_EQ(State(), empty);
+}
+
+// Cells side by side start at one height: a selection taken back from a row's second cell
+// into its first must still know which end comes first, or deleting it empties the text
+// after the table.
+TEST_F(SequenceTest, ASelectionBackIntoTheCellBeforeDeletesOnlyWhatItCovers) {
+    Show(320, 300);
+    struct Case {
+        const char* how;
+        bool mouse;
+    };
+    for (const Case c : {Case{"drag", true}, Case{"Shift+Left", false}}) {
+        SCOPED_TRACE(c.how);
+        Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 before\\par "
+             "\\trowd\\cellx1500\\cellx3000\\intbl left cell\\cell right cell\\cell\\row "
+             "\\pard after the table\\par last}");
+        T().FreeUndo();
+        Image();
+        const std::string start = State();
+        PTParagraph left = T().FirstPar->Next;
+        PTParagraph right = left->Next;
+        ASSERT_TRUE((left->Flags & parTableCell) && (right->Flags & parCellHasPrev));
+        if (c.mouse) {
+            auto at = [&](PTParagraph p, int pos) {
+                PTLine l = p->FirstLine;
+                return QPoint(T().CharXOnScreen(p, l, pos), l->Y - T().VertScroll + l->Height / 2);
+            };
+            QTest::mousePress(Edit.get(), Qt::LeftButton, Qt::NoModifier, at(right, 3));
+            QTest::mouseMove(Edit.get(), at(left, 2));
+            QTest::mouseRelease(Edit.get(), Qt::LeftButton, Qt::NoModifier, at(left, 2));
+        } else {
+            T().CursorPar = right;
+            T().CursorLine = right->FirstLine;
+            T().CursorPos = 0;
+            Key(Qt::Key_Left, Qt::ShiftModifier);
+        }
+        ExpectSound(c.how);
+        Key(Qt::Key_Backspace);
+        Image();
+        ExpectSound("Backspace");
+        const std::string text = Text();
+        EXPECT_EQ(text.substr(0, 7), "before|");
+        const std::string tail = "|after the table|last";
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+        E().Undo();
+        Image();
+        EXPECT_EQ(State(), start);
+    }
 }
