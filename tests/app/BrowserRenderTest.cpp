@@ -23,6 +23,7 @@
 #include "platform/core/Screen.h"
 #include "platform/testing/FakeServices.h"
 #include "platform/testing/TestSupport.h"
+#include "MainWindowFixture.h"
 #include "LocalHttpServer.h"
 
 namespace {
@@ -140,7 +141,7 @@ void writeSolid(const std::string& path, int w, int h, const QColor& c, const ch
     ASSERT_TRUE(img.save(QString::fromStdString(path), format, 100));
 }
 
-class BrowserRenderTest : public ::testing::Test {
+class BrowserRenderTest : public wptest::TMainWindowFixture {
 protected:
     void SetUp() override {
         const auto exe = findChromium();
@@ -149,18 +150,7 @@ protected:
             GTEST_SKIP() << "chromium is not installed (scripts/setup installs it)";
         }
         Chromium = *exe;
-        WPInitEditor();
-        Screen().PixelsPerInch = 96;
-        App = app.path() + "/";
-        CreateDir(App + "Cache");
-        Frm = std::make_unique<TMainORVFrm>(App);
-    }
-    void TearDown() override {
-        if (Frm) {
-            Frm->setAttribute(Qt::WA_DeleteOnClose, false);
-            Frm.reset();
-        }
-        EXPECT_TRUE(dialogs.AllAnswered());
+        TMainWindowFixture::SetUp();
     }
 
     // Renders the page file (or the page at a URL) into png, failing the test when the
@@ -179,11 +169,6 @@ protected:
     }
 
     QString Chromium;
-    wptest::TempDir app;
-    wptest::TScriptedDialogs dialogs;
-    wptest::TRecordingSoundPlayer sounds;
-    std::string App;
-    std::unique_ptr<TMainORVFrm> Frm;
 
 private:
     int FRuns = 0;

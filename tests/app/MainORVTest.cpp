@@ -28,6 +28,7 @@
 #include "platform/qt/QtStatusBar.h"
 #include "platform/testing/FakeServices.h"
 #include "platform/testing/TestSupport.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
@@ -38,40 +39,11 @@ std::string readAll(const std::string& path) {
     return s;
 }
 
-// A 96 x 48 BMP, 24 bits.
-void writeBmp(const std::string& path, int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    ASSERT_TRUE(img.save(QString::fromStdString(path), "BMP"));
-}
+using wptest::writeBmp;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public wptest::TMainWindowFixture {
 protected:
-    void SetUp() override {
-        WPInitEditor();
-        Screen().PixelsPerInch = 96;
-        App = app.path() + "/";
-        CreateDir(App + "Cache");
-        Frm = std::make_unique<TMainORVFrm>(App);
-    }
-    void TearDown() override {
-        if (Frm) {
-            Frm->setAttribute(Qt::WA_DeleteOnClose, false);
-            Frm.reset();
-        }
-        EXPECT_TRUE(dialogs.AllAnswered());
-    }
-    void Type(const std::string& s) {
-        Frm->ORVRichText->HandleNeeded();
-        Frm->ORVRichText->InputString(s);
-    }
     std::string Status(const char* item) const { return Frm->StatusText(item); }
-
-    wptest::TempDir app;
-    wptest::TScriptedDialogs dialogs;
-    wptest::TRecordingSoundPlayer sounds;
-    std::string App;
-    std::unique_ptr<TMainORVFrm> Frm;
 };
 
 }  // namespace

@@ -26,30 +26,18 @@
 #include "platform/core/Streams.h"
 #include "platform/testing/FakeServices.h"
 #include "platform/testing/TestSupport.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
-void writeBmp(const std::string& path, int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    ASSERT_TRUE(img.save(QString::fromStdString(path), "BMP"));
-}
+using wptest::writeBmp;
 
-class PublishFlowTest : public ::testing::Test {
+class PublishFlowTest : public wptest::TMainWindowFixture {
 protected:
     void SetUp() override {
-        WPInitEditor();
-        Screen().PixelsPerInch = 96;
-        App = app.path() + "/";
-        CreateDir(App + "Cache");
-        Frm = std::make_unique<TMainORVFrm>(App);
+        TMainWindowFixture::SetUp();
         Frm->ORVRichText->HandleNeeded();
     }
-    void TearDown() override {
-        Frm.reset();
-        EXPECT_TRUE(dialogs.AllAnswered());
-    }
-    void Type(const std::string& s) { Frm->ORVRichText->InputString(s); }
     TWPOImage* Picture(int i) const {
         return dynamic_cast<TWPOImage*>(Frm->ORVRichText->ObjectEnv().GetObjectByIndex(i));
     }
@@ -70,11 +58,6 @@ protected:
         EXPECT_EQ(img->GetPicture()->Width(), width);
     }
 
-    wptest::TempDir app;
-    wptest::TScriptedDialogs dialogs;
-    wptest::TRecordingSoundPlayer sounds;
-    std::string App;
-    std::unique_ptr<TMainORVFrm> Frm;
 };
 
 }  // namespace
