@@ -145,7 +145,9 @@ void TWPRTFTextPaint::UpdatePageMetrics() {
         w = ScaleToLayout(2) + Header.TextWidthPx;
     }
     const std::int32_t s = LayoutInTwips ? ScaleToScreen(tw) : w;
-    if (w == WrapWidth && s == WrapWidthScreen) return;
+    // The twips width counts too: cells are placed by it, and the same pixel width stands for
+    // other twips at another resolution (the screen's after a print job at the printer's).
+    if (w == WrapWidth && tw == WrapWidthTw && s == WrapWidthScreen) return;
     WrapWidth = w;
     WrapWidthTw = tw;
     WrapWidthScreen = s;

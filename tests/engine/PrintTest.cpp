@@ -267,6 +267,42 @@ TEST_P(PrintSheets, TheTextIsAsBeforeAfterAJobAFailedStartAndAFailingHandler) {
     EXPECT_FALSE(Dev.CallsOf(TDrawKind::Text).empty());
 }
 
+TEST_P(PrintSheets, TableCellsWrapOnTheScreenAsBeforeTheJob) {
+    T->SetScreenResMode(GetParam());
+    // Rows of two half-width cells of a few words each, between two paragraphs.
+    std::vector<std::string> texts{"x"};
+    for (int i = 0; i < 6; ++i) texts.push_back("cell " + std::to_string(i) + " ab cd");
+    texts.push_back("y");
+    const std::vector<PTParagraph> p = Build(texts);
+    const int rowId = T->AddListRecord("", 16, 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        PTParagraph cell = p[1 + i];
+        cell->Flags |= parTableCell | (i % 2 == 0 ? parCellHasNext : parCellHasPrev);
+        T->MarkForReformat(cell);
+        TParObjectTable* c = T->GetParObjectTable(cell);
+        c->CellLeft = static_cast<std::uint8_t>(i % 2 * 127);
+        c->CellWidth = 127;
+        c->RowId = rowId;
+    }
+    T->ReformatAll();
+    auto lines = [&] {
+        std::vector<std::string> out;
+        for (PTParagraph par = T->FirstPar; par; par = par->Next)
+            for (PTLine l = par->FirstLine; l; l = l->Next) out.emplace_back(l->Str());
+        return out;
+    };
+    const std::vector<std::string> before = lines();
+    ASSERT_EQ(before.size(), 8u);   // one line a cell: the view holds them whole
+    const std::int32_t height = T->TextHeight;
+
+    E.Print();
+    ASSERT_EQ(Prn->Jobs.size(), 1u);
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(T->TextHeight, height);
+    T->ReformatAll();
+    EXPECT_EQ(lines(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, PrintSheets, ::testing::Values(rmNormal, rm1440),
                          [](const auto& info) { return info.param == rm1440 ? std::string("Twips") : std::string("Pixels"); });
 
