@@ -658,6 +658,8 @@ void TWPRTFTextInput::SetCursorToPosition(int absPos, int lineNo, int posInPar, 
         CursorLine = CursorLine->Next;
         CursorPos = 0;
     }
+    // Typing goes on with the text before the new place, not with the old place's attribute.
+    UpdateInsertPointAttr();
     if (OnCharAttrChanged) {
         OnCharAttrChanged(Owner);
         if (OnParAttrChanged) OnParAttrChanged(Owner);

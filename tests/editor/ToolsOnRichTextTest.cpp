@@ -1,0 +1,239 @@
+// The ruler, the toolbar and the paragraph and page dialogs on a shown rich-text editor, as a
+// user meets them: what they show follows the cursor, their changes reach the right
+// paragraphs, and undo takes them back with the tools showing the restored text.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "editor/WPEditorTools.h"
+#include "editor/WPToolBar.h"
+#include "editor/WpPagPrp.h"
+#include "editor/WpParPrp.h"
+#include "tests/editor/DialogFixture.h"
+#include "tests/editor/RichTextFixture.h"
+#include "tests/editor/RulerFixture.h"
+
+namespace {
+
+class ToolsOnRichTextTest : public rttest::RichTextTest {
+protected:
+    TComponentPtr<TWPRuler> Ruler{TComponent::Create<TWPRuler>(nullptr)};
+
+    void SetUp() override {
+        rttest::RichTextTest::SetUp();
+        Show(400, 160);
+        Edit->SetTextFromBuffer(
+            "{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\li1440\\fi360\\sb120 First paragraph\\par\\pard\\li720 Second\\par"
+            "\\pard Third\\par}");
+        Edit->SetCPAbsolute(0);
+        Changes = 0;
+        Ruler->SetUnits(wrInch);
+        Ruler->resize(600, 22);
+        Edit->SetWPRuler(Ruler.get());
+        Edit->UpdateEnvironment();
+    }
+    void TearDown() override {
+        Edit.reset();
+        Ruler.reset();
+        rttest::RichTextTest::TearDown();
+    }
+    PTParagraph Par(int i) { return T().ParagraphAt(i); }
+    void Drag(TIndentMarker& m, int dx) {
+        const QPoint start = m.mapToGlobal(QPoint(4, 2));
+        m.MouseDown(mbLeft, 0, 4, 2);
+        const QPoint local = m.mapFromGlobal(QPoint(start.x() + dx, start.y()));
+        m.MouseMove(ssLeft, local.x(), local.y());
+        m.MouseUp(mbLeft, 0, local.x(), local.y());
+    }
+    void ExpectRulerShows(PTParagraph p) {
+        EXPECT_EQ(Ruler->Marker(imLeftIndent).Value(), p->IndentLeft);
+        EXPECT_EQ(Ruler->Marker(imFirstIndent).Value(), p->IndentFirst);
+        EXPECT_EQ(Ruler->Marker(imRightIndent).Value(), p->IndentRight);
+    }
+};
+
+TEST_F(ToolsOnRichTextTest, RulerFollowsTheCursorAndUndo) {
+    ExpectRulerShows(Par(0));
+    Edit->SetCPAbsolute(18);   // into "Second"
+    ASSERT_EQ(T().CursorPar, Par(1));
+    ExpectRulerShows(Par(1));
+    Drag(Ruler->Marker(imLeftIndent), 48);
+    EXPECT_GT(Par(1)->IndentLeft, 720);
+    EXPECT_EQ(Par(0)->IndentLeft, 1440);
+    ExpectRulerShows(Par(1));
+    Edit->Undo();
+    EXPECT_EQ(Par(1)->IndentLeft, 720);
+    ExpectRulerShows(Par(1));
+}
+
+TEST_F(ToolsOnRichTextTest, ParagraphDialogOKIsTakenBackByUndo) {
+    dialogtest::ScriptedForms forms;
+    forms.Expect("Paragraph Format", [](QDialog& f) {
+        auto& form = static_cast<TWPParagraphProp&>(f);
+        form.LeftIndent->SetValue(360);
+        form.ALignment->setCurrentIndex(paralCenter);
+        form.SpacingBefore->SetValue(480);
+        form.ButOK->click();
+        return form.ModalResult();
+    });
+    TWPParagraphPropDlg dlg;
+    dlg.EditBox = Edit.get();
+    dlg.Execute();
+    EXPECT_EQ(Par(0)->IndentLeft, 360);
+    EXPECT_EQ(Par(0)->Align, paralCenter);
+    EXPECT_EQ(Par(0)->SpaceBefore, 480);
+    EXPECT_GE(Changes, 1);
+    // One OK, one undo step.
+    Edit->Undo();
+    EXPECT_EQ(Par(0)->SpaceBefore, 120);
+    EXPECT_EQ(Par(0)->IndentLeft, 1440);
+    EXPECT_EQ(Par(0)->Align, paralLeft);
+    ExpectRulerShows(Par(0));
+}
+
+TEST_F(ToolsOnRichTextTest, ZoomedRulerClickPutsTheStopUnderTheClick) {
+    for (int zoom : {50, 100, 200}) {
+        SCOPED_TRACE(zoom);
+        Edit->SetZooming(zoom);
+        Edit->SetCPAbsolute(18);
+        Edit->UpdateEnvironment();
+        ASSERT_EQ(Ruler->Scale(), T().ZoomedScreenPPI);
+        const int x = Ruler->CellAreaLeft + Ruler->XOffset() + T().ZoomedScreenPPI;   // one inch
+        Ruler->AddOrToggleTab(x);
+        ASSERT_NE(Par(1)->TabSet, 0u);
+        int i = 0;
+        while (!(Par(1)->TabSet & TabBit(i))) ++i;
+        EXPECT_NEAR(T().Header.TabPos[std::size_t(i)], 1440, 30);
+        TRecordingDevice dev;
+        rulertest::PaintOn(*Ruler, dev);
+        bool found = false;
+        for (const auto& s : rulertest::Segments(dev))
+            if (s.Width == 2 && s.From.X == x && s.To.X == x) found = true;
+        EXPECT_TRUE(found);
+        Ruler->AddOrToggleTab(x);
+        EXPECT_EQ(Par(1)->TabSet, 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ToolBarOnRichTextTest : public rttest::RichTextTest {
+protected:
+    TComponentPtr<TWPToolBar> Bar{TComponent::Create<TWPToolBar>(nullptr, nullptr)};
+    void SetUp() override {
+        rttest::RichTextTest::SetUp();
+        Bar->SetFontNames({"Arial", "DejaVu Serif"});
+        Bar->show();
+        Show(400, 160);
+        Edit->SetTextFromBuffer(
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 DejaVu Serif;}}\\f0\\fs20 plain \\b bold\\b0  \\f1\\fs28 big\\par"
+            "\\pard\\qc centred\\par}");
+        Edit->SetCPAbsolute(0);
+        Edit->SetWPToolBar(Bar.get());
+        Edit->UpdateEnvironment();
+        Changes = 0;
+    }
+    void TearDown() override {
+        Edit.reset();
+        Bar.reset();
+        rttest::RichTextTest::TearDown();
+    }
+    bool Down(int group, int num) { return Bar->IconButton(group, num)->isChecked(); }
+    void Click(int group, int num) { QTest::mouseClick(Bar->IconButton(group, num), Qt::LeftButton); }
+    std::string Size() { return Bar->FontSizeBox()->currentText().toStdString(); }
+    std::string Font() { return Bar->FontNameBox()->currentText().toStdString(); }
+};
+
+// The cursor placed by position (as Find, a drop and the file commands place it) takes the
+// attributes of the text before it: the toolbar shows them and typing uses them.
+TEST_F(ToolBarOnRichTextTest, StateFollowsTheCursorPlacedByPosition) {
+    struct Case {
+        int Pos;
+        bool Bold;
+        std::string Font, Size;
+        int AlignIcon;
+    };
+    const Case cases[] = {
+        {2, false, "Arial", "10", 1},
+        {8, true, "Arial", "10", 1},
+        {13, false, "DejaVu Serif", "14", 1},
+        {17, false, "DejaVu Serif", "14", 4},   // \pard keeps the characters' font
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pos);
+        Edit->SetCPAbsolute(c.Pos);
+        QApplication::processEvents();
+        EXPECT_EQ(Down(wpgStyles, 2), c.Bold);
+        EXPECT_EQ(Font(), c.Font);
+        EXPECT_EQ(Size(), c.Size);
+        EXPECT_TRUE(Down(wpgAlign, c.AlignIcon));
+        EXPECT_EQ(T().CurrentAttr.Size, std::stoi(c.Size));
+    }
+    Edit->SetCPAbsolute(2);
+    Edit->InputText("X");
+    EXPECT_EQ(Text().substr(0, 4), "plXa");
+    EXPECT_EQ(T().ParagraphAt(0)->FirstLine->Attrs[2].Size, 10);
+    EXPECT_EQ(T().Header.FontNames[T().ParagraphAt(0)->FirstLine->Attrs[2].FontIndex], "Arial");
+}
+
+TEST_F(ToolBarOnRichTextTest, AnOpenedFileStartsWithItsFirstCharactersAttributes) {
+    const std::string path = Path("in.rtf");
+    WriteFile(path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 DejaVu Serif;}}\\f0\\fs20 small \\f1\\fs28 big\\par}");
+    Dialogs.AnswerOpen(std::vector<std::string>{path});
+    Edit->ExecuteOpenDialog();
+    ASSERT_EQ(Text(), "small big|");
+    EXPECT_EQ(Size(), "10");
+    EXPECT_EQ(Font(), "Arial");
+    Edit->InputText("X");
+    EXPECT_EQ(T().ParagraphAt(0)->FirstLine->Attrs[0].Size, 10);
+}
+
+TEST_F(ToolBarOnRichTextTest, BoldOnASelectionAndUndo) {
+    T().SetSelection(0, 5);
+    Edit->UpdateEnvironment();
+    Click(wpgStyles, 2);
+    EXPECT_TRUE(T().ParagraphAt(0)->FirstLine->Attrs[0].Style & afsBold);
+    EXPECT_TRUE(Down(wpgStyles, 2));
+    Edit->Undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(T().ParagraphAt(0)->FirstLine->Attrs[0].Style & afsBold);
+    Edit->SetCPAbsolute(2);
+    EXPECT_FALSE(Down(wpgStyles, 2));
+    // alignment icon and undo
+    Click(wpgAlign, 4);
+    EXPECT_EQ(T().ParagraphAt(0)->Align, paralCenter);
+    Edit->Undo();
+    EXPECT_EQ(T().ParagraphAt(0)->Align, paralLeft);
+    Edit->SetCPAbsolute(2);
+    EXPECT_TRUE(Down(wpgAlign, 1));
+    // bullets and undo
+    Click(wpgNumbering, 1);
+    EXPECT_EQ(T().ParagraphAt(0)->Numbering >> 4, wp_bullet);
+    EXPECT_TRUE(Down(wpgNumbering, 1));
+    Edit->Undo();
+    EXPECT_EQ(T().ParagraphAt(0)->Numbering >> 4, wp_none);
+    Edit->SetCPAbsolute(2);
+    EXPECT_FALSE(Down(wpgNumbering, 1));
+}
+
+TEST_F(ToolBarOnRichTextTest, SizeAtTheCursorThenTyping) {
+    Edit->SetCPAbsolute(2);
+    auto* box = Bar->FontSizeBox();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "18");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    Edit->setFocus();
+    Edit->InputText("X");
+    EXPECT_EQ(Text().substr(0, 4), "plXa");
+    EXPECT_EQ(T().ParagraphAt(0)->FirstLine->Attrs[2].Size, 18);
+    EXPECT_EQ(T().ParagraphAt(0)->FirstLine->Attrs[3].Size, 10);
+    EXPECT_EQ(Size(), "18");
+    Edit->Undo();
+    EXPECT_EQ(Text().substr(0, 4), "plai");
+}
+
+}  // namespace
