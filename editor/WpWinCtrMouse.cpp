@@ -147,6 +147,9 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     if (t->FirstPar) t->FindLineAtYNear(par, line, x - t->HorzScroll, y + t->VertScroll);
 
     if (rec && par) {
+        // A press on an object ends the undo step before it, as a press in the text does:
+        // deleting or resizing the object is a step of its own.
+        t->NewUndoGroup();
         TWPObject* obj = rec->Obj;
         if (OnTextObjectMouseDown && obj) {
             obj->TextObj = rec;

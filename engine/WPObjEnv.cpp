@@ -108,7 +108,11 @@ void TWPObjectEnv::InsertObject(TPersistent* Graphic, const std::string& Name, c
             FieldSizing = false;
         }
         std::uint16_t number = 0;
+        // The insertion is a step of its own for undo: taking back what follows it (a
+        // deletion of the new object, say) must not take back the insertion too.
+        Text->NewUndoGroup();
         PTTextObj rec = Text->InsertObjectAtCursor(number, obj, obj->WidthTW, obj->HeightTW);
+        Text->NewUndoGroup();
         if (rec) {
             rec->Tag = Name.empty() ? obj->ObjTag : Tag;
             rec->Name = obj->Extra.substr(0, 60);

@@ -164,6 +164,7 @@ std::uint8_t TWPRTFTextInput::ProcessInputChars(std::string_view text) {
                 }
             }
             FinishRun(run);
+            DropSelectionOfRemovedObject();
         } catch (...) {
             // "Len>10000" in the middle of a run: what went in is measured and laid out.
             FinishRun(run);
@@ -325,6 +326,29 @@ bool TWPRTFTextInput::DeleteAtCursor(int count) {
     return any;
 }
 
+void TWPRTFTextInput::DropSelectionOfRemovedObject() {
+    if (SelectedObjectNr == 0) return;
+    const auto number = static_cast<std::uint16_t>(SelectedObjectNr);
+    const PTTextObj rec = FindTextObj(number);
+    if (rec && rec->Anchor != 0) return;
+    if (rec) {
+        for (PTParagraph p = FirstPar; p; p = p->Next)
+            for (PTLine l = p->FirstLine; l; l = l->Next) {
+                if (!l->Attrs) continue;
+                for (int k = 0; k < l->Length; ++k)
+                    if (l->Text[k] == WPObjectChar && (l->Attrs[k].Style & afsIsObject) && l->Attrs[k].Tag == number) return;
+            }
+    }
+    // Not through SelectTextObject: an object out of the text must not be redrawn.
+    SelectedObjectNr = 0;
+    SelectedObject = nullptr;
+    SelectedTextObj = nullptr;
+    if (rec && rec->Selected) {
+        rec->Selected = false;
+        if (OnTextObjectSelect) OnTextObjectSelect(Owner, rec, false);
+    }
+}
+
 // The selected object goes. True when the character is done (or the whole string is).
 bool TWPRTFTextInput::InputDeleteObject(TInputRun& run) {
     const auto number = static_cast<std::uint16_t>(SelectedObjectNr);
@@ -358,7 +382,10 @@ bool TWPRTFTextInput::InputDeleteObject(TInputRun& run) {
     if (CursorPar && findIn(CursorPar)) return false;
     for (PTParagraph p = FirstPar; p; p = p->Next)
         if (p != CursorPar && findIn(p)) return false;
-    // No placeholder in the text: only the record goes.
+    // No placeholder in the text: the character went while the object was selected, so
+    // nothing is selected any more. A record that undo can bring back stays, and the key
+    // deletes as if no object had been selected; any other record goes.
+    if (UndoReferencesTextObj(number)) return false;
     DeleteTextObj(number);
     run.Raise(wprcView);
     return true;
