@@ -2,7 +2,9 @@
 // user meets them: what they show follows the cursor, their changes reach the right
 // paragraphs, and undo takes them back with the tools showing the restored text.
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
+#include <QMenu>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -234,6 +236,102 @@ TEST_F(ToolBarOnRichTextTest, SizeAtTheCursorThenTyping) {
     EXPECT_EQ(Size(), "18");
     Edit->Undo();
     EXPECT_EQ(Text().substr(0, 4), "plai");
+}
+
+}  // namespace
+namespace {
+
+// In a table cell the ruler measures from the cell's edge: a drag changes that cell's
+// paragraph only and is taken back by undo, and a click adds a stop of the selected kind
+// measured from the cell's edge.
+TEST_F(ToolsOnRichTextTest, InATableCell) {
+    Edit->SetTextFromBuffer(
+        "{\\rtf1\\ansi\\f0 top\\par\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row\\pard end\\par}");
+    Edit->SetCPAbsolute(0);
+    QTest::keyClick(Edit.get(), Qt::Key_Down);
+    QTest::keyClick(Edit.get(), Qt::Key_End);
+    QTest::keyClick(Edit.get(), Qt::Key_Right);   // into "b"
+    const PTParagraph b = T().CursorPar;
+    ASSERT_EQ(b, Par(2));
+    ASSERT_TRUE(b->Flags & parTableCell);
+    int x = 0, w = 0;
+    T().CellRect(b, x, w);
+    EXPECT_EQ(Ruler->CellAreaLeft, x);
+    EXPECT_EQ(Ruler->CellAreaWidth, w);
+    TIndentMarker& left = Ruler->Marker(imLeftIndent);
+    EXPECT_EQ(left.x() + left.width() / 2, x + Ruler->XOffset());
+    EXPECT_TRUE(Ruler->Marker(imLeftBorder).isVisibleTo(Ruler.get()));
+
+    Drag(left, 48);
+    EXPECT_GT(b->IndentLeft, 0);
+    EXPECT_EQ(Par(1)->IndentLeft, 0);
+    ExpectRulerShows(b);
+    Edit->Undo();
+    EXPECT_EQ(b->IndentLeft, 0);
+    ExpectRulerShows(b);
+
+    Ruler->TabKindSelector().Click();   // right-aligned stops
+    Ruler->AddOrToggleTab(Ruler->CellAreaLeft + Ruler->XOffset() + 96);
+    ASSERT_NE(b->TabSet, 0u);
+    EXPECT_EQ(Par(1)->TabSet, 0u);
+    int i = 0;
+    while (!(b->TabSet & TabBit(i))) ++i;
+    EXPECT_EQ(T().Header.TabPos[std::size_t(i)], 1440);
+    EXPECT_EQ(T().Header.TabKind[std::size_t(i)], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Toolbar, ruler and editor together with the cursor in a bold word of a table cell: the
+// ruler's white band covers the cell only and the Bold button is down.
+TEST(ToolsScreenshotTest, ToolbarAndRulerOverACell) {
+    edtest::InitEditorOnce();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    TComponentPtr<TWPToolBar> bar(TComponent::Create<TWPToolBar>(nullptr, &window));
+    bar->SetFontNames({"Arial", "DejaVu Serif"});
+    TComponentPtr<TWPRuler> ruler(TComponent::Create<TWPRuler>(nullptr, &window));
+    ruler->setFixedHeight(22);
+    ruler->SetOptions(ruler->Options() | wrShowTabSelector);
+    TComponentPtr<TWPRichText> edit(TComponent::Create<TWPRichText>(nullptr, &window));
+    column->addWidget(bar.get());
+    column->addWidget(ruler.get());
+    column->addWidget(edit.get(), 1);
+    window.resize(900, 220);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    edit->SetTextFromBuffer(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Above the table\\par\\trowd\\cellx2880\\cellx5760\\intbl left\\cell"
+        "\\li360 \\b right\\b0\\cell\\row\\pard Below\\par}");
+    edit->SetWPToolBar(bar.get());
+    edit->SetWPRuler(ruler.get());
+    edit->setFocus();
+    edit->SetCPAbsolute(0);
+    QTest::keyClick(edit.get(), Qt::Key_Down);
+    QTest::keyClick(edit.get(), Qt::Key_End);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(edit.get(), Qt::Key_Right);   // "ri|ght"
+    edit->UpdateEnvironment();
+    QApplication::processEvents();
+    edit->PaintPending();
+    ASSERT_TRUE(edit->RtfText()->CursorPar->Flags & parTableCell);
+    EXPECT_TRUE(bar->IconButton(wpgStyles, 2)->isChecked());
+    const QImage shot = window.grab().toImage();
+    QDir().mkpath(WP_SCREENSHOT_DIR);
+    ASSERT_TRUE(shot.save(QString(WP_SCREENSHOT_DIR) + "/tools-over-cell.png"));
+    const int y = ruler->mapTo(&window, QPoint(0, 6)).y();
+    const int cellLeft = ruler->mapTo(&window, QPoint(ruler->CellAreaLeft + ruler->XOffset(), 0)).x();
+    EXPECT_EQ(shot.pixel(cellLeft + 10, y), rulertest::Rgb(clWindow));
+    EXPECT_EQ(shot.pixel(cellLeft - 10, y), rulertest::Rgb(clBtnShadow));
+    // The left indent of the cell's paragraph, a quarter inch into the cell.
+    const TIndentMarker& m = ruler->Marker(imLeftIndent);
+    EXPECT_EQ(m.x() + m.width() / 2, ruler->CellAreaLeft + ruler->XOffset() + 24);
+    edit.reset();
+    ruler.reset();
+    bar.reset();
 }
 
 }  // namespace
