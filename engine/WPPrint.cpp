@@ -132,6 +132,15 @@ std::int32_t TWPPrinterEngine::PageStart(std::int32_t PageIndex, PTParagraph& pa
     return Text->FindPageStart(PageIndex + (doubled ? 1 : 0), par, line);
 }
 
+std::int32_t TWPPrinterEngine::PrintedPageCount() {
+    if (!Text) return 0;
+    const std::int32_t n = Text->PageCount();
+    // The text's count takes a forced break on the first paragraph for a page; no sheet
+    // prints for it (see PageStart).
+    if (n > 1 && Text->FirstPar && (Text->FirstPar->Flags & parPageBreak)) return n - 1;
+    return n;
+}
+
 void TWPPrinterEngine::PageLoop(const TPageRenderer& render, bool setFieldPage) {
     TPrinter& prn = Printer();
     bool printed = false;
@@ -426,7 +435,7 @@ bool TWPPrinterEngine::RenderPage(TCanvas* Canvas, const TRect& Rect, std::int32
     Canvas->RemoveClip();
     t.SetupMapMode(true);
     if (Flags & wprfGreyTinyText) t.MinTextHeight = t.ScaleToLayout(4);
-    t.FieldPageCount = t.PageCount();
+    t.FieldPageCount = PrintedPageCount();
     t.FieldPageNumber = PageIndex + 1;
     const bool result = RenderPageBody(PageIndex, false);
 
@@ -624,7 +633,7 @@ void TWPPrinterEngine::PrintPagesNormal(std::int32_t First, std::int32_t Last) {
     t.ReformatAll();
     pc.RemoveClip();
     t.HorzScroll = 0;
-    t.FieldPageCount = t.PageCount();
+    t.FieldPageCount = PrintedPageCount();
     PageLoop([this](std::int32_t index) { return RenderPageBody(index, true); }, true);
     restore.Run();
 }

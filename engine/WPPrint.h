@@ -106,6 +106,8 @@ private:
     using TPageRenderer = std::function<bool(std::int32_t PageIndex)>;
     void PageLoop(const TPageRenderer& render, bool setFieldPage);
     bool PageSelected(std::int64_t page) const;
+    // The number of pages a job prints at most: what the page fields count.
+    std::int32_t PrintedPageCount();
     // The body of one page at the current origin; shared by both jobs.
     bool RenderPageBody(std::int32_t PageIndex, bool normalJob);
     std::int32_t PaintHeaderText(std::int32_t PageIndex, std::int32_t margT);

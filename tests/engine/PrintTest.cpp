@@ -149,8 +149,16 @@ TEST_P(PrintSheets, LongPagesBreakWhereTheLayoutBreaks) {
 TEST_P(PrintSheets, AForcedBreakOnTheFirstParagraphPrintsTheFirstPageOnce) {
     T->SetScreenResMode(GetParam());
     Build({"^P1", "^P2"});
+    // Page fields count the pages printed, not the break before the first one.
+    std::vector<int> counts, numbers;
+    E.PrintHeader = [&](TObject*, TCanvas*, int, int, int, int, int, int) {
+        counts.push_back(T->FieldPageCount);
+        numbers.push_back(T->FieldPageNumber);
+    };
     E.Print();
     EXPECT_EQ(SheetPages(), (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_EQ(counts, (std::vector<int>{2, 2}));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
     ClearPrinter();
     E.PageRange = wprPageList;
     E.PageList = "2";
