@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <cctype>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +20,8 @@
 
 #include "engine/WPPrint.h"
 #include "formats/WPRegister.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/BitmapFile.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
@@ -221,3 +225,158 @@ TEST_F(PrintedPages, EveryWordOnceAndPagesBreakAsTheLayoutDoes) {
     }
 }
 
+
+namespace {
+
+std::string pictureGroup() {
+    TBitmap b(40, 20);
+    for (std::int32_t y = 0; y < 20; ++y)
+        for (std::int32_t x = 0; x < 40; ++x) b.SetPixel(x, y, pixelRGB(220, 0, 0));
+    b.SetPixelBits(24);
+    const std::vector<std::uint8_t> file = writeBitmapFile(b);
+    std::string hex;
+    for (std::size_t i = 14; i < file.size(); ++i) {
+        hex += "0123456789abcdef"[file[i] >> 4];
+        hex += "0123456789abcdef"[file[i] & 15];
+    }
+    // An inch wide, half an inch high.
+    return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw40\\pich20\\picwgoal1440\\pichgoal720\n" + hex + "}";
+}
+
+// A landscape sheet of its own size and margins, a header with the page fields and a footer,
+// paragraphs with a picture paragraph after every seventh.
+std::string sheetRtf(const std::string& page, int n, int pictures) {
+    std::string s = rtfHead(page) +
+                    "{\\header \\pard\\plain\\f0\\fs20 Page {\\field{\\*\\fldinst PAGE}} of "
+                    "{\\field{\\*\\fldinst NUMPAGES}}\\par}\n"
+                    "{\\footer \\pard\\plain\\f0\\fs20 Footer line\\par}\n";
+    const std::string picture = pictureGroup();
+    int shown = 0;
+    for (int i = 1; i <= n; ++i) {
+        s += "\\pard\\plain\\f0\\fs24 " + numbered('S', i) + " is a line of the sheet\\par\n";
+        if (i % 7 == 0 && shown < pictures) {
+            s += "\\pard\\plain\\f0\\fs24 " + picture + "\\par\n";
+            ++shown;
+        }
+    }
+    return s + "}";
+}
+
+struct TWordBox {
+    std::string word;
+    double x0, y0, x1, y1;
+};
+
+// Words of every page with their boxes in points (pdftotext -bbox), and the page sizes.
+std::vector<std::vector<TWordBox>> wordBoxes(const std::string& path, std::vector<std::pair<double, double>>& sizes) {
+    std::vector<std::vector<TWordBox>> pages;
+    const auto html = wptest::commandOutput("pdftotext -bbox '" + path + "' -");
+    if (!html) return pages;
+    const std::regex page("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">");
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    std::size_t at = 0;
+    const std::string& s = *html;
+    while (true) {
+        std::smatch m;
+        const auto from = s.cbegin() + static_cast<std::ptrdiff_t>(at);
+        if (!std::regex_search(from, s.cend(), m, page)) break;
+        sizes.emplace_back(std::stod(m[1]), std::stod(m[2]));
+        const std::size_t start = at + static_cast<std::size_t>(m.position(0) + m.length(0));
+        std::size_t end = s.find("</page>", start);
+        if (end == std::string::npos) end = s.size();
+        const std::string body = s.substr(start, end - start);
+        std::vector<TWordBox> words;
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator(); ++it)
+            words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        pages.push_back(words);
+        at = end;
+    }
+    return pages;
+}
+
+}  // namespace
+
+TEST_F(PrintedPages, SheetsMarginsHeaderFieldsAndPicturesInsideThePage) {
+    struct Case {
+        const char* name;
+        const char* page;          // RTF page keywords
+        QPageSize size;
+        QPageLayout::Orientation orientation;
+        double w, h;               // points
+        double left, right;        // margins, points
+    };
+    const Case cases[] = {
+        {"A4 landscape", "\\landscape\\paperw16838\\paperh11906\\margl2000\\margr700\\margt1800\\margb1300",
+         QPageSize(QPageSize::A4), QPageLayout::Landscape, 841.9, 595.3, 100, 35},
+        {"A5 narrow margins", "\\paperw8391\\paperh11906\\margl400\\margr400\\margt1200\\margb1200",
+         QPageSize(QPageSize::A5), QPageLayout::Portrait, 419.5, 595.3, 20, 20},
+    };
+    for (const Case& c : cases) {
+        for (TWPScreenResMode mode : {rm1440, rmNormal}) {
+            for (bool inMargins : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (mode == rm1440 ? " twips" : " pixels") +
+                             (inMargins ? " in margins" : " below margins"));
+                Load(sheetRtf(c.page, 120, 8), mode);
+                text->Header.PrintHeaderFooterInPageMargins = inMargins;
+                text->Header.MarginHeaderText = 400;
+                text->Header.MarginFooterText = 400;
+                engine.SetPrintHeaderFooter(wprOnAllPages);
+                text->ReformatAll();
+                const std::string path = UsePrinter("sheet.pdf", c.size, c.orientation);
+                engine.Print();
+                std::vector<std::pair<double, double>> sizes;
+                const auto pages = wordBoxes(path, sizes);
+                if (pages.empty()) GTEST_SKIP() << "pdftotext is not installed";
+                ASSERT_GE(pages.size(), 2u);
+                const int n = static_cast<int>(pages.size());
+                std::vector<std::string> all, expected;
+                for (int i = 1; i <= 120; ++i) expected.push_back(numbered('S', i));
+                for (int k = 0; k < n; ++k) {
+                    SCOPED_TRACE(k + 1);
+                    EXPECT_NEAR(sizes[k].first, c.w, 1.0);
+                    EXPECT_NEAR(sizes[k].second, c.h, 1.0);
+                    std::string line;
+                    for (const TWordBox& b : pages[k]) {
+                        // Nothing outside the sheet, and the body between its side margins.
+                        EXPECT_GE(b.x0, 0.0) << b.word;
+                        EXPECT_GE(b.y0, 0.0) << b.word;
+                        EXPECT_LE(b.x1, c.w) << b.word;
+                        EXPECT_LE(b.y1, c.h) << b.word;
+                        EXPECT_GE(b.x0, c.left - 1) << b.word;
+                        EXPECT_LE(b.x1, c.w - c.right + 1) << b.word;
+                        if (b.word.size() == 5 && b.word[0] == 'S' && std::isdigit(static_cast<unsigned char>(b.word[1])))
+                            all.push_back(b.word);
+                        line += b.word + " ";
+                    }
+                    const std::string head = "Page " + std::to_string(k + 1) + " of " + std::to_string(n) + " ";
+                    EXPECT_EQ(line.find(head), 0u) << line.substr(0, 60);
+                    EXPECT_NE(line.find("Footer line"), std::string::npos);
+                }
+                EXPECT_EQ(all, expected);
+
+                if (&c == &cases[0] && mode == rm1440 && inMargins) {
+                    QDir().mkpath(QStringLiteral(WP_SCREENSHOT_DIR));
+                    const std::string shot = std::string(WP_SCREENSHOT_DIR) + "/printed-landscape-page-1";
+                    EXPECT_TRUE(wptest::commandOutput("pdftoppm -f 1 -l 1 -r 72 -singlefile -png '" + path + "' '" +
+                                                      shot + "'"));
+                }
+                // The pictures are printed whole and once: the red of all sheets is eight
+                // pictures of an inch by half an inch.
+                const std::string png = dir.file("sheet");
+                ASSERT_TRUE(wptest::commandOutput("pdftoppm -r 72 -png '" + path + "' '" + png + "'"));
+                long red = 0;
+                for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+                    if (e.path().extension() != ".png") continue;
+                    QImage img(QString::fromStdString(e.path().string()));
+                    for (int y = 0; y < img.height(); ++y)
+                        for (int x = 0; x < img.width(); ++x) {
+                            const QRgb px = img.pixel(x, y);
+                            red += qRed(px) > 150 && qGreen(px) < 90 && qBlue(px) < 90;
+                        }
+                    std::filesystem::remove(e.path());
+                }
+                EXPECT_NEAR(static_cast<double>(red), 8 * 72 * 36, 8 * 72 * 36 * 0.1);
+            }
+        }
+    }
+}
