@@ -379,6 +379,61 @@ TEST_F(RichTextPrint, ASelectionRangeIsAskedForAndCancelPrintsNothing) {
     EXPECT_EQ(Dialogs.Calls.back().Kind, dkPrinterSetup);
 }
 
+TEST_F(RichTextPrint, TheEditorsZoomAndWindowWrapChangeNothingPrinted) {
+    // A long paragraph the window wraps into many lines, on both resolution modes, printed
+    // on a 96-ppi Letter sheet (54 lines of the recording device a page).
+    Prn->SetPage(96, 96, 816, 1056, 0, 0, 816, 1056);
+    std::string words;
+    for (int i = 0; i < 1500; ++i) words += "w" + std::to_string(1000 + i) + " ";
+    for (TWPScreenResMode mode : {rmNormal, rm1440}) {
+        SCOPED_TRACE(mode == rm1440 ? "twips" : "pixels");
+        Load("head|" + words + "|tail");
+        T().SetScreenResMode(mode);
+        E().ReformatAll();
+        auto printed = [&] {
+            Prn->Sheets.clear();
+            E().Print();
+            std::vector<std::string> out;
+            for (const auto& sheet : Prn->Sheets)
+                for (const TDrawCall& c : sheet)
+                    if (c.Kind == TDrawKind::Text)
+                        out.push_back(c.Text + "@" + std::to_string(c.Origin.X) + "," + std::to_string(c.Origin.Y) + "/" +
+                                      std::to_string(&sheet - &Prn->Sheets[0]));
+            return out;
+        };
+        auto screenLines = [&] {
+            std::vector<std::string> out;
+            for (PTParagraph p = T().FirstPar; p; p = p->Next)
+                for (PTLine l = p->FirstLine; l; l = l->Next) out.emplace_back(l->Str());
+            return out;
+        };
+        E().SetZooming(100);
+        const std::vector<std::string> lines100 = screenLines();
+        const std::vector<std::string> at100 = printed();
+        ASSERT_GE(Prn->Sheets.size(), 3u);
+        EXPECT_EQ(screenLines(), lines100);
+        // Every word printed once, in order.
+        std::string all;
+        for (const auto& sheet : Prn->Sheets)
+            for (const TDrawCall& c : sheet)
+                if (c.Kind == TDrawKind::Text) all += c.Text;
+        std::string expected = "head";
+        for (int i = 0; i < 1500; ++i) expected += "w" + std::to_string(1000 + i);
+        expected += "tail";
+        std::string joined;
+        for (char ch : all)
+            if (ch != ' ') joined += ch;
+        EXPECT_EQ(joined, expected);
+
+        E().SetZooming(250);
+        const std::vector<std::string> lines250 = screenLines();
+        EXPECT_EQ(printed(), at100);
+        EXPECT_EQ(screenLines(), lines250);
+        EXPECT_EQ(E().Zooming(), 250);
+        E().SetZooming(100);
+    }
+}
+
 // ---------------------------------------------------------------- the toolbar's commands
 
 TEST_F(RichTextTest, TheToolbarsFileFindAndPrintIconsRunTheComponentsCommands) {
