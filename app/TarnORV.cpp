@@ -12,6 +12,7 @@
 #include "platform/core/Files.h"
 #include "platform/qt/QtCanvasDevice.h"
 #include "platform/qt/QtJustOne.h"
+#include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtServices.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     TakeScreenFromQt();
     // Before any form: no question may be answered by the cancelling default.
     InstallQtServices();
+    // The system's printer, or a PDF in the documents folder when none is set up.
+    InstallQtPrinter(DefaultPrintPdfPath());
 
     const std::string appPath = ProgramDirectory();
     TMainORVFrm MainORVFrm(appPath);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -77,6 +78,8 @@ void TQtPrinter::DoBeginDoc() {
     FPrinter->setCopyCount(Copies());
     FCanvas->Font().SetPixelsPerInch(FPrinter->resolution());
     if (FPdf) {
+        // The print dialog may have chosen another file for this job.
+        if (const QString chosen = FPrinter->outputFileName(); !chosen.isEmpty()) FPdfPath = chosen.toStdString();
         // A unique file in the target's directory, so that EndDoc's rename stays on one
         // file system.
         const QString target = QString::fromStdString(FPdfPath);
@@ -89,6 +92,7 @@ void TQtPrinter::DoBeginDoc() {
     }
     if (!FPainter.begin(FPrinter.get())) {
         DropPartialFile();
+        if (FPdf) FPrinter->setOutputFileName(QString::fromStdString(FPdfPath));
         throw EPrinter("The printer could not start the document");
     }
 }
@@ -118,4 +122,14 @@ void TQtPrinter::DoAbort() {
     if (FPainter.isActive()) FPainter.end();
     DropPartialFile();
     if (FPdf) FPrinter->setOutputFileName(QString::fromStdString(FPdfPath));
+}
+
+std::unique_ptr<TPrinter> InstallQtPrinter(const std::string& pdfPath) {
+    return SetPrinter(std::make_unique<TQtPrinter>(pdfPath));
+}
+
+std::string DefaultPrintPdfPath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
+    return QDir(dir).filePath(QStringLiteral("QV Word print.pdf")).toStdString();
 }

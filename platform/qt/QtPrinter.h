@@ -41,3 +41,10 @@ private:
     std::unique_ptr<TDevice> FDevice;
     std::unique_ptr<TCanvas> FCanvas;
 };
+
+// The program's printer: the system's default printer, or a PDF at pdfPath when there is
+// none. Answers the printer it replaces.
+std::unique_ptr<TPrinter> InstallQtPrinter(const std::string& pdfPath);
+// Where a print goes when it goes to a PDF: a file in the user's documents folder (the home
+// folder when there is none).
+std::string DefaultPrintPdfPath();

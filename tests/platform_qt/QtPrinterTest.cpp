@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/core/SysUtils.h"
@@ -63,4 +65,52 @@ TEST(QtPrinter, OutOfOrderCallsRaise) {
     EXPECT_THROW(printer.BeginDoc(), EPrinter);
     printer.Abort();
     EXPECT_FALSE(printer.Printing());
+}
+
+TEST(QtPrinter, TheProgramsPrinterIsInstalledAndPrints) {
+    // Before one is installed nothing can print.
+    std::unique_ptr<TPrinter> none = SetPrinter(nullptr);
+    EXPECT_FALSE(Printer().Available());
+    EXPECT_THROW(Printer().BeginDoc(), EPrinter);
+
+    wptest::TempDir dir;
+    const std::string path = dir.file("printed.pdf");
+    std::unique_ptr<TPrinter> before = InstallQtPrinter(path);
+    auto* qt = dynamic_cast<TQtPrinter*>(&Printer());
+    ASSERT_NE(qt, nullptr);
+    EXPECT_TRUE(Printer().Available());
+    Printer().BeginDoc();
+    Printer().Canvas().TextOut(100, 100, "Installed");
+    Printer().EndDoc();
+    if (qt->PrintsToPdf()) {
+        const auto text = wptest::commandOutput("pdftotext '" + path + "' -");
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->find("Installed"), std::string::npos) << *text;
+    }
+    SetPrinter(std::move(none));
+
+    // The PDF's place for the program: a file in an existing folder.
+    const std::filesystem::path def(DefaultPrintPdfPath());
+    EXPECT_EQ(def.extension(), ".pdf");
+    EXPECT_TRUE(std::filesystem::is_directory(def.parent_path())) << def;
+}
+
+TEST(QtPrinter, APdfGoesToTheFileThePrintDialogChose) {
+    wptest::TempDir dir;
+    TQtPrinter printer(dir.file("first.pdf"), true);
+    // What the print dialog does when the user names another file.
+    printer.QtPrinter().setOutputFileName(QString::fromStdString(dir.file("chosen.pdf")));
+    printer.BeginDoc();
+    printer.Canvas().TextOut(100, 100, "Chosen");
+    printer.EndDoc();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("first.pdf")));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("chosen.pdf")));
+    EXPECT_EQ(wptest::readFile(dir.file("chosen.pdf")).substr(0, 5), "%PDF-");
+    // The next job goes there too, and leaves no partial file beside it.
+    printer.BeginDoc();
+    printer.Canvas().TextOut(100, 100, "Again");
+    printer.EndDoc();
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
 }
