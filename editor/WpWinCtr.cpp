@@ -493,6 +493,13 @@ void TWPCustomRtfEdit::ResetText() {
     {
         TFlagGuard lock(t->UpdateLock);
         t->Clear();
+        // The engine's clear keeps positioned objects; they were placed on the page of the
+        // text just dropped, and a new text (a load, say) must not inherit them.
+        for (PTTextObj r = t->FirstTextObj; r;) {
+            const PTTextObj next = r->Next;
+            if (r->Anchor != 0) t->DeleteTextObj(r->Number);
+            r = next;
+        }
         BackgroundChanged();
         if (!FSavedFont.Name().empty()) {
             TTextHeader& h = t->Header;

@@ -175,7 +175,6 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
                               t->ScaleToScreen(rec->X + t->HorzScroll + rec->WidthPx),
                               t->ScaleToScreen(rec->Y - t->VertScroll + rec->HeightPx) + t->OriginY};
                 FObjectEnv->StartResizeFrame(r, rec);
-                FObjectPress = true;
             }
             return;
         }
@@ -239,7 +238,8 @@ void TWPCustomRtfEdit::DragObjectStep(int X, int Y) {
     const int dx = X - LastObjectPoint.X, dy = Y - LastObjectPoint.Y;
     LastObjectPoint = {X, Y};
     if (ObjectDragMode == 0x10) {
-        if (dx || dy) ObjectMoved = true;
+        // A press that moved the object is no click on it; one that did not selects it.
+        if (dx || dy) ObjectMoved = FObjectPress = true;
         FObjectEnv->MoveResizeFrame(dx, dy, 0, 0);
         return;
     }
