@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+
 #include "EditorFixture.h"
 #include "engine/WPObj.h"
 #include "engine/WPObjEnv.h"
@@ -222,7 +224,14 @@ TEST_F(ObjectPlacesTest, DamagedPictureFilesOfAPageShowPlaceholders) {
         // The box is painted in the window colour where the picture would be.
         ASSERT_GT(rec->WidthPx, 0);
         EXPECT_EQ(img.pixel(rec->X + rec->WidthPx - 4, rec->Y + rec->HeightPx - 4), Rgb(clWindow));
+        // Its caption is written inside it.
+        int inked = 0;
+        for (int y = rec->Y; y < rec->Y + rec->HeightPx; ++y)
+            for (int x = rec->X; x < rec->X + rec->WidthPx; ++x) inked += img.pixel(x, y) != Rgb(clWindow) ? 1 : 0;
+        EXPECT_GT(inked, 0);
     }
+    QDir().mkpath(WP_SCREENSHOT_DIR);
+    EXPECT_TRUE(img.save(QStringLiteral(WP_SCREENSHOT_DIR "/objects-damaged-pictures.png")));
     const std::string rtf = SaveRtf();
     Load(rtf);
     Image();
