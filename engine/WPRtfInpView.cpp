@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/WPRtfInp.h"
+#include "platform/core/Canvas.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Guard.h"
 
@@ -76,6 +77,8 @@ void TWPRTFTextInput::SetScreenResMode(TWPScreenResMode m) {
         LayoutInTwips = false;
         LayoutBaseRes = 0;
         LayoutPPI = ScreenPPI;
+        // Pixels are measured and drawn unmapped: the twips mapping leaves the canvas.
+        if (Canvas) Canvas->SetMapMode(MM_TEXT);
     } else {
         LayoutInTwips = true;
         LayoutBaseRes = 1440;

@@ -51,6 +51,25 @@ TEST_F(ViewSettersTest, ZoomRewrapsInNormalModeOnly) {
     EXPECT_GT(T->MeasuredParCount, measured);
 }
 
+TEST_F(ViewSettersTest, BackFromTwipsTheTextMeasuresInScreenPixelsAgain) {
+    auto heights = [&] {
+        std::vector<int> h;
+        for (PTLine l = T->FirstPar->FirstLine; l; l = l->Next) h.push_back(l->Height);
+        return h;
+    };
+    const std::vector<int> before = heights();
+    const std::int32_t width = T->WrapWidth;
+    T->SetScreenResMode(rm1440);
+    T->ReformatAll();
+    ASSERT_NE(T->Canvas->GetMapMode(), MM_TEXT);
+    T->SetScreenResMode(rmNormal);
+    T->ReformatAll();
+    // The twips mapping is gone from the canvas: lines measure as they did.
+    EXPECT_EQ(T->Canvas->GetMapMode(), MM_TEXT);
+    EXPECT_EQ(heights(), before);
+    EXPECT_EQ(T->WrapWidth, width);
+}
+
 TEST_F(ViewSettersTest, HeightRoundTripInTwips) {
     T->SetScreenResMode(rm1440);
     ASSERT_EQ(T->LayoutPPI, 1440);
