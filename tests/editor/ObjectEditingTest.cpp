@@ -288,4 +288,27 @@ TEST_F(ObjectEditingTest, RtfRoundTripsKeepSizesAndPixels) {
     }
 }
 
+// Forty pictures in one paragraph and one far wider than the window: the line wraps, each
+// picture stays in the text once, and a deletion of them all comes back with undo.
+TEST_F(ObjectEditingTest, ManyPicturesAndOneWiderThanTheWindowWrapAndComeBack) {
+    Show(240, 120);
+    Load("ab cd");
+    for (int i = 0; i < 40; ++i) InsertPicture(2, 50, 20);
+    InsertPicture(3, 3000, 30);
+    int lines = 0;
+    for (PTLine l = T().FirstPar->FirstLine; l; l = l->Next) ++lines;
+    EXPECT_GT(lines, 5);
+    ExpectSound("wrapped");
+    ASSERT_EQ(ObjectsInText().size(), 41u);
+    E().SelectAll();
+    Key(Qt::Key_Delete);
+    Image();
+    ExpectSound("deleted");
+    EXPECT_TRUE(ObjectsInText().empty());
+    E().Undo();
+    Image();
+    ExpectSound("undo");
+    EXPECT_EQ(ObjectsInText().size(), 41u);
+}
+
 }  // namespace
