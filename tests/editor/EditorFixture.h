@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include "editor/WPCaret.h"
 #include "editor/WPEditorInit.h"
 #include "editor/WpWinCtr.h"
+#include "engine/WPObj.h"
 #include "platform/core/Classes.h"
 #include "platform/qt/QtWindowSurface.h"
 
@@ -72,6 +74,21 @@ protected:
             for (PTLine l = p->FirstLine; l; l = l->Next) s.append(reinterpret_cast<const char*>(l->Text.get()), l->Length);
         }
         return s;
+    }
+
+    // The objects of the active chain in text order, each described by `describe` from its
+    // record and object (null when the record or its object is missing).
+    template <class F>
+    std::vector<std::string> DescribeObjects(F describe) {
+        std::vector<std::string> out;
+        for (PTParagraph p = T().FirstPar; p; p = p->Next)
+            for (PTLine l = p->FirstLine; l; l = l->Next)
+                for (int i = 0; i < l->Length; ++i) {
+                    if (l->Text[i] != WPObjectChar || !l->Attrs || !(l->Attrs[i].Style & afsIsObject)) continue;
+                    PTTextObj r = T().FindTextObj(static_cast<std::uint16_t>(l->Attrs[i].Tag));
+                    out.push_back(describe(r, r ? r->Obj : nullptr));
+                }
+        return out;
     }
 };
 

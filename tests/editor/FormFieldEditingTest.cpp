@@ -43,25 +43,17 @@ protected:
 
     // The fields of the text in order, as "class name value" strings.
     std::vector<std::string> Fields() {
-        std::vector<std::string> out;
-        for (PTParagraph p = T().FirstPar; p; p = p->Next)
-            for (PTLine l = p->FirstLine; l; l = l->Next)
-                for (int i = 0; i < l->Length; ++i) {
-                    if (l->Text[i] != WPObjectChar || !l->Attrs || !(l->Attrs[i].Style & afsIsObject)) continue;
-                    PTTextObj r = T().FindTextObj(static_cast<std::uint16_t>(l->Attrs[i].Tag));
-                    TWPObject* o = r ? r->Obj : nullptr;
-                    if (auto* e = dynamic_cast<TWPOEdit*>(o)) out.push_back("edit " + e->ObjName + " " + e->GetText());
-                    else if (auto* c = dynamic_cast<TWPOCheckBox*>(o))
-                        out.push_back("check " + c->ObjName + " " + c->GetText() + (c->Checked() ? " on" : " off"));
-                    else if (auto* b = dynamic_cast<TWPOComboBox*>(o)) {
-                        std::string s = "list " + b->ObjName + " " + b->GetText() + " [";
-                        for (int k = 0; k < b->Items().Count(); ++k) s += (k ? "," : "") + b->Items().Strings(k);
-                        out.push_back(s + "]");
-                    } else {
-                        out.push_back(o ? "other " + o->ClassName() : "nothing");
-                    }
-                }
-        return out;
+        return DescribeObjects([](PTTextObj, TWPObject* o) -> std::string {
+            if (auto* e = dynamic_cast<TWPOEdit*>(o)) return "edit " + e->ObjName + " " + e->GetText();
+            if (auto* c = dynamic_cast<TWPOCheckBox*>(o))
+                return "check " + c->ObjName + " " + c->GetText() + (c->Checked() ? " on" : " off");
+            if (auto* b = dynamic_cast<TWPOComboBox*>(o)) {
+                std::string s = "list " + b->ObjName + " " + b->GetText() + " [";
+                for (int k = 0; k < b->Items().Count(); ++k) s += (k ? "," : "") + b->Items().Strings(k);
+                return s + "]";
+            }
+            return o ? "other " + o->ClassName() : "nothing";
+        });
     }
 
     std::string Save(const std::string& format) {

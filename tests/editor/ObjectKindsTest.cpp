@@ -51,24 +51,15 @@ protected:
 
     // The objects of the body in text order, described.
     std::vector<std::string> Objects() {
-        std::vector<std::string> out;
-        for (PTParagraph p = T().FirstPar; p; p = p->Next)
-            for (PTLine l = p->FirstLine; l; l = l->Next)
-                for (int i = 0; i < l->Length; ++i) {
-                    if (l->Text[i] != WPObjectChar || !l->Attrs || !(l->Attrs[i].Style & afsIsObject)) continue;
-                    PTTextObj r = T().FindTextObj(static_cast<std::uint16_t>(l->Attrs[i].Tag));
-                    TWPObject* o = r ? r->Obj : nullptr;
-                    const std::string size = r ? " " + std::to_string(r->WidthTW) + "x" + std::to_string(r->HeightTW) : "";
-                    if (auto* s = dynamic_cast<TWPOShape*>(o))
-                        out.push_back("shape " + std::to_string(int(s->Shape())) + " " + std::to_string(s->Brush().Color()) + " " +
-                                      std::to_string(s->Pen().Width()) + size);
-                    else if (auto* b = dynamic_cast<TWPOOLEBox*>(o))
-                        out.push_back("ole " + b->OleClassName() + " " +
-                                      std::string(b->Storage().begin(), b->Storage().end()) + size);
-                    else
-                        out.push_back(o ? "other " + o->ClassName() : "nothing");
-                }
-        return out;
+        return DescribeObjects([](PTTextObj r, TWPObject* o) -> std::string {
+            const std::string size = r ? " " + std::to_string(r->WidthTW) + "x" + std::to_string(r->HeightTW) : "";
+            if (auto* s = dynamic_cast<TWPOShape*>(o))
+                return "shape " + std::to_string(int(s->Shape())) + " " + std::to_string(s->Brush().Color()) + " " +
+                       std::to_string(s->Pen().Width()) + size;
+            if (auto* b = dynamic_cast<TWPOOLEBox*>(o))
+                return "ole " + b->OleClassName() + " " + std::string(b->Storage().begin(), b->Storage().end()) + size;
+            return o ? "other " + o->ClassName() : "nothing";
+        });
     }
 };
 

@@ -23,6 +23,7 @@
 #include "platform/qt/QtCanvasDevice.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/testing/TestSupport.h"
+#include "PrintJobFixture.h"
 
 namespace {
 
@@ -70,21 +71,9 @@ std::string reportRtf(int pages) {
     return s + "}";
 }
 
-struct PdfJob : ::testing::Test {
-    QImage screen{800, 600, QImage::Format_RGB32};
-    TQtImageDevice device{&screen};
-    std::unique_ptr<TCanvas> canvas;
-    std::unique_ptr<TWPRTFTextInput> text;
-    TObject editor;
-    TWPPrinterEngine engine;
-    wptest::TempDir dir;
-    TQtPrinter* printer = nullptr;
-    std::unique_ptr<TPrinter> old;
-
+struct PdfJob : wptest::TPrintJobFixture {
     void SetUp() override {
-        WPRegisterAllClasses();
-        device.PixelsPerInch = 96;
-        canvas = std::make_unique<TCanvas>(device);
+        TPrintJobFixture::SetUp();
         text = TWPRTFText::Create<TWPRTFTextInput>();
         text->Owner = &editor;
         text->SetCanvas(canvas.get());
@@ -102,18 +91,6 @@ struct PdfJob : ::testing::Test {
         engine.SetPrintHeaderFooter(wprOnAllPages);
         UsePrinter("report.pdf");
     }
-    void TearDown() override { SetPrinter(std::move(old)); }
-
-    void UsePrinter(const std::string& name) {
-        auto p = std::make_unique<TQtPrinter>(dir.file(name), true);
-        // The document's sheet, printable to its edges.
-        p->QtPrinter().setPageSize(QPageSize(QPageSize::Letter));
-        p->QtPrinter().setFullPage(true);
-        printer = p.get();
-        std::unique_ptr<TPrinter> previous = SetPrinter(std::move(p));
-        if (!old) old = std::move(previous);
-    }
-
     static int pagesOf(const std::string& info) {
         const std::size_t at = info.find("Pages:");
         if (at == std::string::npos) return -1;

@@ -28,6 +28,7 @@
 #include "platform/qt/QtCanvasDevice.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/testing/TestSupport.h"
+#include "PrintJobFixture.h"
 
 namespace {
 
@@ -88,24 +89,7 @@ std::string tableRtf(int n) {
     return s + "\\pard\\plain\\f0\\fs24 T9999 after\\par}";
 }
 
-struct PrintedPages : ::testing::Test {
-    QImage screen{800, 600, QImage::Format_RGB32};
-    TQtImageDevice device{&screen};
-    std::unique_ptr<TCanvas> canvas;
-    std::unique_ptr<TWPRTFTextInput> text;
-    TObject editor;
-    TWPPrinterEngine engine;
-    wptest::TempDir dir;
-    TQtPrinter* printer = nullptr;
-    std::unique_ptr<TPrinter> old;
-
-    void SetUp() override {
-        WPRegisterAllClasses();
-        device.PixelsPerInch = 96;
-        canvas = std::make_unique<TCanvas>(device);
-    }
-    void TearDown() override { SetPrinter(std::move(old)); }
-
+struct PrintedPages : wptest::TPrintJobFixture {
     void Load(const std::string& rtf, TWPScreenResMode mode) {
         text = TWPRTFText::Create<TWPRTFTextInput>();
         text->Owner = &editor;
@@ -123,18 +107,6 @@ struct PrintedPages : ::testing::Test {
         engine.Text = text.get();
         engine.Editor = &editor;
         engine.OwnerName = "Editor1";
-    }
-
-    std::string UsePrinter(const std::string& name, QPageSize size = QPageSize(QPageSize::Letter),
-                           QPageLayout::Orientation o = QPageLayout::Portrait) {
-        auto p = std::make_unique<TQtPrinter>(dir.file(name), true);
-        p->QtPrinter().setPageSize(size);
-        p->QtPrinter().setPageOrientation(o);
-        p->QtPrinter().setFullPage(true);
-        printer = p.get();
-        std::unique_ptr<TPrinter> previous = SetPrinter(std::move(p));
-        if (!old) old = std::move(previous);
-        return dir.file(name);
     }
 
     // The first token of each page of the layout.
