@@ -592,6 +592,11 @@ void TWPHTMLReader::DispatchTag(bool endTag, std::string_view name) {
         }
         if (!goOn) EndObject();
     }
+    if (!endTag && (name == "script" || name == "style")) {
+        // A script or a style sheet is no text of the page, and what it holds is no markup.
+        SkipRawText(std::string(name));
+        return;
+    }
     if (!endTag && (name == "img" || name == "textarea" || name == "input" || name == "select")) {
         ObjectTag(std::string(name));
         return;
@@ -632,6 +637,26 @@ void TWPHTMLReader::DispatchTag(bool endTag, std::string_view name) {
     default:
         break;
     }
+}
+
+void TWPHTMLReader::SkipRawText(const std::string& name) {
+    // Up to the end tag of this name: "</" and the name in any case, then a blank, "/" or
+    // ">" (so "</scripts" does not end a script); the rest of that tag is read with it.
+    const std::string close = "</" + name;
+    std::size_t matched = 0;
+    int c = 0;
+    for (;;) {
+        c = NextByte();
+        if (c < 0) return;
+        if (matched == close.size()) {
+            if (isBlank(c) || c == '/' || c == '>') break;
+            matched = 0;
+        }
+        const int lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+        if (lower == static_cast<unsigned char>(close[matched])) ++matched;
+        else matched = c == '<' ? 1 : 0;
+    }
+    while (c >= 0 && c != '>') c = NextByte();
 }
 
 void TWPHTMLReader::EndObject() {

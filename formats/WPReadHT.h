@@ -125,6 +125,8 @@ private:
     // Content characters: the pending blank first, a paragraph after a heading.
     void PrintContent(int c, const TAttr* attr = nullptr);
     void EndObject();
+    // Reads past the text of a script or style element and its end tag.
+    void SkipRawText(const std::string& name);
     // Drops the empty paragraph a list's end tag left at the end of the page.
     void DropTrailingAutoPar(PTParagraph first);
     // The byte into the current line; line breaks (10) included.

@@ -1,0 +1,47 @@
+// Pages written by other programs, read as a user opens them: the text the document gets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/formats/HTMLReaderSupport.h"
+
+namespace {
+
+using namespace htmlread;
+
+// Scripts and style sheets: none of their text reaches the document, and the markup they
+// hold as text starts no paragraph and changes no attribute.
+TEST(HTMLReaderPages, ScriptAndStyleTextIsNotShown) {
+    const struct {
+        std::string in;
+        std::vector<std::string> out;
+    } cases[] = {
+        {"<HEAD><TITLE>T</TITLE><SCRIPT>var a = 1 < 2;</SCRIPT><STYLE>p { color: red }</STYLE></HEAD>x", {"x"}},
+        {"<script>document.write('<p>x</p><table><tr><td>c');</script>y", {"y"}},
+        {"<style type=text/css><!-- p { margin: 0 } --></style>z", {"z"}},
+        {"<script><!-- var s = '-->'; --></script>w", {"w"}},
+        {"a <script src=x.js></script> b", {"a b"}},
+        {"<Script>if (a</b) f();</sCrIpT >c", {"c"}},
+        {"<script>x = '</scripts>';</script/>d", {"d"}},         // only the element's own end tag ends it
+        {"<p>one</p><script>f('<p>two</p>')", {"one"}},             // never closed: to the end of the page
+        {"<p>e<style>p{}</style", {"e"}},
+        {"<scripts>s</scripts> <styles>t</styles>", {"s t"}},     // other tags are ordinary unknown tags
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        r.run();
+        EXPECT_EQ(r.texts(), c.out) << c.in;
+        EXPECT_EQ(r.doc->Header.Title.find("var"), std::string::npos) << c.in;
+    }
+    Read r("<b>a<script>'</b>'</script>b</b>c");
+    r.run();
+    const auto runs = runsOf(r.par(0));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text, "ab");
+    EXPECT_TRUE(runs[0].attr.Style & afsBold);
+    EXPECT_EQ(runs[1].text, "c");
+    EXPECT_FALSE(runs[1].attr.Style & afsBold);
+}
+
+}  // namespace
