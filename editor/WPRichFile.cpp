@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <algorithm>
+#include <optional>
 
 #include "editor/WPRich.h"
 #include "editor/WPSharedDialogs.h"
@@ -312,9 +313,15 @@ void TWPCustomRichText::ReplaceDialogReplace(TObject* Sender) {
         // Only the hit the user sees selected is replaced; after any edit since the find the
         // next hit is selected instead and nothing changes.
         const bool current = SelectionIsLastHit(*d);
+        const bool all = (d->Options & frReplace) == 0;
         bool changed = false;
+        // Replace all takes the current hit and the rest as one undo step: the group opened
+        // here stays open until every replacement is recorded.
+        if (all) t->NewUndoGroup();
+        std::optional<TFlagGuard> oneStep;
+        if (all) oneStep.emplace(t->UndoGroupHeld);
         if (current && f.ReplaceFound(d->ReplaceText)) changed = true;
-        if (d->Options & frReplace) {
+        if (!all) {
             if (!current) {
                 f.MoveTo(GetCPAbsolute());
                 if (f.Next(d->FindText)) {
@@ -347,6 +354,8 @@ void TWPCustomRichText::ReplaceDialogReplace(TObject* Sender) {
             TFlagGuard busy(t->Busy);
             f.ReplaceAll(d->FindText, d->ReplaceText);
         }
+        oneStep.reset();
+        t->NewUndoGroup();
         if (f.ReplaceCount > 0 && f.LastValid) {
             changed = true;
             lastPos = f.LastPos;

@@ -256,3 +256,125 @@ TEST_F(RichTextTest, ClosingADialogEndsMouseTrackingWithoutHarm) {
     EXPECT_EQ(Dialogs.ShownFind, nullptr);
     EXPECT_EQ(Text(), "text");
 }
+
+
+namespace {
+
+// Absolute positions of every occurrence of `what` in a '|'-joined text (a '|' counts one).
+std::vector<int> Occurrences(const std::string& text, const std::string& what) {
+    std::vector<int> out;
+    for (std::size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) out.push_back(int(p));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(RichTextTest, FindNextWalksEveryHitOnceDownAndUpThroughWrappedLinesAndCells) {
+    Show(200, 300);
+    std::string body;
+    for (int i = 0; i < 12; ++i) body += "word cat word ";
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard cat start\\par " + body +
+         "\\par\\trowd\\cellx1500\\cellx3000\\intbl a cat\\cell cat b\\cell\\row\\pard end cat\\par}");
+    const std::string text = Text();
+    SCOPED_TRACE(text);
+    const std::vector<int> hits = Occurrences(text, "cat");
+    E().ShowFindDialog();
+    std::vector<int> down, up;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        Dialogs.PressFind("cat", frDown);
+        ASSERT_EQ(Selected(), "cat") << i;
+        down.push_back(E().GetSelStart());
+    }
+    Dialogs.AnswerShowMessage();
+    Dialogs.PressFind("cat", frDown);
+    EXPECT_EQ(Dialogs.Calls.back().Kind, dkShowMessage);
+    EXPECT_EQ(down, hits);
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        Dialogs.PressFind("cat", 0);
+        ASSERT_EQ(Selected(), "cat") << i;
+        up.push_back(E().GetSelStart());
+    }
+    std::reverse(up.begin(), up.end());
+    EXPECT_EQ(up, hits);
+    const std::size_t calls = Dialogs.Calls.size();
+    Dialogs.AnswerShowMessage();
+    Dialogs.PressFind("cat", 0);
+    EXPECT_EQ(Dialogs.Calls.size(), calls + 1);
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(RichTextTest, ReplaceAllWithLongerShorterAndEmptyTextsEndsAndUndoesInOneStep) {
+    struct Case { std::string text, find, repl; int cursor; std::string want; };
+    // A replacement that holds the search text (or makes a new hit with what follows) is
+    // passed over, never searched again.
+    const Case cases[] = {
+        {"a ab a|a", "a", "aa", 0, "aa aab aa|aa"},
+        {"a ab a|a", "a", "", 0, " b |"},
+        {"xa ab a|a", "a", "XYZ", 2, "xa XYZb XYZ|XYZ"},
+        {"aaaa", "aa", "a", 0, "aa"},
+        {"cat Cat CAT", "cat", "dog", 0, "dog dog dog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " " + c.find + "->" + c.repl);
+        Load(c.text);
+        E().SetCPAbsolute(c.cursor);
+        E().ShowReplaceDialog();
+        Dialogs.PressReplace(c.find, c.repl, frReplaceAll);
+        EXPECT_EQ(Text(), c.want);
+        EXPECT_EQ(Changes, 1);
+        E().Undo();
+        EXPECT_EQ(Text(), c.text);
+    }
+}
+
+TEST_F(RichTextTest, ReplaceOneAtATimeWithEmptyAndLongerTextsUndoesStepByStep) {
+    Show();
+    Load("aa bb aa bb aa");
+    E().ShowReplaceDialog();
+    Dialogs.PressFind("aa", 0);
+    Dialogs.PressReplace("aa", "", frReplace);
+    EXPECT_EQ(Text(), " bb aa bb aa");
+    Dialogs.PressReplace("aa", "", frReplace);
+    EXPECT_EQ(Selected(), "aa");
+    Dialogs.PressReplace("aa", "", frReplace);
+    EXPECT_EQ(Text(), " bb  bb aa");
+    Dialogs.PressReplace("aa", "LONGER", frReplace);
+    EXPECT_EQ(Selected(), "aa");
+    Dialogs.PressReplace("aa", "LONGER", frReplace);
+    EXPECT_EQ(Text(), " bb  bb LONGER");
+    EXPECT_EQ(Selected(), "LONGER");
+    EXPECT_EQ(Changes, 3);
+    E().Undo();
+    EXPECT_EQ(Text(), " bb  bb aa");
+    E().Undo();
+    EXPECT_EQ(Text(), " bb aa bb aa");
+    E().Undo();
+    EXPECT_EQ(Text(), "aa bb aa bb aa");
+}
+
+TEST_F(RichTextTest, ReplaceAllThatTakesTheSelectedHitFirstIsStillOneUndoStep) {
+    Show();
+    Load("x cat cat|cat cats");
+    E().ShowReplaceDialog();
+    E().SetCPAbsolute(1);
+    Dialogs.PressFind("cat", 0);
+    ASSERT_EQ(E().GetSelStart(), 2);
+    Dialogs.PressReplace("cat", "dog", frReplaceAll | frWholeWord | frMatchCase);
+    EXPECT_EQ(Text(), "x dog dog|dog cats");
+    EXPECT_EQ(Changes, 1);
+    E().Undo();
+    EXPECT_EQ(Text(), "x cat cat|cat cats") << "one undo gives the selected hit back with the rest";
+}
+
+TEST_F(RichTextTest, ReplaceAllReachesTableCellsAndUndoGivesThemBack) {
+    Show();
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard cat\\par\\trowd\\cellx1500\\cellx3000\\intbl a cat\\cell cat b\\cell\\row\\pard end cat\\par}");
+    const std::string before = Text();
+    E().ShowReplaceDialog();
+    Dialogs.PressReplace("cat", "lion", frReplaceAll);
+    std::string want = before;
+    for (std::size_t p = 0; (p = want.find("cat", p)) != std::string::npos; p += 4) want.replace(p, 3, "lion");
+    EXPECT_EQ(Text(), want);
+    E().Undo();
+    EXPECT_EQ(Text(), before);
+}
