@@ -257,7 +257,11 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
             const bool afterCR = FAfterCR;
             FAfterCR = c == 13;
             if (c == '<') {
-                ParseTag();
+                // A "<" before a blank or "=" opens no tag: "a < b" and "a <= b" are text.
+                const int next = NextByte();
+                if (next >= 0) UnreadChar();
+                if (next >= 0 && (next <= 32 || next == '=')) PrintContent('<');
+                else ParseTag();
             } else if (c == '&') {
                 ParseEntity();
             } else if (c > 32) {

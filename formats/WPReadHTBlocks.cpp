@@ -388,6 +388,7 @@ void TWPHTMLReader::ScanTableBytes(Next&& next) {
         int nameLength = 0, attrsLength = 0;
         bool comment = false;
         c = next();
+        if (c >= 0 && (c <= 32 || c == '=')) continue;   // text, as the reader takes it
         while (c >= 0 && c > 32 && c != '>') {
             if (nameLength < MaxTagName) name[nameLength++] = static_cast<char>(c);
             c = next();

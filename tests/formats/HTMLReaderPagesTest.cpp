@@ -44,4 +44,39 @@ TEST(HTMLReaderPages, ScriptAndStyleTextIsNotShown) {
     EXPECT_FALSE(runs[1].attr.Style & afsBold);
 }
 
+// A "<" that cannot open a tag (a blank or "=" follows) is text, and the text after it
+// stays; in a table it does not hide the next cell from the column count.
+TEST(HTMLReaderPages, LessThanBeforeBlankIsText) {
+    const struct {
+        std::string in;
+        std::vector<std::string> out;
+    } cases[] = {
+        {"a < b", {"a < b"}},
+        {"x <\r\ny", {"x < y"}},
+        {"if a <= b then <b>c</b>", {"if a <= b then c"}},
+        {"<p>1 <\t2</p><p>3</p>", {"1 < 2", "3"}},
+        {"a<", {"a"}},
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        r.run();
+        EXPECT_EQ(r.texts(), c.out) << c.in;
+    }
+    Read bold("if a <= b then <b>c</b>");
+    bold.run();
+    const auto runs = runsOf(bold.par(0));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[1].attr.Style & afsBold);
+
+    Read table("<table><tr><td>1 < 2<td>b</table>");
+    table.run();
+    EXPECT_EQ(table.texts(), (std::vector<std::string>{"1 < 2", "b", ""}));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(table.par(i), nullptr);
+        EXPECT_TRUE(table.par(i)->Flags & parTableCell) << i;
+        ASSERT_NE(cellOf(table.par(i)), nullptr) << i;
+        EXPECT_EQ(cellOf(table.par(i))->CellWidth, 127) << i;
+    }
+}
+
 }  // namespace
