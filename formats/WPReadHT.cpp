@@ -187,6 +187,7 @@ void TWPHTMLReader::ResetState() {
     FHeadingEnded = false;
     FInHeading = false;
     FAutoPar = false;
+    FItemPar = FItemMarkLength = -1;
     FListDepth = 0;
     FListIndent = 0;
     FColumns = 0;

@@ -219,6 +219,8 @@ private:
     bool FHeadingEnded = false;
     bool FInHeading = false;
     bool FAutoPar = false;              // the current paragraph was started by a list's end
+    std::int32_t FItemPar = -1;         // the paragraph (ParCounter) of the last list item
+    std::int32_t FItemMarkLength = -1;  // its length once its number was printed
     int FListDepth = 0;
     std::array<TListLevel, MaxListDepth> FLevels{};
     std::int32_t FListIndent = 0;

@@ -144,6 +144,14 @@ void TWPHTMLReader::ParagraphTag() {
         CellBreak();
         return;
     }
+    if (FListDepth > 0 && ParCounter == FItemPar && ParLength == FItemMarkLength) {
+        // "<li><p>": the item's paragraph, holding only its number, takes the text.
+        FBreak = false;
+        FParOpened = true;
+        SetBlanksState(0, true);
+        ApplyAlign(CurPar->Align);
+        return;
+    }
     if (!ParEmpty()) NewPar();
     PTParagraph p = CurPar;
     p->SpaceBefore = p->SpaceAfter = 144;
@@ -325,6 +333,8 @@ void TWPHTMLReader::ListItem() {
     CurrentAttr = a;
     for (const char ch : run) PrintChar(static_cast<unsigned char>(ch));
     CurrentAttr = saved;
+    FItemPar = ParCounter;
+    FItemMarkLength = ParLength;
     SetBlanksState(0, true);
 }
 

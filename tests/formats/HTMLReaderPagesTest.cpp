@@ -79,4 +79,34 @@ TEST(HTMLReaderPages, LessThanBeforeBlankIsText) {
     }
 }
 
+// Items whose text stands in paragraphs ("<li><p>", as many programs write lists): the
+// text follows the item's number in the item's own paragraph; a further paragraph of the
+// item is a paragraph of its own.
+TEST(HTMLReaderPages, ParagraphOpeningAListItemIsTheItem) {
+    const struct {
+        std::string in;
+        std::vector<std::string> out;
+    } cases[] = {
+        {"<ul><li><p>a</p><li><p>b</p></ul>", {"l\ta", "l\tb"}},
+        {"<ol><li><p>one</p><p>more</p><li>\n  <P>two</ol>x", {"1.\tone", "more", "2.\ttwo", "x"}},
+        {"<ul><li>a<p>b</ul>", {"l\ta", "b"}},
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        r.run();
+        EXPECT_EQ(r.texts(), c.out) << c.in;
+    }
+    Read r("<ol><li><p align=center>a</p><li><p>b</ol>");
+    r.run();
+    ASSERT_EQ(r.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const PTParagraph p = r.par(i);
+        EXPECT_EQ(p->Numbering, wp_1 * 16 + 1) << i;
+        EXPECT_EQ(p->IndentLeft, r.doc->Header.RoundTabPos(576)) << i;
+        EXPECT_EQ(p->IndentFirst, 0) << i;
+    }
+    EXPECT_EQ(r.par(0)->Align, paralCenter);
+    EXPECT_EQ(r.par(1)->Align, paralLeft);
+}
+
 }  // namespace
