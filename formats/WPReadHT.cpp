@@ -446,6 +446,7 @@ void TWPHTMLReader::ParseTag() {
     bool valueStarted = false;
     bool nameEnded = false;     // a blank followed the current slot's name
     bool quoted = false;
+    bool singleQuoted = false;  // a value that began with "'", up to the next "'"
     bool sawLT = false;
     auto store = [&](std::string& s, int c) {
         if (slot < AttrSlots && static_cast<int>(s.size()) < MaxAttrText) {
@@ -461,6 +462,16 @@ void TWPHTMLReader::ParseTag() {
             return;
         }
         const std::size_t at = static_cast<std::size_t>(std::min(slot, AttrSlots - 1));
+        if (singleQuoted) {
+            if (c == '\'') singleQuoted = false;
+            else store(FAttrValues[at], c);
+            return;
+        }
+        if (c == '\'' && inValue && !valueStarted && !quoted) {
+            singleQuoted = true;
+            valueStarted = true;
+            return;
+        }
         if (c == '"') {
             quoted = !quoted;
             if (inValue) valueStarted = true;

@@ -109,4 +109,39 @@ TEST(HTMLReaderPages, ParagraphOpeningAListItemIsTheItem) {
     EXPECT_EQ(r.par(1)->Align, paralLeft);
 }
 
+// Values in single quotes, as many programs write them: the quotes are no part of the value
+// and a blank inside does not end it; a "'" elsewhere in a value stays.
+TEST(HTMLReaderPages, SingleQuotedAttributeValues) {
+    const struct {
+        std::string in;
+        std::string target;
+        std::string text;
+    } cases[] = {
+        {"<a href='x.html'>l</a>", "x.html", "lx.html"},
+        {"<a title='a b' href = 'y z.html'>l</a>", "y z.html", "ly z.html"},
+        {"<a href=\"it's.html\">l</a>", "it's.html", "lit's.html"},
+        {"<a href=don't.html>l</a>", "don't.html", "ldon't.html"},
+        {"<a href=''>l</a>", "", "l"},
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        r.run();
+        EXPECT_EQ(r.texts(), std::vector<std::string>{c.text}) << c.in;
+        const auto runs = runsOf(r.par(0));
+        ASSERT_FALSE(runs.empty()) << c.in;
+        if (c.target.empty()) continue;
+        ASSERT_EQ(runs.size(), 2u) << c.in;
+        EXPECT_TRUE(runs[0].attr.Style & afsHyperLink) << c.in;
+        EXPECT_EQ(runs[1].text, c.target) << c.in;
+        EXPECT_TRUE(runs[1].attr.Style & afsHidden) << c.in;
+    }
+    Read r("<font color='red' size='5'>a</font>");
+    r.run();
+    const auto runs = runsOf(r.par(0));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].attr.Size, 18);
+    EXPECT_EQ(runs[0].attr.Colors & 15, 1);
+    EXPECT_EQ(ColorToRGB(r.doc->Header.Colors[1]), static_cast<TColor>(0x0000FF));
+}
+
 }  // namespace
