@@ -420,6 +420,21 @@ void TWPHTMLReader::ScanTableBytes(Next&& next) {
             if (attrsLength < 200) attrs[attrsLength++] = static_cast<char>(c);
             c = next();
         }
+        const bool script = sameUpper(name, nameLength, "SCRIPT");
+        if (script || sameUpper(name, nameLength, "STYLE")) {
+            // Its text is no markup, as in the reading itself.
+            const std::string_view close = script ? "</SCRIPT" : "</STYLE";
+            std::size_t matched = 0;
+            for (int d = next(); d >= 0; d = next()) {
+                if (matched == close.size()) {
+                    if (d <= 32 || d == '/' || d == '>') break;
+                    matched = 0;
+                }
+                if (UpCaseByte(static_cast<unsigned char>(d)) == static_cast<unsigned char>(close[matched])) ++matched;
+                else matched = d == '<' ? 1 : 0;
+            }
+            continue;
+        }
         if (sameUpper(name, nameLength, "TABLE")) {
             ++nested;
         } else if (sameUpper(name, nameLength, "/TABLE")) {

@@ -34,6 +34,13 @@ TEST(HTMLReaderPages, ScriptAndStyleTextIsNotShown) {
         EXPECT_EQ(r.texts(), c.out) << c.in;
         EXPECT_EQ(r.doc->Header.Title.find("var"), std::string::npos) << c.in;
     }
+    // The table's column count does not see the cells a script writes.
+    Read table("<table><tr><td>a</td><script>document.write('<td>x</td>')</SCRIPT ><td>b</td></tr></table>");
+    table.run();
+    EXPECT_EQ(table.texts(), (std::vector<std::string>{"a", "b", ""}));
+    ASSERT_NE(cellOf(table.par(0)), nullptr);
+    EXPECT_EQ(cellOf(table.par(0))->CellWidth, 127);
+
     Read r("<b>a<script>'</b>'</script>b</b>c");
     r.run();
     const auto runs = runsOf(r.par(0));
