@@ -9,10 +9,14 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/WPPrint.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/BitmapFile.h"
 #include "formats/WPRegister.h"
 #include "platform/core/Canvas.h"
 #include "platform/qt/QtCanvasDevice.h"
@@ -20,6 +24,20 @@
 #include "platform/testing/TestSupport.h"
 
 namespace wptest {
+
+// An RTF picture group holding `b` as a 24-bit device-independent bitmap, shown an inch wide
+// and half an inch high.
+inline std::string rtfPictureGroup(TBitmap& b) {
+    b.SetPixelBits(24);
+    const std::vector<std::uint8_t> file = writeBitmapFile(b);
+    std::string hex;
+    for (std::size_t i = 14; i < file.size(); ++i) {
+        hex += "0123456789abcdef"[file[i] >> 4];
+        hex += "0123456789abcdef"[file[i] & 15];
+    }
+    return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw" + std::to_string(b.Width()) + "\\pich" +
+           std::to_string(b.Height()) + "\\picwgoal1440\\pichgoal720\n" + hex + "}";
+}
 
 struct TPrintJobFixture : ::testing::Test {
     QImage screen{800, 600, QImage::Format_RGB32};

@@ -37,15 +37,7 @@ std::string pictureGroup(std::int32_t w, std::int32_t h) {
     TBitmap b(w, h);
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x) b.SetPixel(x, y, pixelRGB(200, x * 255 / w, 40));
-    b.SetPixelBits(24);
-    const std::vector<std::uint8_t> file = writeBitmapFile(b);
-    std::string hex;
-    for (std::size_t i = 14; i < file.size(); ++i) {
-        hex += "0123456789abcdef"[file[i] >> 4];
-        hex += "0123456789abcdef"[file[i] & 15];
-    }
-    return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw" + std::to_string(w) + "\\pich" + std::to_string(h) +
-           "\\picwgoal1440\\pichgoal720\n" + hex + "}";
+    return wptest::rtfPictureGroup(b);
 }
 
 // Letter pages with inch margins; page k opens with "First line of page k" and closes with

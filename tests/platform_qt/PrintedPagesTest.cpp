@@ -204,15 +204,7 @@ std::string pictureGroup() {
     TBitmap b(40, 20);
     for (std::int32_t y = 0; y < 20; ++y)
         for (std::int32_t x = 0; x < 40; ++x) b.SetPixel(x, y, pixelRGB(220, 0, 0));
-    b.SetPixelBits(24);
-    const std::vector<std::uint8_t> file = writeBitmapFile(b);
-    std::string hex;
-    for (std::size_t i = 14; i < file.size(); ++i) {
-        hex += "0123456789abcdef"[file[i] >> 4];
-        hex += "0123456789abcdef"[file[i] & 15];
-    }
-    // An inch wide, half an inch high.
-    return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw40\\pich20\\picwgoal1440\\pichgoal720\n" + hex + "}";
+    return wptest::rtfPictureGroup(b);
 }
 
 // A landscape sheet of its own size and margins, a header with the page fields and a footer,
