@@ -22,22 +22,25 @@ using namespace pictest;
 
 namespace {
 
-std::unique_ptr<TWPRTFTextIo> load(const std::string& bytes) {
+std::unique_ptr<TWPRTFTextIo> loadAs(const std::string& bytes, const char* format) {
     WPRegisterAllClasses();
     auto t = TWPRTFText::Create<TWPRTFTextIo>();
-    t->TextLoadFormat = "RTF";
+    t->TextLoadFormat = format;
     TMemoryStream in(bytes);
     t->LoadFromStream(in);
     return t;
 }
 
-std::string save(TWPRTFTextIo& t) {
-    t.TextSaveFormat = "RTF";
+std::string saveAs(TWPRTFTextIo& t, const char* format) {
+    t.TextSaveFormat = format;
     TMemoryStream out;
     t.SaveToStream(out);
     EXPECT_EQ(t.IOResult, 0);
     return out.AsString();
 }
+
+std::unique_ptr<TWPRTFTextIo> load(const std::string& bytes) { return loadAs(bytes, "RTF"); }
+std::string save(TWPRTFTextIo& t) { return saveAs(t, "RTF"); }
 
 std::vector<PTTextObj> records(const TWPRTFText& t) {
     std::vector<PTTextObj> out;
@@ -287,22 +290,12 @@ TEST(PictureRoundTrip, ImageTagsThroughTheHTMLReaderAndWriter) {
 namespace {
 
 std::unique_ptr<TWPRTFTextIo> loadHTML(const std::string& page) {
-    WPRegisterAllClasses();
-    auto doc = TWPRTFText::Create<TWPRTFTextIo>();
-    doc->TextLoadFormat = "HTML";
-    TMemoryStream in(page);
-    doc->LoadFromStream(in);
+    auto doc = loadAs(page, "HTML");
     EXPECT_EQ(doc->IOResult, 0);
     return doc;
 }
 
-std::string saveHTML(TWPRTFTextIo& doc) {
-    doc.TextSaveFormat = "HTML";
-    TMemoryStream out;
-    doc.SaveToStream(out);
-    EXPECT_EQ(doc.IOResult, 0);
-    return out.AsString();
-}
+std::string saveHTML(TWPRTFTextIo& doc) { return saveAs(doc, "HTML"); }
 
 }  // namespace
 
