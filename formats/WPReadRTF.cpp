@@ -257,18 +257,21 @@ namespace {
 
 // Byte classes: body text that needs no handling (not a control character, brace or
 // backslash), the letters of a control word, digits.
-constexpr std::uint8_t bcPlain = 1, bcLetter = 2, bcDigit = 4;
+constexpr std::uint8_t bcPlain = 1, bcLetter = 2, bcDigit = 4, bcUpper = 8;
 constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
     std::array<std::uint8_t, 256> t{};
     for (int c = 32; c < 256; ++c)
         if (c != '\\' && c != '{' && c != '}') t[static_cast<std::size_t>(c)] = bcPlain;
     for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] |= bcLetter;
+    for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] |= bcUpper;
     for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] |= bcDigit;
     return t;
 }();
 inline bool isPlainByte(unsigned char c) { return ByteClasses[c] & bcPlain; }
 inline bool isLetter(unsigned char c) { return ByteClasses[c] & bcLetter; }
 inline bool isDigit(unsigned char c) { return ByteClasses[c] & bcDigit; }
+// A letter of a word in mixed case, as other programs write them ("\trftsWidth3").
+inline bool isWordLetter(unsigned char c) { return ByteClasses[c] & (bcLetter | bcUpper); }
 // After a backslash: the escapes a body run takes.
 inline bool isEscapeStart(unsigned char c) { return c == '\'' || c == '{' || c == '}' || c == '\\'; }
 
@@ -599,7 +602,9 @@ std::uint8_t TWPRtfReader::ParseKeyword() {
         const unsigned char* const b = InBuffer + BufIndex;
         const unsigned char* const e = InBuffer + BufCount;
         const unsigned char* q = b;
-        while (q < e && isLetter(*q)) ++q;
+        // Upper-case letters inside a word belong to it: "\trftsWidth3" is one word that
+        // no entry names, not "\trfts" followed by the text "Width3".
+        while (q < e && isWordLetter(*q)) ++q;
         const std::size_t letters = static_cast<std::size_t>(q - b);
         const bool negative = q < e && *q == '-';
         if (negative) ++q;
@@ -641,7 +646,7 @@ std::uint8_t TWPRtfReader::ParseKeyword() {
     }
     char word[30];
     int n = 0;
-    while (c >= 'a' && c <= 'z') {
+    while ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
         if (n < 29) word[n++] = static_cast<char>(c);
         c = NextChar();
     }
@@ -724,6 +729,9 @@ std::uint8_t TWPRtfReader::TranslateWord(std::string_view keyword, const TRtfKey
     FAfterStar = false;
     switch (kind) {
     case rtfKindChar:
+        // A backslash before a line end ends the paragraph, as "\par" does: some programs
+        // end every paragraph so.
+        if (index == 10) return ApplyPropChange(ipPar, 0);
         // "{", "}" and "\" are characters of whatever destination reads them.
         return ParseDestChar(index);
     case rtfKindDest:

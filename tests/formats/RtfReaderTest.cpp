@@ -54,7 +54,8 @@ TEST(RtfReader, PlainTextAndEscapes) {
         {"{\\rtf1 \\ldblquote a\\rdblquote \\lquote\\rquote\\endash\\enspace}", {"\"a\"''\x96 "}},
         {"{\\rtf1 a\\tab b\\line c}", {"a\tb\nc"}},
         {"{\\rtf1 a\r\n\tb}", {"ab"}},
-        {"{\\rtf1 a\\\r\nb}", {"ab"}},
+        // A backslash before a line end ends the paragraph.
+        {"{\\rtf1 a\\\r\nb}", {"a", "b"}},
         // Control symbols are characters of the destination that reads them.
         {"{\\rtf1 {\\*\\unknown a\\{b}c}", {"c"}},
         {"{\\rtf1 x\\{\\}\\\\y}", {"x{}\\y"}},
@@ -317,6 +318,39 @@ TEST(RtfReader, ParametersAtTheLimitsWhereverTheWordLies) {
             EXPECT_EQ(d.reader.Result, c.fails ? 5 : 0);
             EXPECT_EQ(texts, Texts{c.text});
             if (!c.fails) { EXPECT_EQ(d.chain->IndentRight, c.right); }
+        }
+    }
+}
+
+TEST(RtfReader, OtherProgramsWordsAndLineEndsWhereverTheyLie) {
+    const struct {
+        std::string body;
+        Texts texts;
+    } cases[] = {
+        // Words in mixed case are words: none of their letters or digits is text.
+        {"a\\trftsWidth3 b\\clNoWrap c\\trwWidthB-20\\b d", {"abcd"}},
+        {"{\\mmathPr\\mmathFont34\\mbrkBin0\\mdispDef1}y", {"y"}},
+        {"{\\*\\mmathPr x}\\fs24 y", {"y"}},
+        // Paragraphs ended by a backslash before the line end, as in
+        // "Normal text\\" LF "added".
+        {"one\\\ntwo\\\n\\\nfour\\\r\nfive", {"one", "two", "", "four", "five"}},
+        // In a table cell it breaks the line, as "\\par" does there.
+        {"\\trowd\\cellx2000\\intbl a\\\nb\\cell\\row after", {"a\nb", "after"}},
+        // Inside a skipped group it does nothing.
+        {"{\\*\\unknown a\\\nb}c", {"c"}},
+    };
+    constexpr std::size_t buf = TWPCustomTextReader::InBufferSize;
+    for (const auto& c : cases) {
+        for (const std::size_t at : {std::size_t{14}, buf - 12, buf - 8, buf - 4, buf - 2}) {
+            // The body starts at byte at of the stream; a skipped group fills the room before it.
+            std::string in = "{\\rtf1 {\\*\\x ";
+            in += std::string(at - in.size() - 1, 'x') + "}";
+            ASSERT_EQ(in.size(), at);
+            in += c.body + "}";
+            SCOPED_TRACE(testing::PrintToString(c.body) + " at " + std::to_string(at));
+            Direct d(in);
+            EXPECT_EQ(d.run(), c.texts);
+            EXPECT_EQ(d.reader.Result, 0);
         }
     }
 }
