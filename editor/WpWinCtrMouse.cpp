@@ -50,6 +50,16 @@ bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // Word characters of the right button: from 'A' upward (Thai bytes included) and the apostrophe.
 bool rightWordChar(unsigned char c) { return c >= 'A' || c == '\''; }
 
+// Positions in the text: characters plus one for each paragraph end but the last.
+int textLength(const TWPRTFTextInput& t) {
+    std::int64_t n = -1;
+    for (PTParagraph p = t.FirstPar; p; p = p->Next) {
+        for (PTLine l = p->FirstLine; l; l = l->Next) n += l->Length;
+        ++n;
+    }
+    return static_cast<int>(std::max<std::int64_t>(n, 0));
+}
+
 // Position of (line, pos) within its paragraph.
 int parPosOf(PTParagraph par, PTLine line, int pos) {
     int n = 0;
@@ -804,8 +814,12 @@ void TWPCustomRtfEdit::InternalDragDrop(TObject* Sender, TObject* Source, int X,
                 t->Repaint();
                 return;
             }
+            // A deletion that reaches into a table empties cells and keeps their ends, so
+            // it can take fewer positions than the selection covers: a drop after it moves
+            // back by what really went.
+            const int lengthBefore = textLength(*t);
             t->DeleteSelection();
-            if (cp > start + len) SetCPAbsolute(cp - len);
+            if (cp > start + len) SetCPAbsolute(cp - (lengthBefore - textLength(*t)));
             else SetCPAbsolute(cp);
         }
         t->EnsureLayoutTo(t->CursorPar);

@@ -1,0 +1,101 @@
+// Text that travels through the system clipboard and by dragging within the editor, where a
+// table is part of what travels: each clipboard format offered on its own, and selections
+// that reach from a paragraph into a table, moved and copied by dragging.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <string>
+
+#include "EditorFixture.h"
+#include "engine/WPUndo.h"
+#include "platform/qt/QtClipboard.h"
+
+using namespace edtest;
+
+namespace {
+
+// "before", a table of two rows of two cells, "after" and the closing empty paragraph.
+constexpr const char* kTableDoc =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}before\\par\\trowd\\cellx2000\\cellx4000\\intbl A1\\cell B1\\cell\\row"
+    "\\trowd\\cellx2000\\cellx4000\\intbl A2\\cell B2\\cell\\row\\pard after\\par}";
+
+class ClipboardExchangeTest : public EditorTest {
+protected:
+    TQtClipboard Qt;
+    TClipboard* Previous = nullptr;
+
+    void SetUp() override {
+        EditorTest::SetUp();
+        Previous = SetClipboard(&Qt);
+    }
+    void TearDown() override { SetClipboard(Previous); }
+
+    PTParagraph Par(int n) {
+        PTParagraph p = T().FirstPar;
+        while (n-- > 0 && p) p = p->Next;
+        return p;
+    }
+
+    // Client point in the middle of the character at pos of a paragraph outside the table.
+    QPoint At(PTParagraph par, int pos) {
+        for (PTLine l = par->FirstLine; l; l = l->Next) {
+            if (pos <= l->Length) {
+                const int x0 = T().CharX(par, l, pos);
+                const int x1 = pos < l->Length ? T().CharX(par, l, pos + 1) : x0 + 4;
+                return QPoint((x0 + x1) / 2, l->Y + l->Height / 2);
+            }
+            pos -= l->Length;
+        }
+        return {};
+    }
+
+    // Paragraph texts joined with '|', each cell marked with a '*'.
+    std::string Cells() {
+        std::string s;
+        for (PTParagraph p = T().FirstPar; p; p = p->Next) {
+            if (p != T().FirstPar) s += '|';
+            if (p->Flags & parTableCell) s += '*';
+            for (PTLine l = p->FirstLine; l; l = l->Next) s.append(reinterpret_cast<const char*>(l->Text.get()), l->Length);
+        }
+        return s;
+    }
+
+    // Drags the selection from `from` to `to` with the control's mouse entries.
+    void Drag(QPoint from, QPoint to, TShiftState shift) {
+        E().MouseDown(mbLeft, ssLeft, from.x(), from.y());
+        ASSERT_TRUE(E().DragPending);
+        E().MouseMove(ssLeft | shift, from.x() + 4, from.y() + 3);
+        E().MouseMove(ssLeft | shift, to.x(), to.y());
+        E().MouseUp(mbLeft, shift, to.x(), to.y());
+    }
+};
+
+// A deletion that reaches into a table empties the cells it covers and keeps them, so the
+// text gets shorter by less than the selection's length; the moved text still lands where
+// it was dropped, as a copy there does.
+TEST_F(ClipboardExchangeTest, TextDraggedFromAParagraphIntoATableLandsWhereItIsDropped) {
+    Show(400, 300);
+    struct Case {
+        TShiftState shift;
+        const char* result;
+    };
+    const Case cases[] = {
+        {ssCtrl, "before|*A1|*B1|*A2|*B2|afore|*A1|*B|ter|"},
+        {0, "bef|*|*1|*A2|*B2|afore|*A1|*B|ter|"},
+    };
+    for (const Case& c : cases) {
+        Load(kTableDoc);
+        Image();
+        const std::string before = Cells();
+        ASSERT_EQ(before, "before|*A1|*B1|*A2|*B2|after|");
+        T().SetSelection(3, 8);   // "ore", the first cell and the "B" of the second
+        Drag(At(Par(0), 4), At(Par(5), 2), c.shift);
+        EXPECT_EQ(Cells(), c.result) << (c.shift ? "copy" : "move");
+        ASSERT_NE(T().UndoStack, nullptr);
+        EXPECT_EQ(T().UndoStack->Kind, wpuDragDrop);
+        E().Undo();
+        EXPECT_EQ(Cells(), before);
+    }
+}
+
+}  // namespace
