@@ -245,6 +245,19 @@ void TWPRTFTextPaint::SetSelectionMark(PTParagraph par, PTLine line, std::uint8_
             SelEndLine = line;
             SelEndPos = pos;
 
+            // Direction: whether the moving end now lies before the anchor in the text.
+            auto takeDirection = [&] {
+                EnsureLayoutTo(SelStartPar);
+                EnsureLayoutTo(SelEndPar);
+                const std::int32_t yEnd = SelEndPar->FirstLine ? SelEndPar->FirstLine->Y : 0;
+                const std::int32_t yStart = SelStartPar->FirstLine ? SelStartPar->FirstLine->Y : 0;
+                if (SelEndLine == SelStartLine) SelReversed = SelEndPos < SelStartPos;
+                else if (SelEndPar == SelStartPar) SelReversed = SelEndLine->Y < SelStartLine->Y;
+                else if (yEnd < yStart) SelReversed = true;
+                else if (yEnd == yStart) SelReversed = !follows(SelStartPar, SelEndPar);
+                else SelReversed = false;
+            };
+
             // Cell marking.
             {
                 PTParagraph a = oldReversed ? SelEndPar : SelStartPar;
@@ -258,6 +271,9 @@ void TWPRTFTextPaint::SetSelectionMark(PTParagraph par, PTLine line, std::uint8_
                     // Cells side by side share their top, so the old direction may not be
                     // their order in the text: a drag back into the cell before is tried too.
                     if (SelectCellRange(a, b) || (a != b && SelectCellRange(b, a))) {
+                        // The line states stay, but the ends' order must be true: the
+                        // selected text and the next move out of the cells read it.
+                        takeDirection();
                         Repaint();
                         return;
                     }
@@ -268,16 +284,7 @@ void TWPRTFTextPaint::SetSelectionMark(PTParagraph par, PTLine line, std::uint8_
                 }
             }
 
-            // Direction.
-            EnsureLayoutTo(SelStartPar);
-            EnsureLayoutTo(SelEndPar);
-            const std::int32_t yEnd = SelEndPar->FirstLine ? SelEndPar->FirstLine->Y : 0;
-            const std::int32_t yStart = SelStartPar->FirstLine ? SelStartPar->FirstLine->Y : 0;
-            if (SelEndLine == SelStartLine) SelReversed = SelEndPos < SelStartPos;
-            else if (SelEndPar == SelStartPar) SelReversed = SelEndLine->Y < SelStartLine->Y;
-            else if (yEnd < yStart) SelReversed = true;
-            else if (yEnd == yStart) SelReversed = !follows(SelStartPar, SelEndPar);
-            else SelReversed = false;
+            takeDirection();
 
             // The span of lines to visit, in text order.
             struct End {

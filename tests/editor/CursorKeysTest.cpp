@@ -1,0 +1,97 @@
+// Cursor keys as a person uses them: selections taken with Shift over table rows, in both
+// directions, and what copying them gives.
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "EditorFixture.h"
+#include "platform/testing/FakeClipboard.h"
+
+using edtest::EditorTest;
+
+namespace {
+
+// A paragraph, a table of two rows of two cells, a paragraph.
+const char* kTable =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 before\\par "
+    "\\trowd\\cellx1500\\cellx3000\\intbl AAAA\\cell BBBB\\cell\\row "
+    "\\trowd\\cellx1500\\cellx3000\\intbl CCCC\\cell DDDD\\cell\\row "
+    "\\pard after\\par}";
+
+struct KeyStroke {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+};
+
+class CursorKeysTest : public EditorTest {
+protected:
+    wptest::TFakeClipboard Clip;
+
+    void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(Edit.get(), k, m);
+        QApplication::processEvents();
+    }
+
+    // The characters from absolute position a up to b, paragraph ends as CR.
+    std::string Between(int a, int b) {
+        std::string s = Text().substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
+        for (char& c : s)
+            if (c == '|') c = '\r';
+        return s;
+    }
+
+    // The plain text that copying put on the clipboard: its closing zeros and the line end
+    // after the last paragraph dropped, paragraph ends as CR.
+    std::string ClipText() {
+        if (!Clip.Content.Text) return "(nothing)";
+        std::string s = *Clip.Content.Text;
+        s.erase(s.find_last_not_of('\0') + 1);
+        if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0) s.resize(s.size() - 2);
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (!(s[i] == '\n' && i > 0 && s[i - 1] == '\r')) out += s[i];
+        return out;
+    }
+};
+
+}  // namespace
+
+// Shift+Up from a cell into the row above marks cells; the selection must still know that
+// its moving end lies before the anchor: copying gives the characters between the two ends
+// (not the text from the anchor to the end of the document), and a move back into the
+// anchor's cell keeps the anchor.
+TEST_F(CursorKeysTest, ABackwardSelectionOverTableRowsKnowsItsDirection) {
+    struct Case {
+        const char* name;
+        int anchor;                       // absolute cursor position before the keys
+        std::vector<KeyStroke> keys;
+        int selStart, selEnd;             // the selection the keys give
+    };
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Case cases[] = {
+        {"first column up", 19, {{Qt::Key_Up, shift}}, 9, 19},
+        {"second column up", 24, {{Qt::Key_Up, shift}}, 14, 24},
+        {"up, right, back down", 19, {{Qt::Key_Up, shift}, {Qt::Key_Right, shift}, {Qt::Key_Down, shift}}, 19, 20},
+        {"up, left, back down", 19, {{Qt::Key_Up, shift}, {Qt::Key_Left, shift}, {Qt::Key_Left, shift}, {Qt::Key_Down, shift}}, 17, 19},
+    };
+    Show(300, 300);
+    for (const Case& c : cases) {
+        Load(kTable);
+        Image();
+        const std::string text = Text();
+        ASSERT_EQ(text, "before|AAAA|BBBB|CCCC|DDDD|after|");
+        E().SetCPAbsolute(c.anchor);
+        Key(Qt::Key_Escape);
+        for (const KeyStroke& k : c.keys) Key(k.key, k.mods);
+        EXPECT_EQ(E().GetSelStart(), c.selStart) << c.name;
+        EXPECT_EQ(E().GetSelLength(), c.selEnd - c.selStart) << c.name;
+        EXPECT_EQ(T().SelReversed, c.selStart < c.anchor) << c.name;
+        std::string selected;
+        E().GetSelectedText(selected);
+        EXPECT_EQ(selected, Between(c.selStart, c.selEnd)) << c.name;
+        Clip.Content = {};
+        Key(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(ClipText(), Between(c.selStart, c.selEnd)) << c.name;
+        EXPECT_EQ(Text(), text) << c.name;
+    }
+}
