@@ -489,10 +489,10 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
         if (c < 0) break;
         if (FTable.InTable) {
             TRtfCellEntry& e = a.definedEntry();
-            // Keeps the pattern colour and percent a "\clcfpat" before it left.
-            const bool pattern = e.Shading != 0 || e.ShadingColors != 0;
+            // Keeps the pattern colour a "\clcfpat" before it left, but the background
+            // shows: that is how the writer puts a background it keeps.
             e.ShadingColors = static_cast<std::uint8_t>((e.ShadingColors & 0x0F) | c << 4);
-            if (!pattern) e.Shading = 1;
+            e.Shading = 1;
         } else {
             a.both([&](TParagraph& p) { p.ShadingColors = static_cast<std::uint8_t>((p.ShadingColors & 0x0F) | c << 4); });
         }

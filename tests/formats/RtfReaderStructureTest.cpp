@@ -132,7 +132,8 @@ TEST(RtfReaderTables, CellBordersAndShading) {
     EXPECT_EQ(a->BorderColor & 15, 1);
     EXPECT_EQ(a->CellBorderColors >> 4, 2);
     EXPECT_EQ(a->ShadingColors, 1 | 2 << 4);
-    EXPECT_EQ(a->Shading, 100);
+    // No percent given: the background shows.
+    EXPECT_EQ(a->Shading, 1);
 }
 
 TEST(RtfReaderFields, MergeFieldInsertPointAndAutomaticText) {

@@ -8,6 +8,7 @@
 #include "RTFTestDocs.h"
 #include "RtfReaderSupport.h"
 #include "engine/WPObj.h"
+#include "engine/WPRtfPA.h"
 #include "tests/engine/ModelTestSupport.h"
 
 using namespace rtftest;
@@ -275,6 +276,53 @@ TEST(RtfRoundTrip, CellBordersKeepTheirWidthSidesAndColours) {
                 EXPECT_EQ(p->BorderColor & bc, c.color & bc);
                 EXPECT_EQ(p->CellBorderColors & cc, c.cellColors & cc);
             }
+        }
+    }
+}
+
+namespace {
+// A text that tells the colour its painting gives a paragraph's shading.
+class ShadingProbe : public TWPRTFTextPaint {
+public:
+    using TWPRTFTextPaint::ShadingColor;
+};
+}  // namespace
+
+// A cell is painted in the same colour after any number of saves and loads: a background
+// from another program's file, a pattern colour, both, and this program's own form.
+TEST(RtfRoundTrip, CellShadingKeepsItsPaintedColour) {
+    WPRegisterAllClasses();
+    constexpr TColor red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+    const struct {
+        const char* words;
+        TColor painted;
+    } cases[] = {
+        {"\\clcbpat2", green},
+        // Without a percent the background shows through the pattern.
+        {"\\clcfpat1\\clcbpat2", green},
+        {"\\clshdng\\clcfpat0\\clcbpat2", green},
+        // A pattern colour after the background covers it.
+        {"\\clcbpat2\\clcfpat1", red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        std::string rtf = std::string("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green255\\blue0;}\\trowd") +
+                          c.words + "\\cellx2000\\intbl a\\cell\\row}";
+        std::string previous;
+        for (int trip = 0; trip < 3; ++trip) {
+            SCOPED_TRACE("trip " + std::to_string(trip));
+            auto t = TWPRTFText::Create<ShadingProbe>();
+            TMemoryStream in(rtf);
+            t->TextLoadFormat = "RTF";
+            t->LoadFromStream(in);
+            ASSERT_EQ(t->IOResult, 0);
+            PTParagraph cell = t->FirstPar;
+            ASSERT_TRUE(cell->Flags & parTableCell);
+            ASSERT_NE(cell->ShadingColors, 0);
+            EXPECT_EQ(t->ShadingColor(cell), c.painted);
+            rtf = rtfOf(*t);
+            if (trip > 0) { EXPECT_EQ(rtf, previous); }
+            previous = rtf;
         }
     }
 }
