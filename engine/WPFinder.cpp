@@ -1,7 +1,9 @@
 // Find and replace (TWPTextFinder). The search walks the document's own line records with a
-// (line, index) cursor; nothing is copied. Parts of the search text are found with a first-
-// character scan (memchr over each record for the one or two bytes the first character can
-// be) and then compared character by character across record ends.
+// (line, index) cursor; nothing is copied. A search text without wildcards, compared by the
+// built-in rules, is looked for by a scan over whole records and paragraphs that tests
+// sixteen places at once and hands out its hits in batches (ScanRun); other searches find
+// the first character of each part (memchr over each record) and compare the rest
+// character by character across record ends.
 #include "engine/WPFinder.h"
 
 #include <algorithm>
@@ -260,13 +262,14 @@ TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
     return seekFrom<TCur>(FSeekLine, FSeekLineStart, k);
 }
 
-// A part without wildcards compared by the built-in rules, with no attribute conditions:
-// each record's bytes are scanned in place, sixteen windows at a time, and only the windows
-// that run past the record's end are compared across records. Hits are taken one after
-// another, each search going on from the end of the hit before, as Next would: up to max of
-// them go to out, and the count is the answer. Fewer than max means the walk reached the
-// paragraph's end, and parLength is then its length.
-int TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TSpan* out, int max, int& parLength) {
+// A part without wildcards compared by the built-in rules, with no attribute conditions,
+// from run onward: each record's bytes are scanned in place, sixteen windows at a time, and
+// only the windows that run past a record's end are compared across records. Hits are taken
+// one after another, each search going on from the end of the hit before, as Next would, and
+// the walk goes on into the next paragraphs (onePar: it stops at the end of run's). Up to max
+// hits go to out and the count is the answer; run is left where the search goes on. Fewer
+// than max means the walk reached its end: past the chain's end run.Par is null.
+int TWPTextFinder::ScanRun(TRun& run, const TPartScan& scan, TFound* out, int max, bool onePar) {
     const int m = static_cast<int>(scan.Folded.size());
     const auto* p = reinterpret_cast<const unsigned char*>(scan.Folded.data());
     const unsigned char* fold = FFold.data();
@@ -274,124 +277,172 @@ int TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TSpan* out, int ma
     const unsigned char firstFold = scan.FirstFold, lastFold = scan.LastFold;
     const bool whole = WholeWord;
     int count = 0;
-    PTLine line = c.Line;
-    int i = c.Idx;
-    int lineStart = c.K - c.Idx;
+    PTParagraph par = run.Par;
+    int parStart = run.ParStart, parIndex = run.ParIndex;
+    PTLine line = run.Line;
+    int i = run.Idx;
+    int lineStart = run.LineStart;
+    if (!line) return 0;
 #if defined(__SSE2__)
-    __m128i probeOr[3], probeWant[3];
-    for (int k = 0; k < 3; ++k) {
-        probeOr[k] = _mm_set1_epi8(static_cast<char>(scan.ProbeOr[k]));
-        probeWant[k] = _mm_set1_epi8(static_cast<char>(scan.ProbeWant[k]));
-    }
+    // The probes' masks in registers of their own (an array of them would live in memory).
+    auto splat = [](unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); };
+    const __m128i or0 = splat(scan.ProbeOr[0]), want0 = splat(scan.ProbeWant[0]);
+    const __m128i or1 = splat(scan.ProbeOr[1]), want1 = splat(scan.ProbeWant[1]);
+    const __m128i or2 = splat(scan.ProbeOr[2]), want2 = splat(scan.ProbeWant[2]);
     const int mid = scan.ProbeAt[1];
 #endif
-    // Takes a hit; the search goes on from its end.
-    auto take = [&](const TCur& s, const TCur& e) {
-        out[count++] = TSpan{s, e};
-        line = e.Line;
-        i = e.Idx;
-        lineStart = e.K - e.Idx;
-        return count == max;
+    // Takes the hit at s of the current record, ending at e of endLine (which starts at
+    // endLineStart); true when out is full, run then being left at the hit's end.
+    auto full = [&](int s, PTLine endLine, int e, int endLineStart) {
+        out[count++] = TFound{par, parStart, parIndex, line, s, lineStart + s, lineStart + s + m};
+        if (count < max) return false;
+        run = TRun{par, parStart, parIndex, endLine, e, endLineStart};
+        return true;
     };
     for (;;) {
-    resume:
+    record:
         PTLine next = line->Next;
         // Ask for the next record while this one is scanned.
         if (next) prefetchLine(next);
         const unsigned char* t = line->Text.get();
         const int len = line->Length;
-        // The window at w, wholly inside the record, whose probed bytes fit.
-        auto hitAt = [&](int w, TCur& e) {
+        const int lastWhole = len - m;   // the last window wholly inside the record
+        // The window at w, wholly inside the record, whose first and last bytes fit.
+        auto hitAt = [&](int w) {
             int j = 1;
             while (j < m - 1 && fold[t[w + j]] == p[j]) ++j;
             if (j < m - 1 || (whole && w > 0 && !kDelimiters[t[w - 1]])) return false;
-            e = TCur{line, w + m, lineStart + w + m};
-            normalize(e);
-            return !whole || atEnd(e) || kDelimiters[charAt(e)];
+            if (!whole) return true;
+            if (w + m < len) return kDelimiters[t[w + m]];
+            // The character after the hit starts a later record, or the paragraph ends.
+            for (PTLine l = next; l; l = l->Next)
+                if (l->Length) return kDelimiters[l->Text[0]];
+            return true;
         };
-        TCur e;
 #if defined(__SSE2__)
         // Sixteen windows at a time by their first, middle and last bytes, while the loads
         // stay inside the record's characters; the record's last windows in a block that
         // ends with them and overlaps the one before.
-        if (len >= m + 15 && i + m <= len) {
-            auto fitting = [&](int w) {
-                auto probe = [&](int at, int k) {
-                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + w + at));
-                    return _mm_cmpeq_epi8(_mm_or_si128(x, probeOr[k]), probeWant[k]);
+        if (len >= m + 15) {
+            const int lastBlock = len - m - 15;
+            for (int w = i; w <= lastWhole; w += 16) {
+                const int b = std::min(w, lastBlock);
+                auto probe = [&](int at, __m128i orMask, __m128i want) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b + at));
+                    return _mm_cmpeq_epi8(_mm_or_si128(x, orMask), want);
                 };
-                const __m128i fits = _mm_and_si128(_mm_and_si128(probe(0, 0), probe(mid, 1)), probe(m - 1, 2));
-                return static_cast<unsigned>(_mm_movemask_epi8(fits));
-            };
-            for (; i + m + 15 <= len; i += 16)
-                for (unsigned mask = fitting(i); mask; mask &= mask - 1) {
-                    const int w = i + __builtin_ctz(mask);
-                    if (hitAt(w, e)) {
-                        if (take(TCur{line, w, lineStart + w}, e)) return count;
-                        goto resume;
-                    }
+                const __m128i fits =
+                    _mm_and_si128(_mm_and_si128(probe(0, or0, want0), probe(mid, or1, want1)), probe(m - 1, or2, want2));
+                // Bit k stands for the window at w + k.
+                for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fits)) >> (w - b); mask;
+                     mask &= mask - 1) {
+                    const int s = w + __builtin_ctz(mask);
+                    if (s < i || !hitAt(s)) continue;
+                    if (full(s, line, s + m, lineStart)) return count;
+                    i = s + m;
                 }
-            if (i + m <= len) {
-                const int last = len - m - 15;   // below i: the windows before i are done
-                for (unsigned mask = fitting(last) & (0xFFFFu << (i - last)) & 0xFFFFu; mask; mask &= mask - 1) {
-                    const int w = last + __builtin_ctz(mask);
-                    if (hitAt(w, e)) {
-                        if (take(TCur{line, w, lineStart + w}, e)) return count;
-                        goto resume;
-                    }
-                }
-                i = len - m + 1;
             }
+            i = std::max(i, lastWhole + 1);
         }
 #endif
         // The rest of the windows wholly inside the record, by their last byte.
-        while (i + m <= len) {
+        while (i <= lastWhole) {
             const unsigned char b = t[i + m - 1];
-            if (fold[b] == lastFold && fold[t[i]] == firstFold && hitAt(i, e)) {
-                if (take(TCur{line, i, lineStart + i}, e)) return count;
-                goto resume;
+            if (fold[b] == lastFold && fold[t[i]] == firstFold && hitAt(i)) {
+                if (full(i, line, i + m, lineStart)) return count;
+                i += m;
+                continue;
             }
             i += shift[b];
         }
         // Windows that begin here and run into the next records: their characters in this
-        // record first, the rest only when those fit.
-        for (; i < len; ++i) {
-            if (fold[t[i]] != firstFold || (whole && i > 0 && !kDelimiters[t[i - 1]])) continue;
+        // record first, the rest, in the records after, only when those fit. A hit leaves
+        // the search at its end, in a later record.
+        TCur e;
+        auto crossesAt = [&](int w) {
+            if (whole && w > 0 && !kDelimiters[t[w - 1]]) return false;
             int j = 1;
-            while (i + j < len && fold[t[i + j]] == p[j]) ++j;
-            if (i + j < len) continue;
-            const TCur s{line, i, lineStart + i};
-            if (MatchAt(s, std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(m)), e) &&
-                (!whole || atEnd(e) || kDelimiters[charAt(e)])) {
-                if (take(s, e)) return count;
-                goto resume;
+            while (w + j < len && fold[t[w + j]] == p[j]) ++j;
+            if (w + j < len) return false;
+            PTLine l = next;
+            int k = lineStart + len, idx = 0;
+            for (; j < m; ++j, ++idx) {
+                while (l && idx >= l->Length) {
+                    k += l->Length;
+                    l = l->Next;
+                    idx = 0;
+                }
+                if (!l || fold[l->Text[idx]] != p[j]) return false;
             }
+            e = TCur{l, idx, k + idx};
+            normalize(e);
+            return !whole || atEnd(e) || kDelimiters[charAt(e)];
+        };
+        bool crossed = false;
+#if defined(__SSE2__)
+        if (len >= 16 && i >= len - 16) {
+            // The candidates by their first byte, from the record's last sixteen.
+            const int base = len - 16;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + base));
+            const __m128i fits = _mm_cmpeq_epi8(_mm_or_si128(x, or0), want0);
+            for (unsigned mask = (static_cast<unsigned>(_mm_movemask_epi8(fits)) >> (i - base)) << (i - base); mask;
+                 mask &= mask - 1)
+                if (crossesAt(base + __builtin_ctz(mask))) {
+                    crossed = true;
+                    i = base + __builtin_ctz(mask);
+                    break;
+                }
+        } else
+#endif
+            for (; i < len; ++i)
+                if (fold[t[i]] == firstFold && crossesAt(i)) {
+                    crossed = true;
+                    break;
+                }
+        if (crossed) {
+            if (full(i, e.Line, e.Idx, e.K - e.Idx)) return count;
+            line = e.Line;
+            i = e.Idx;
+            lineStart = e.K - e.Idx;
+            goto record;
         }
         lineStart += len;
-        if (!next) {
-            parLength = lineStart;
+        if (next) {
+            // A skip past the record's end may have passed over the start of a window that
+            // begins in the next record: that record is scanned from its start.
+            line = next;
+            i = 0;
+            continue;
+        }
+        // The paragraph's end.
+        if (onePar) {
+            run = TRun{par, parStart, parIndex, line, len, lineStart - len};
             return count;
         }
-        // A skip past the record's end may have passed over the start of a window that
-        // begins in the next record: that record is scanned from its start.
-        line = next;
+        parStart += lineStart + 1;
+        ++parIndex;
+        par = par->Next;
+        if (!par) {
+            run = TRun{nullptr, parStart, parIndex, nullptr, 0, 0};
+            return count;
+        }
+        if (par->Next) __builtin_prefetch(par->Next);
+        line = par->FirstLine;
         i = 0;
+        lineStart = 0;
     }
-}
-
-bool TWPTextFinder::ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur& end, int& parLength) {
-    TSpan hit;
-    if (ScanForward(c, scan, &hit, 1, parLength) == 0) return false;
-    start = hit.Start;
-    end = hit.End;
-    return true;
 }
 
 bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start,
                                     TCur& end) {
     if (!FVirtualMatch && !AttrOptions && scan.Skip) {
-        int parLength = 0;
-        return ScanForward(c, scan, start, end, parLength);
+        // Within c's paragraph, which the scan then need not know.
+        TRun run{nullptr, 0, 0, c.Line, c.Idx, c.K - c.Idx};
+        TFound hit;
+        if (ScanRun(run, scan, &hit, 1, true) == 0) return false;
+        start = TCur{hit.Line, hit.Idx, hit.K};
+        end = seekFrom<TCur>(hit.Line, hit.K - hit.Idx, hit.EndK);
+        return true;
     }
     const int m = static_cast<int>(part.size());
     const bool fast = !FVirtualMatch;
@@ -547,10 +598,7 @@ bool TWPTextFinder::RunBackward(PTParagraph par, int limit, TCur& start, TCur& e
 
 // ---------------------------------------------------------------- one paragraph
 
-bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit, int& parLength) {
-    parLength = -1;
-    if (!FHasWildcard && !FFirst.empty() && !FVirtualMatch && !AttrOptions && FFirstScan.Skip)
-        return NextFromBatch(par, from, hit, parLength);
+bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit) {
     const TCur c = Seek(par, from);
     TCur s, e, s2, e2;
     if (!FHasWildcard) {
@@ -586,45 +634,62 @@ bool TWPTextFinder::SearchForwardIn(PTParagraph par, int from, THit& hit, int& p
     return true;
 }
 
+// ---------------------------------------------------------------- the scanned search
+
+bool TWPTextFinder::ScansWhole() const {
+    return !FHasWildcard && !FFirst.empty() && !FVirtualMatch && !AttrOptions && FFirstScan.Skip;
+}
+
 bool TWPTextFinder::BatchContinues(PTParagraph par, int from) const {
-    return FBatchPar == par && FBatchNext > 0 && FBatchWhole == WholeWord &&
-           FBatch[static_cast<std::size_t>(FBatchNext - 1)].End.K == from;
+    if (FBatchNext == 0 || FBatchWhole != WholeWord) return false;
+    const TFound& last = FBatch[static_cast<std::size_t>(FBatchNext - 1)];
+    return last.Par == par && last.EndK == from;
 }
 
 void TWPTextFinder::PopBatch(THit& hit) {
-    const TSpan& h = FBatch[static_cast<std::size_t>(FBatchNext++)];
-    hit = {h.Start.K, h.End.K, h.Start.K};
-    FSeekPar = FBatchPar;
-    FSeekLine = h.Start.Line;
-    FSeekLineStart = h.Start.K - h.Start.Idx;
+    const TFound& h = FBatch[static_cast<std::size_t>(FBatchNext++)];
+    CurrentPar = h.Par;
+    ParStart = h.ParStart;
+    FParIndex = h.ParIndex;
+    hit = {h.K, h.EndK, h.K};
+    FSeekPar = h.Par;
+    FSeekLine = h.Line;
+    FSeekLineStart = h.K - h.Idx;
 }
 
-bool TWPTextFinder::NextFromBatch(PTParagraph par, int from, THit& hit, int& parLength) {
-    const bool continues = BatchContinues(par, from);
-    if (continues && FBatchNext == FBatchCount && FBatchParLength >= 0) {
-        // The scan that found the last hit went on to the paragraph's end.
-        parLength = FBatchParLength;
-        DropBatch();
-        return false;
-    }
+// FindForward for a search ScansWhole allows: the next hit of the batch, or of a new scan
+// from the search position (or from where the last scan stopped, when the search goes on
+// from the batch's last hit).
+void TWPTextFinder::FindScanned() {
+    const bool continues = BatchContinues(CurrentPar, Offset);
     if (!continues || FBatchNext == FBatchCount) {
-        const TCur c = continues ? FBatch[static_cast<std::size_t>(FBatchCount - 1)].End : Seek(par, from);
-        // A replace-all changes the paragraph after every hit: one at a time there.
-        const int max = Replacing ? 1 : kBatch;
-        const int count = ScanForward(c, FFirstScan, FBatch.data(), max, parLength);
-        if (count == 0) {
-            DropBatch();
-            return false;
+        int count = 0;
+        if (!continues || !FBatchDone) {
+            if (!continues) {
+                const TCur c = Seek(CurrentPar, Offset);
+                FRun = TRun{CurrentPar, ParStart, FParIndex, c.Line, c.Idx, c.K - c.Idx};
+            }
+            // A replace-all changes the paragraph after every hit: one at a time there.
+            const int max = Replacing ? 1 : kBatch;
+            count = ScanRun(FRun, FFirstScan, FBatch.data(), max, false);
+            FBatchDone = count < max;
         }
-        FBatchPar = par;
         FBatchWhole = WholeWord;
         FBatchCount = count;
         FBatchNext = 0;
-        FBatchParLength = count < max ? parLength : -1;
-        parLength = -1;
+        if (count == 0) {
+            // Past the chain's end, as the walk over the paragraphs leaves it.
+            CurrentPar = nullptr;
+            ParStart = FRun.ParStart;
+            FParIndex = FRun.ParIndex;
+            Offset = 0;
+            DropBatch();
+            return;
+        }
     }
-    PopBatch(hit);
-    return true;
+    THit h;
+    PopBatch(h);
+    TakeHit(h);
 }
 
 bool TWPTextFinder::SearchBackwardIn(PTParagraph par, int limit, THit& hit) {
@@ -708,14 +773,17 @@ void TWPTextFinder::FindForward(const std::string& text) {
     Found = false;
     Prepare(text);
     if (!FHasWildcard && FFirst.empty()) return;
+    if (ScansWhole()) {
+        if (CurrentPar) FindScanned();
+        return;
+    }
     THit h;
-    int parLength = -1;
     while (CurrentPar) {
-        if (SearchForwardIn(CurrentPar, Offset, h, parLength)) {
+        if (SearchForwardIn(CurrentPar, Offset, h)) {
             TakeHit(h);
             return;
         }
-        ParStart += (parLength >= 0 ? parLength : paragraphLength(CurrentPar)) + 1;
+        ParStart += paragraphLength(CurrentPar) + 1;
         Offset = 0;
         CurrentPar = CurrentPar->Next;
         ++FParIndex;

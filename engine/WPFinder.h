@@ -112,8 +112,25 @@ private:
         int Idx = 0;
         int K = 0;                      // offset in the paragraph
     };
-    struct TSpan {
-        TCur Start, End;
+    // Where a scan over whole records goes on: a paragraph (null past the chain's end, with
+    // ParStart and ParIndex then just past the last paragraph) and a character of it.
+    struct TRun {
+        PTParagraph Par = nullptr;
+        int ParStart = 0;
+        int ParIndex = 0;
+        PTLine Line = nullptr;
+        int Idx = 0;
+        int LineStart = 0;              // offset of Line's first character in Par
+    };
+    // A hit of such a scan: its paragraph, its first character and its end.
+    struct TFound {
+        PTParagraph Par = nullptr;
+        int ParStart = 0;
+        int ParIndex = 0;
+        PTLine Line = nullptr;
+        int Idx = 0;
+        int K = 0;
+        int EndK = 0;
     };
     struct THit {
         int Start = 0;
@@ -146,19 +163,19 @@ private:
     bool MeetsOptions(const TAttr& pattern, const TAttr* attr) const;
     bool MatchAt(TCur c, std::string_view part, TCur& end);
     bool FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start, TCur& end);
-    int ScanForward(TCur c, const TPartScan& scan, TSpan* out, int max, int& parLength);
-    bool ScanForward(TCur c, const TPartScan& scan, TCur& start, TCur& end, int& parLength);
-    bool NextFromBatch(PTParagraph par, int from, THit& hit, int& parLength);
+    int ScanRun(TRun& run, const TPartScan& scan, TFound* out, int max, bool onePar);
+    bool ScansWhole() const;
+    void FindScanned();
     bool BatchContinues(PTParagraph par, int from) const;
     void PopBatch(THit& hit);
     void TakeHit(const THit& h);
-    void DropBatch() { FBatchPar = nullptr; }
+    void DropBatch() { FBatchCount = FBatchNext = 0; }
     TCur Seek(PTParagraph par, int k) const;
     bool FindPartBackward(PTParagraph par, int limit, const std::string& part, const TPartScan& scan, TCur& start,
                           TCur& end);
     bool RunForward(TCur c, TCur& start, TCur& end);
     bool RunBackward(PTParagraph par, int limit, TCur& start, TCur& end);
-    bool SearchForwardIn(PTParagraph par, int from, THit& hit, int& parLength);
+    bool SearchForwardIn(PTParagraph par, int from, THit& hit);
     bool SearchBackwardIn(PTParagraph par, int limit, THit& hit);
     bool HitIsProtected(PTLine& line, int& idx);
     void Seat(PTParagraph par, int parStart, int offset, int index);
@@ -169,18 +186,18 @@ private:
     PTLine FSeekLine = nullptr;
     int FSeekLineStart = 0;
 
-    // The hits of a paragraph found in one scan, each searched from the end of the one
-    // before; Next answers them in turn while the search goes on from where the last one
-    // answered ended. Kept for the plain scan only, and like the hit valid only while the
-    // text is unchanged: seating the finder, replacing and a new search text drop it.
+    // The hits found in one scan over whole records, each searched from the end of the one
+    // before and in as many paragraphs as it takes; Next answers them in turn, and the scan
+    // goes on from FRun when they are used up. Kept for searches without wildcards and
+    // attribute conditions only, and like the hit valid only while the text is unchanged:
+    // seating the finder, replacing and a new search text drop it.
     static constexpr int kBatch = 32;
-    std::array<TSpan, kBatch> FBatch{};
-    PTParagraph FBatchPar = nullptr;
+    std::array<TFound, kBatch> FBatch{};
     int FBatchCount = 0;
     int FBatchNext = 0;                 // the next hit to answer
-    int FBatchParLength = -1;           // the paragraph's length when the scan reached its end
+    bool FBatchDone = false;            // the scan that found them reached the chain's end
     bool FBatchWhole = false;
-
+    TRun FRun;
 
     PTParagraph FUndoPar = nullptr;     // recorded for undo in this replace-all
     bool FUndoIndexKnown = false;       // FParIndex is CurrentPar's index in the document

@@ -339,10 +339,18 @@ TEST_F(Finder, RecordScansAgreeWithComparingEachCharacter) {
         const std::string replacement = text(rnd(5));
         F.MoveTo(0);
         ref.MoveTo(0);
+        // Undo must find the paragraphs the scan recorded, however many it walked past.
+        T->EditOptions |= wpActivateUndo;
+        const std::vector<std::string> before = parTexts(*T);
         F.ReplaceAll(search, replacement);
         ref.ReplaceAll(search, replacement);
         EXPECT_EQ(F.ReplaceCount, ref.ReplaceCount);
         EXPECT_EQ(parTexts(*T), parTexts(*other)) << doc << " / " << search;
+        if (F.ReplaceCount > 0) {
+            T->Undo();
+            EXPECT_EQ(parTexts(*T), before) << doc << " / " << search;
+        }
+        T->EditOptions &= ~wpActivateUndo;
     }
 }
 
