@@ -603,7 +603,7 @@ bool TMainORVFrm::ORVOpenFile() {
 
 void TMainORVFrm::TemplateMnuClick() {
     if (!FTemplates || !SaveQuestion()) return;
-    FTemplates->exec();
+    if (FTemplates->exec() != QDialog::Accepted) return;
     const std::string file = FTemplates->templatesel();
     if (file.empty()) return;
     if (!LoadDocument(file)) {

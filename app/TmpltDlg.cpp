@@ -95,10 +95,7 @@ TtemplateDlg::TtemplateDlg(const std::string& appPath, QWidget* parent) : QDialo
     buttons->addWidget(noBtn);
     outer->addLayout(buttons);
     connect(yesBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(noBtn, &QPushButton::clicked, this, [this] {
-        FTemplateSel.clear();
-        reject();
-    });
+    connect(noBtn, &QPushButton::clicked, this, &QDialog::reject);
     ActiveTemplate(1);
 }
 
@@ -114,6 +111,12 @@ void TtemplateDlg::ActiveTemplate(int n) {
         panels[i]->setLineWidth(i + 1 == n ? 2 : 0);
     }
     FTemplateSel = TemplateFile(n);
+}
+
+void TtemplateDlg::reject() {
+    // No, Esc and the close button all choose no template.
+    FTemplateSel.clear();
+    QDialog::reject();
 }
 
 void TtemplateDlg::showEvent(QShowEvent* e) {

@@ -20,11 +20,12 @@ public:
     QPushButton* yesBtn = nullptr;
     QPushButton* noBtn = nullptr;
 
-    // The full path of the chosen template; "" after No.
+    // The full path of the chosen template; "" after No, Esc or closing the window.
     const std::string& templatesel() const { return FTemplateSel; }
     void ActiveTemplate(int n);
     int Chosen() const { return FChosen; }
     std::string TemplateFile(int n) const;
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QMenu>
 #include <filesystem>
+#include <functional>
 
 #include "app/ClipImgFrm.h"
 #include "app/ClipLibrary.h"
@@ -197,6 +199,30 @@ TEST_F(PublishFlowTest, EachTemplateStartsAnUnnamedPage) {
         const std::string out = wptest::readFile(page);
         EXPECT_NE(out.find("mine"), std::string::npos);
         EXPECT_EQ(out.rfind("<HTML>\r\n", 0), 0u);
+    }
+}
+
+TEST_F(PublishFlowTest, ClosingTheTemplateDialogWithoutYesKeepsTheDocument) {
+    const std::string tdir = App + "ORVTPlate";
+    CreateDir(tdir);
+    ASSERT_TRUE(CopyFile(std::string(WP_PROGRAM_RESOURCES) + "/ORVTPlate/Template1.htm", tdir + "/Template1.htm", true));
+    TtemplateDlg templates(App);
+    Frm->SetForms(nullptr, nullptr, nullptr, &templates);
+    Type("my own page");
+    // Each way out of the dialog but Yes: No, Esc, and the window's close button.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"No", [&] { templates.noBtn->click(); }},
+        {"Esc", [&] { QTest::keyClick(&templates, Qt::Key_Escape); }},
+        {"close", [&] { templates.close(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        QTimer::singleShot(0, &templates, leave);
+        dialogs.AnswerMessage(mrNo);   // the save question: the page is not saved
+        Frm->TemplateMnuClick();
+        EXPECT_FALSE(templates.isVisible());
+        EXPECT_EQ(Text(), "my own page");
+        EXPECT_FALSE(Frm->Saved());
     }
 }
 
