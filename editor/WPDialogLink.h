@@ -41,6 +41,24 @@ public:
                                std::int32_t PageWidth, std::int32_t PageHeight) = 0;
     virtual void InputText(std::string_view Text) = 0;
     virtual void InsertTable(TTableSize Size, bool Border) = 0;
+    // Whether the cursor stands in a table cell, where no table can be inserted.
+    virtual bool CursorInTableCell() = 0;
+    // The commands between the two calls are one undo step of their own: the typing before
+    // them and after them stays apart. Use TWPDialogUndoStep.
+    virtual void BeginUndoStep() = 0;
+    virtual void EndUndoStep() = 0;
+};
+
+// What a dialog applies in one press is taken back by one undo.
+class TWPDialogUndoStep {
+public:
+    explicit TWPDialogUndoStep(TWPDialogEditor& editor) : FEditor(editor) { FEditor.BeginUndoStep(); }
+    ~TWPDialogUndoStep() { FEditor.EndUndoStep(); }
+    TWPDialogUndoStep(const TWPDialogUndoStep&) = delete;
+    TWPDialogUndoStep& operator=(const TWPDialogUndoStep&) = delete;
+
+private:
+    TWPDialogEditor& FEditor;
 };
 
 // Shows a form modally and answers its modal result (mrOk 1, mrCancel 2).

@@ -73,6 +73,24 @@ void TWPRtfEditTools::InsertTable(TTableSize Size, bool Border) {
     if (done) FEdit.Change();
 }
 
+bool TWPRtfEditTools::CursorInTableCell() {
+    const PTParagraph p = FEdit.RtfText()->CursorPar;
+    return p && (p->Flags & parTableCell);
+}
+
+void TWPRtfEditTools::BeginUndoStep() {
+    TWPRTFTextInput* t = FEdit.RtfText();
+    FOneStep.reset();
+    t->NewUndoGroup();
+    FOneStep.emplace(t->UndoGroupHeld);
+}
+
+void TWPRtfEditTools::EndUndoStep() {
+    if (!FOneStep) return;
+    FOneStep.reset();
+    FEdit.RtfText()->NewUndoGroup();
+}
+
 void RefreshRulerFromEditor(TWPRuler& Ruler, TWPCustomRtfEdit& Edit) {
     TWPRTFTextInput* t = Edit.RtfText();
     if (!t) return;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "editor/WPDialogLink.h"
 #include "editor/WPRulerType.h"
+#include "platform/core/Guard.h"
 
 class TWPCustomRtfEdit;
 class TWPRuler;
@@ -38,9 +40,14 @@ public:
                        std::int32_t PageWidth, std::int32_t PageHeight) override;
     void InputText(std::string_view Text) override;
     void InsertTable(TTableSize Size, bool Border) override;
+    bool CursorInTableCell() override;
+    void BeginUndoStep() override;
+    void EndUndoStep() override;
 
 private:
     TWPCustomRtfEdit& FEdit;
+    // Held from BeginUndoStep to EndUndoStep: the commands open no groups of their own.
+    std::optional<TFlagGuard> FOneStep;
 };
 
 // Puts the text column, the cursor's cell, the scale, the scroll offset, the paragraph's

@@ -162,7 +162,10 @@ void ExecuteTableSelect(TComponent*, QWidget* Control, TWPDialogEditor* Editor) 
         // Dropped below the control, at its screen position.
         form->move(Control->mapToGlobal(QPoint(0, Control->height())));
     }
-    if (RunForm(*form) != 1) return;
+    // Tables are not nested: in a cell nothing is typed and nothing inserted.
+    if (RunForm(*form) != 1 || Editor->CursorInTableCell()) return;
+    // The break before the table and the table are taken back together.
+    const TWPDialogUndoStep oneStep(*Editor);
     if (Editor->CursorLineHasText()) Editor->InputText("\r");
     // A press above the grid's first row still means one row.
     Editor->InsertTable(TTableSize{.Rows = std::max(form->rows, 1), .Cols = form->cols}, form->ShowBord->isChecked());

@@ -128,6 +128,7 @@ void TWPParagraphProp::SpacingTypeClick() {
 bool TWPParagraphProp::ButUpdateClick() {
     if (!EditBox) return false;
     if (!CheckEdits({LeftIndent, RightIndent, FirstIndent, SpacingBefore, SpacingAfter, SpacingBetween})) return false;
+    const TWPDialogUndoStep oneStep(*EditBox);
     EditBox->SetParIndents(FirstIndent->Value(), LeftIndent->Value(), RightIndent->Value());
     // No item chosen keeps the paragraphs' alignment.
     if (ALignment->currentIndex() >= 0) EditBox->SetParAlignment(ALignment->currentIndex());

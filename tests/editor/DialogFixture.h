@@ -31,6 +31,8 @@ public:
     TTextHeader Header;
     TParagraph Par;
     bool LineHasText = false;
+    bool InCell = false;
+    int UndoSteps = 0, OpenUndoSteps = 0;
     std::vector<std::string> Log;
 
     TTextHeader& DialogHeader() override { return Header; }
@@ -53,6 +55,9 @@ public:
         Log.push_back("Table(rows " + IntToStr(Size.Rows) + ",cols " + IntToStr(Size.Cols) + "," +
                       (Border ? "borders" : "none") + ")");
     }
+    bool CursorInTableCell() override { return InCell; }
+    void BeginUndoStep() override { ++UndoSteps, ++OpenUndoSteps; }
+    void EndUndoStep() override { --OpenUndoSteps; }
 };
 
 // Forms expected by caption, in order; each is shown, handed to the action, whose answer is

@@ -1,0 +1,141 @@
+// The paragraph and table-size dialogs on a shown rich-text editor: what one OK applies is
+// one undo step of its own, apart from the typing around it, and a table asked for inside a
+// cell changes nothing.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
+#include "editor/WPPrTab1.h"
+#include "editor/WpParPrp.h"
+#include "tests/editor/DialogFixture.h"
+#include "tests/editor/RichTextFixture.h"
+
+namespace {
+
+void Type(TWPValueEdit& e, const std::string& text) {
+    e.Edit()->clear();
+    QTest::keyClicks(e.Edit(), QString::fromStdString(text));
+}
+
+class DialogsOnRichTextTest : public rttest::RichTextTest {
+protected:
+    void SetUp() override {
+        rttest::RichTextTest::SetUp();
+        Show(400, 200);
+        // The editor keeps the keyboard when a form closes, as the focus returns to it.
+        Edit->ForceFocus = true;
+        DialogSharedUnit() = euTwips;
+        Load("abc|def");
+    }
+    PTParagraph Par(int i) { return T().ParagraphAt(i); }
+    void ParagraphOK(const std::function<void(TWPParagraphProp&)>& fill) {
+        dialogtest::ScriptedForms forms;
+        forms.Expect("Paragraph Format", [&](QDialog& f) {
+            auto& form = static_cast<TWPParagraphProp&>(f);
+            fill(form);
+            form.ButOK->click();
+            return form.ModalResult();
+        });
+        TWPParagraphPropDlg dlg;
+        dlg.EditBox = Edit.get();
+        dlg.Execute();
+    }
+    // Drags out cols x rows on the grid and presses OK.
+    void TableOK(int cols, int rows) {
+        dialogtest::ScriptedForms forms;
+        forms.Expect("New table", [&](QDialog& f) {
+            auto& form = static_cast<TWPTableSelect&>(f);
+            const int cell = form.CellSize();
+            form.PaintBox1MouseDown(cols * cell, rows * cell);
+            form.PaintBox1MouseUp();
+            form.OKButton->click();
+            return form.ModalResult();
+        });
+        ExecuteTableSelect(nullptr, Edit.get(), static_cast<TWPCustomRtfEdit*>(Edit.get()));
+    }
+    int Cells() {
+        int n = 0;
+        for (PTParagraph p = T().FirstPar; p; p = p->Next) n += (p->Flags & parTableCell) != 0;
+        return n;
+    }
+};
+
+TEST_F(DialogsOnRichTextTest, OneParagraphOKIsOneUndoStepApartFromTheTypingAroundIt) {
+    struct Case {
+        const char* Name;
+        std::function<void(TWPParagraphProp&)> Fill;
+        std::function<bool(const TParagraph&)> Applied;
+    };
+    const Case cases[] = {
+        {"indent", [](TWPParagraphProp& f) { Type(*f.LeftIndent, "720"); },
+         [](const TParagraph& p) { return p.IndentLeft == 720; }},
+        {"alignment", [](TWPParagraphProp& f) { f.ALignment->setCurrentIndex(paralCenter); },
+         [](const TParagraph& p) { return p.Align == paralCenter; }},
+        {"spacing", [](TWPParagraphProp& f) { Type(*f.SpacingBefore, "480"); },
+         [](const TParagraph& p) { return p.SpaceBefore == 480; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Load("abc|def");
+        Edit->SetCPAbsolute(3);
+        QTest::keyClicks(Edit.get(), "X");
+        ParagraphOK(c.Fill);
+        ASSERT_TRUE(c.Applied(*Par(0)));
+        QTest::keyClicks(Edit.get(), "Y");
+        ASSERT_EQ(Text(), "abcXY|def");
+        Edit->Undo();   // the typing after the dialog alone
+        EXPECT_EQ(Text(), "abcX|def");
+        EXPECT_TRUE(c.Applied(*Par(0)));
+        Edit->Undo();   // the dialog's change alone
+        EXPECT_EQ(Text(), "abcX|def");
+        EXPECT_FALSE(c.Applied(*Par(0)));
+        Edit->Undo();   // then the typing before it
+        EXPECT_EQ(Text(), "abc|def");
+    }
+}
+
+TEST_F(DialogsOnRichTextTest, ATableAndTheBreakBeforeItGoInOneUndo) {
+    Edit->SetCPAbsolute(3);
+    QTest::keyClicks(Edit.get(), "X");
+    TableOK(3, 2);
+    EXPECT_EQ(Cells(), 6);
+    EXPECT_TRUE(Par(1)->Flags & parTableCell);
+    EXPECT_FALSE(Par(0)->Flags & parTableCell);
+    Edit->Undo();
+    EXPECT_EQ(Text(), "abcX|def");
+    EXPECT_EQ(Cells(), 0);
+    Edit->Undo();
+    EXPECT_EQ(Text(), "abc|def");
+}
+
+TEST_F(DialogsOnRichTextTest, ATableAskedForInACellChangesNothing) {
+    Edit->SetCPAbsolute(4);   // start of "def": no break, the table starts here
+    TableOK(2, 1);
+    ASSERT_EQ(Cells(), 2);
+    ASSERT_TRUE(T().CursorPar->Flags & parTableCell);
+    QTest::keyClicks(Edit.get(), "xy");   // a cell with text: a break would be typed first
+    const std::string before = Text();
+    TableOK(3, 2);
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(Cells(), 2);
+}
+
+TEST(TableSelectInCellTest, NothingIsTypedOrInsertedInACell) {
+    dialogtest::DialogEditorStub stub;
+    stub.LineHasText = true;
+    stub.InCell = true;
+    dialogtest::ScriptedForms forms;
+    forms.Expect("New table", [](QDialog& f) {
+        auto& form = static_cast<TWPTableSelect&>(f);
+        form.PaintBox1MouseDown(3 * form.CellSize(), 2 * form.CellSize());
+        form.OKButton->click();
+        return form.ModalResult();
+    });
+    ExecuteTableSelect(nullptr, nullptr, &stub);
+    EXPECT_TRUE(stub.Log.empty());
+    EXPECT_EQ(stub.UndoSteps, 0);
+}
+
+}  // namespace
