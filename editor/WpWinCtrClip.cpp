@@ -150,6 +150,10 @@ void TWPCustomRtfEdit::PasteFromClipboard() {
             if (nul != std::string::npos) bytes.resize(nul);
             if (inCell && bytes.size() > CellPasteMax) bytes.resize(CellPasteMax);
             t->EnsureLayoutTo(t->CursorPar);
+            // A paste is an undo step of its own: text typed before or after it is not
+            // taken back with it. Right after a selection was deleted it joins that
+            // deletion, as a paste over the selection does.
+            if (t->LastUndoKind() != wpuDeletion) t->NewUndoGroup();
             if (t->SaveForUNDO) t->SaveForUNDO(this);
             t->DeleteSelection();
             // An anchor without an end (Delete leaves one at the cursor) would stay where
@@ -174,6 +178,7 @@ void TWPCustomRtfEdit::PasteFromClipboard() {
                 t->ReadFromStream(&stream, reader.get());
             }
             t->InsertUndoKind = 0;
+            t->NewUndoGroup();
             pasted = true;
         }
         if (!pasted && clipboard.HasPicture()) {

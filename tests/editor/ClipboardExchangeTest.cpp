@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTest>
 #include <string>
 
 #include "EditorFixture.h"
@@ -60,6 +61,13 @@ protected:
         return s;
     }
 
+    // Offers only the one format on the system clipboard.
+    void Offer(const QString& format, const QByteArray& data) {
+        auto* m = new QMimeData;
+        m->setData(format, data);
+        QGuiApplication::clipboard()->setMimeData(m);
+    }
+
     // Drags the selection from `from` to `to` with the control's mouse entries.
     void Drag(QPoint from, QPoint to, TShiftState shift) {
         E().MouseDown(mbLeft, ssLeft, from.x(), from.y());
@@ -96,6 +104,41 @@ TEST_F(ClipboardExchangeTest, TextDraggedFromAParagraphIntoATableLandsWhereItIsD
         E().Undo();
         EXPECT_EQ(Cells(), before);
     }
+}
+
+// Each undo takes back the paste alone or the typing alone, whichever came last, with the
+// keys a person uses and either format alone on the clipboard.
+TEST_F(ClipboardExchangeTest, APasteIsAnUndoStepOfItsOwnBetweenTypedText) {
+    Show();
+    struct Case {
+        const char* format;
+        QByteArray data;
+        const char* pasted;   // what the paste adds
+    };
+    const Case cases[] = {
+        {"text/plain", "CLIP", "CLIP"},
+        {"text/rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\b RTF}}", "RTF"},
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifier> pasteKeys[] = {{Qt::Key_V, Qt::ControlModifier},
+                                                                  {Qt::Key_Insert, Qt::ShiftModifier}};
+    for (const Case& c : cases)
+        for (const auto& [key, modifier] : pasteKeys) {
+            SCOPED_TRACE(std::string(c.format) + (key == Qt::Key_V ? " Ctrl+V" : " Shift+Insert"));
+            Load("xy");
+            E().SetCPAbsolute(2);
+            Offer(c.format, c.data);
+            QTest::keyClicks(Edit.get(), "ab");
+            QTest::keyClick(Edit.get(), key, modifier);
+            QTest::keyClicks(Edit.get(), "cd");
+            const std::string p = c.pasted;
+            ASSERT_EQ(Text(), "xyab" + p + "cd");
+            E().Undo();
+            EXPECT_EQ(Text(), "xyab" + p);
+            E().Undo();
+            EXPECT_EQ(Text(), "xyab");
+            E().Undo();
+            EXPECT_EQ(Text(), "xy");
+        }
 }
 
 }  // namespace
