@@ -147,6 +147,9 @@ private:
     void InputChar(TInputRun& run, std::string_view text, std::size_t& i);
     void FinishRun(TInputRun& run, bool stepOver = false);
     bool AtTextStart() const;
+    // DeleteSelection for the keys: numbers after a deleted selection are counted again at
+    // the next renumbering.
+    bool DeleteSelectionOfInput();
     bool IsCellPar(PTParagraph p) const { return p && (p->Flags & parTableCell) != 0; }
     std::uint64_t FLastUndoVersion = 0;
     void Relayout();

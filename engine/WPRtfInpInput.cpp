@@ -17,6 +17,15 @@
 
 namespace {
 
+// The length of a numbered paragraph's number text in its first line (0 without one).
+int numberLength(PTParagraph par) {
+    const PTLine line = par->FirstLine;
+    if (!par->Numbering || !line || !line->Attrs) return 0;
+    int n = 0;
+    while (n < line->Length && (line->Attrs[n].Style & afsNumbers)) ++n;
+    return n;
+}
+
 bool isCommand(char c) {
     return c == TWPRTFTextInput::wpcBackspace || c == TWPRTFTextInput::wpcPageBreak ||
            c == TWPRTFTextInput::wpcEnter || c == TWPRTFTextInput::wpcDelete;
@@ -201,6 +210,14 @@ void TWPRTFTextInput::ApplySaveForUndoRule() {
     FLastUndoVersion = ChainVersion();
 }
 
+bool TWPRTFTextInput::DeleteSelectionOfInput() {
+    if (!DeleteSelection()) return false;
+    // The selection may have held numbered paragraphs or the number of the one it ended in.
+    for (PTParagraph p = FirstPar; p && !NumberingPending; p = p->Next)
+        if (p->Numbering) NumberingPending = true;
+    return true;
+}
+
 bool TWPRTFTextInput::AtTextStart() const {
     return CursorPar == FirstPar && CursorLine == CursorPar->FirstLine && CursorPos == 0;
 }
@@ -216,12 +233,20 @@ void TWPRTFTextInput::InputChar(TInputRun& run, std::string_view text, std::size
 
     ApplySaveForUndoRule();
     SaveUndo(CursorPar, undoText, wpuInput);
-    if (DeleteSelection()) run.LayoutChanged = true;
+    if (DeleteSelectionOfInput()) run.LayoutChanged = true;
     if (!CursorPar || !CursorLine) return;
     if (CursorPos > CursorLine->Length) CursorPos = CursorLine->Length;
     if (!run.Pending) run.PendingHeight = CursorLine->Height;
     MarkForReformat(CursorPar);
     if ((CurrentAttr.Style & afsHidden) && !ProgramInput && !InsertingObject) return;
+    // A number is rebuilt only at the start of its paragraph: what is typed before or inside
+    // it goes after it, or the old number would stay inside the text.
+    if (CursorLine == CursorPar->FirstLine) CursorPos = std::max<int>(CursorPos, numberLength(CursorPar));
+    // An empty paragraph shows no number: its first character brings one.
+    const int style = CursorPar->Numbering >> 4;
+    if (style != wp_none && style != 8 && CursorLine->Attrs && !CursorPar->FirstLine->Next &&
+        CursorPar->FirstLine->Length == 0)
+        NumberingPending = true;
     if (!InsertChar(CursorPar, CursorLine, CursorPos, c)) {
         // Protected or full: the cursor steps over the character at the cursor.
         if (CursorPos < CursorLine->Length) ++CursorPos;
@@ -274,12 +299,14 @@ void TWPRTFTextInput::FinishRun(TInputRun& run, bool stepOver) {
 void TWPRTFTextInput::InputBackspace(TInputRun& run) {
     ObjectAreaCount = 0;
     ApplySaveForUndoRule();
-    if (DeleteSelection()) {
+    if (DeleteSelectionOfInput()) {
         run.LayoutChanged = true;
         run.Raise(wprcView);
         return;
     }
     if (!CursorPar || !CursorLine) return;
+    // Behind a number (rebuilt text, not the user's) Backspace works as at the paragraph start.
+    if (CursorLine == CursorPar->FirstLine && CursorPos <= numberLength(CursorPar)) CursorPos = 0;
     if (CursorPos > 0) {
         CursorPos = std::min<int>(CursorPos, CursorLine->Length) - 1;
         InputDelete(run, true);
@@ -396,7 +423,7 @@ void TWPRTFTextInput::InputDelete(TInputRun& run, bool fromBackspace) {
         ObjectAreaCount = 0;
         if ((EditOptions & wpObjectDeletion) && SelectedObjectNr != 0 && InputDeleteObject(run)) return;
         ApplySaveForUndoRule();
-        if (DeleteSelection()) {
+        if (DeleteSelectionOfInput()) {
             run.LayoutChanged = true;
             run.Raise(wprcView);
             return;
@@ -520,7 +547,7 @@ void TWPRTFTextInput::InputPageBreak(TInputRun& run) {
 
 void TWPRTFTextInput::InputEnter(TInputRun& run) {
     FireSaveForUndo();
-    if (DeleteSelection()) {
+    if (DeleteSelectionOfInput()) {
         run.Raise(wprcView);
         run.LayoutChanged = true;
     }

@@ -634,6 +634,7 @@ bool TWPRTFTextPaint::DeleteSelection() {
                 ++gone;
             }
             // The end paragraph's lines follow the start paragraph's; its record goes.
+            const bool endsInFirstLine = el == ep->FirstLine;
             PTLine last = LastLine(sp);
             if (ep->FirstLine) {
                 last->Next = ep->FirstLine;
@@ -651,6 +652,8 @@ bool TWPRTFTextPaint::DeleteSelection() {
             }
             for (PTLine l = sl->Next; l && l != el; l = l->Next) emptyLine(*this, l, false);
             removeHead(*this, el, epos);
+            // What is left of the end paragraph's number goes with its properties.
+            if (endsInFirstLine) RemoveJoinedNumberText(el);
         }
         MarkForReformat(sp);
     }

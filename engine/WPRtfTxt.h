@@ -161,6 +161,11 @@ public:
     // The Delete key: one character, or the line end (joining the next line or paragraph).
     // Always True.
     bool DeleteCharAt(PTParagraph par, PTLine line, int pos);
+    // Removes the number text (afsNumbers characters) at the start of a paragraph's line
+    // whose text is joined behind another paragraph's: numbering rebuilds numbers only at
+    // paragraph starts, so one left inside a text would stay there. A cursor in the line
+    // keeps its character. Answers the characters removed.
+    int RemoveJoinedNumberText(PTLine line);
     // The Enter key: the text after pos and the lines after `line` go to a new paragraph.
     bool SplitParagraph(PTParagraph par, PTLine line, int pos);
     // Splices the chain from `first` into the text at (par, line, pos) and takes ownership of

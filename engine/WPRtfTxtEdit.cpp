@@ -308,6 +308,9 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
     PTParagraph next = par->Next;
     if (!next || (par->Flags & parTableCell)) return true;
     const bool wasEmpty = pos == 0 && line == par->FirstLine;
+    // An empty paragraph takes the next one's properties and so its number; any other keeps
+    // its own.
+    if (!wasEmpty) RemoveJoinedNumberText(next->FirstLine);
     if (next->FirstLine) {
         line->Next = next->FirstLine;
         next->FirstLine->Prev = line;
@@ -339,6 +342,16 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
     DeleteParagraph(next);
     MarkForReformat(par);
     return true;
+}
+
+int TWPRTFText::RemoveJoinedNumberText(PTLine line) {
+    if (!line || !line->Attrs) return 0;
+    int n = 0;
+    while (n < line->Length && (line->Attrs[n].Style & afsNumbers)) ++n;
+    if (n == 0) return 0;
+    removeChars(line, 0, n);
+    if (CursorLine == line) CursorPos = std::max(CursorPos - n, 0);
+    return n;
 }
 
 // ---------------------------------------------------------------- splitting and splicing
