@@ -167,9 +167,17 @@ void TWPCustomRtfEdit::KeyDown(int& Key, TShiftState Shift) {
                 Undo();
             } else if (ctrl && !extend) {
                 // The word before the cursor goes: the anchor at the cursor, extended a word left.
-                t->SetSelectionMark(t->CursorPar, t->CursorLine, 0, t->CursorPos);
-                t->MoveWordLeft(1, true, true);
-                t->DeleteSelection();
+                // At the start of a cell that word lies in the cell before: the step would mark
+                // both cells and the deletion empty them, so nothing goes, as with Backspace.
+                const PTParagraph par = t->CursorPar;
+                const bool cellStart = par && (par->Flags & parTableCell) && par->Prev &&
+                                       (par->Prev->Flags & parTableCell) && t->CursorLine == par->FirstLine &&
+                                       t->CursorPos == 0;
+                if (!cellStart) {
+                    t->SetSelectionMark(t->CursorPar, t->CursorLine, 0, t->CursorPos);
+                    t->MoveWordLeft(1, true, true);
+                    t->DeleteSelection();
+                }
             } else {
                 EngineInput("\x08");
             }

@@ -1,5 +1,5 @@
-// Cursor keys as a person uses them: selections taken with Shift over table rows, in both
-// directions, and what copying them gives.
+// Keys in tables as a person uses them: selections taken with Shift over table rows, in both
+// directions, and what copying them gives; Ctrl+Backspace at the start of a cell.
 #include <QTest>
 #include <string>
 #include <vector>
@@ -93,5 +93,41 @@ TEST_F(CursorKeysTest, ABackwardSelectionOverTableRowsKnowsItsDirection) {
         Key(Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(ClipText(), Between(c.selStart, c.selEnd)) << c.name;
         EXPECT_EQ(Text(), text) << c.name;
+    }
+}
+
+// Ctrl+Backspace deletes the word before the cursor within its paragraph. At the start of a
+// cell the word before lies in another cell: nothing goes there (Backspace does nothing
+// either), where the word step used to mark the cells and the deletion emptied them.
+TEST_F(CursorKeysTest, CtrlBackspaceAtACellStartLeavesTheCellsAlone) {
+    const char* table =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 before\\par "
+        "\\trowd\\cellx1500\\cellx3000\\intbl AA AA\\cell BB BB\\cell\\row "
+        "\\trowd\\cellx1500\\cellx3000\\intbl CC CC\\cell DD DD\\cell\\row "
+        "\\pard after\\par}";
+    const char* kOriginal = "before|AA AA|BB BB|CC CC|DD DD|after|";
+    struct Case {
+        const char* name;
+        int cursor;
+        const char* text;   // after Ctrl+Backspace
+    };
+    const Case cases[] = {
+        {"second cell of a row", 13, kOriginal},
+        {"first cell of the second row", 19, kOriginal},
+        {"last cell", 25, kOriginal},
+        {"inside a cell the word goes", 15, "before|AA AA| BB|CC CC|DD DD|after|"},
+        {"at a cell's end the last word goes", 18, "before|AA AA|BB |CC CC|DD DD|after|"},
+    };
+    Show(300, 300);
+    for (const Case& c : cases) {
+        Load(table);
+        Image();
+        ASSERT_EQ(Text(), kOriginal);
+        E().SetCPAbsolute(c.cursor);
+        Key(Qt::Key_Backspace, Qt::ControlModifier);
+        EXPECT_EQ(Text(), c.text) << c.name;
+        EXPECT_EQ(T().MarkedCount, 0) << c.name;
+        E().Undo();
+        EXPECT_EQ(Text(), kOriginal) << c.name;
     }
 }
