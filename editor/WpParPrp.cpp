@@ -11,6 +11,7 @@
 
 #include "editor/WPEditorTools.h"
 #include "engine/WPDefs.h"
+#include "engine/WPRtfInp.h"
 #include "platform/qt/QtServices.h"
 
 namespace {
@@ -128,6 +129,9 @@ void TWPParagraphProp::SpacingTypeClick() {
 bool TWPParagraphProp::ButUpdateClick() {
     if (!EditBox) return false;
     if (!CheckEdits({LeftIndent, RightIndent, FirstIndent, SpacingBefore, SpacingAfter, SpacingBetween})) return false;
+    // The paragraph keeps lengths below this limit only; a larger one would be dropped unseen.
+    for (TWPValueEdit* e : Edits())
+        if (e->Value() >= WPIgnoredLength || e->Value() <= -WPIgnoredLength) return Refuse(e, "The number is too large.");
     const TWPDialogUndoStep oneStep(*EditBox);
     EditBox->SetParIndents(FirstIndent->Value(), LeftIndent->Value(), RightIndent->Value());
     // No item chosen keeps the paragraphs' alignment.

@@ -215,6 +215,10 @@ TEST_F(ParagraphDialogTest, RefusedEntriesApplyNothing) {
         {&TWPParagraphProp::RightIndent, "-1", "Negative values are not allowed here."},
         {&TWPParagraphProp::SpacingBefore, "1..2", "Please enter a number."},
         {&TWPParagraphProp::SpacingBetween, "-2", "Negative values are not allowed here."},
+        // Lengths the paragraph cannot keep (65000 twips and more) are refused, not dropped.
+        {&TWPParagraphProp::LeftIndent, "46", "The number is too large."},
+        {&TWPParagraphProp::FirstIndent, "-45.14", "The number is too large."},
+        {&TWPParagraphProp::SpacingBetween, "300", "The number is too large."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
