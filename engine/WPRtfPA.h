@@ -390,6 +390,7 @@ protected:
     void ClearSelStates();   // every line between the two ends gets state 0
     void EmptySelection();   // both ends null
     bool CaretOutsideView();
+    void ShowCaretOfTallLine();
     std::int32_t FLastHitVisited = 0;
     // FindLineAtYNear from a given paragraph of the active chain; the last answer and the
     // chain and link version it is valid for.

@@ -194,9 +194,10 @@ void TWPRTFTextPaint::ShowCursor() {
     if (CursorPar && CursorLine) {
         EnsureLayoutTo(CursorPar);
         const std::int64_t y = CursorLine->Y, h = CursorLine->Height;
-        if (y < VertScroll) {
-            std::int64_t dist = VertScroll - y;
-            if (h > LayoutHeight) dist -= h;
+        if (h > LayoutHeight) {
+            ShowCaretOfTallLine();
+        } else if (y < VertScroll) {
+            const std::int64_t dist = VertScroll - y;
             if (dist > 0) ScrollUp(ScaleToScreen(saturate<std::int32_t>(dist)));
         } else if (y + h > static_cast<std::int64_t>(VertScroll) + LayoutHeight) {
             // The line ends a few pixels above the bottom of the view.
@@ -225,6 +226,17 @@ void TWPRTFTextPaint::ShowCursor() {
         LastReportedX = sx;
         OnXPosChanged(Owner);
     }
+}
+
+// A line taller than the view (a cell beside a taller one, a tall picture) is kept in view
+// by its caret: scrolling to either end of the line can leave the caret out of sight.
+void TWPRTFTextPaint::ShowCaretOfTallLine() {
+    UpdateCaretMetrics();
+    const std::int64_t top = static_cast<std::int64_t>(CaretY) - ScaleToLayout(OriginY);
+    const std::int64_t bottom = top + std::min<std::int64_t>(std::max(CaretHeight, 1), LayoutHeight);
+    const std::int64_t viewBottom = static_cast<std::int64_t>(VertScroll) + LayoutHeight;
+    if (top < VertScroll) ScrollUp(ScaleToScreen(saturate<std::int32_t>(VertScroll - top)));
+    else if (bottom > viewBottom) ScrollDown(ScaleToScreen(saturate<std::int32_t>(bottom - viewBottom)));
 }
 
 bool TWPRTFTextPaint::CaretOutsideView() {
@@ -280,7 +292,7 @@ void TWPRTFTextPaint::SetCursorToXY(int x, int y, bool extend, bool keepVisible)
             SelAnchorSet = false;
         }
     }
-    if (keepVisible && wasVisible && CursorLine) {
+    if (keepVisible && wasVisible && CursorLine && CursorLine->Height <= LayoutHeight) {
         const std::int64_t over = static_cast<std::int64_t>(CursorLine->Y) + CursorLine->Height -
                                   (static_cast<std::int64_t>(VertScroll) + LayoutHeight);
         if (over > 0) ScrollDown(ScaleToScreen(saturate<std::int32_t>(over)));

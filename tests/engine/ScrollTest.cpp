@@ -156,6 +156,46 @@ TEST_F(ScrollTest, ShowCursorHorizontally) {
     EXPECT_EQ(T->HorzScroll, 0);
 }
 
+// A line taller than the view with its text at its top, as the cell beside a taller one
+// is: moving to it, from above or below or by a click, leaves its caret in sight.
+TEST_F(ScrollTest, TheCaretOfALineTallerThanTheViewStaysInSight) {
+    struct Case {
+        const char* how;
+        int lineY, vertScroll, clickY;   // clickY < 0: ShowCursor alone
+    };
+    const Case cases[] = {
+        {"line below the view", 320, 200, -1},
+        {"line top above the view", 320, 500, -1},
+        {"click into the line", 320, 300, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        PTLine tall = Pars[20]->FirstLine;
+        tall->Y = c.lineY;
+        tall->Height = 400;   // the view is 300 high
+        T->VertScroll = c.vertScroll;
+        if (c.clickY >= 0) {
+            T->CursorPar = Pars[0];
+            T->CursorLine = Pars[0]->FirstLine;
+            // Where the tall line is found: the lines after it start below it.
+            for (int k = 21; k < int(Pars.size()); ++k) Pars[k]->FirstLine->Y = 720 + (k - 21) * 16;
+            T->SetCursorToXY(15, c.clickY, false, true);
+            ASSERT_EQ(T->CursorLine, tall);
+        } else {
+            T->CursorPar = Pars[20];
+            T->CursorLine = tall;
+            T->CursorPos = 0;
+            T->ShowCursor();
+        }
+        const int top = T->CaretY - T->ScaleToLayout(T->OriginY);
+        EXPECT_GE(top, T->VertScroll);
+        EXPECT_LE(top + T->CaretHeight, T->VertScroll + T->LayoutHeight);
+        if (c.clickY >= 0) {
+            EXPECT_EQ(T->VertScroll, 300) << "the clicked text stays where it was";
+        }
+    }
+}
+
 TEST_F(ScrollTest, PositionEventsOnlyWhenTheScreenPositionChanged) {
     T->CursorPar = Pars[2];
     T->CursorLine = Pars[2]->FirstLine;
