@@ -244,6 +244,9 @@ void TWPCustomRtfEdit::SetScreenResMode(TWPScreenResMode m) {
             t->UpdatePageMetrics();
         }
     }
+    // The lock held the engine's re-wrap off: every line is still measured in the old units.
+    t->ReformatAll();
+    t->ShowCursor();
     Invalidate();
 }
 
