@@ -144,7 +144,7 @@ void TWPHTMLWriter::Reset() {
 std::uint8_t TWPHTMLWriter::Put(std::string_view s) { return WriteBytes(s); }
 
 void TWPHTMLWriter::PushBlock(std::uint8_t kind, std::string close, bool heading) {
-    FBlocks.push_back({kind, CurPar ? CurPar->Flags : std::uint16_t{0}, heading, std::move(close)});
+    FBlocks.push_back({kind, CurPar ? CurPar->Flags : std::uint16_t{0}, heading, std::move(close), {}});
 }
 
 bool TWPHTMLWriter::PopBlock(std::string& out) {
@@ -274,28 +274,33 @@ std::uint8_t TWPHTMLWriter::WriteParStart() {
     if (par->Numbering != 0 && par->Numbering != 8) {
         const int level = par->Numbering & 15;
         const int style = par->Numbering >> 4;
-        if (FListDepth < level) {
-            for (; FListDepth < level; ++FListDepth) {
-                if (style == wp_bullet) {
-                    s += "<ul>";
-                    PushBlock(bkList, "</ul>\r\n");
-                    continue;
-                }
-                switch (style) {
-                case wp_lg_a: s += "<ol TYPE=A>"; break;
-                case wp_a: s += "<ol TYPE=a>"; break;
-                case wp_lg_i: s += "<ol TYPE=I>"; break;
-                case wp_i: s += "<ol TYPE=i>"; break;
-                case wp_1: s += "<ol TYPE=1>"; break;
-                default: s += "<ol>"; break;
-                }
-                PushBlock(bkList, "</ol>\r\n");
-            }
-        } else if (level != 0 && level < FListDepth) {
+        if (level != 0 && level < FListDepth) {
             while (FListDepth > level && !FBlocks.empty()) {
                 if (FBlocks.back().Kind == bkList) --FListDepth;
                 PopBlock(s);
             }
+        }
+        std::string open;
+        switch (style) {
+        case wp_bullet: open = "<ul>"; break;
+        case wp_lg_a: open = "<ol TYPE=A>"; break;
+        case wp_a: open = "<ol TYPE=a>"; break;
+        case wp_lg_i: open = "<ol TYPE=I>"; break;
+        case wp_i: open = "<ol TYPE=i>"; break;
+        case wp_1: open = "<ol TYPE=1>"; break;
+        default: open = "<ol>"; break;
+        }
+        // Items of another kind at the same level are a list of their own, or a page read
+        // back would give them the kind of the items before.
+        if (level != 0 && level == FListDepth && !FBlocks.empty() && FBlocks.back().Kind == bkList &&
+            FBlocks.back().Open != open) {
+            PopBlock(s);
+            --FListDepth;
+        }
+        for (; FListDepth < level; ++FListDepth) {
+            s += open;
+            PushBlock(bkList, style == wp_bullet ? "</ul>\r\n" : "</ol>\r\n");
+            FBlocks.back().Open = open;
         }
         s += "<li>";
         PushBlock(bkListItem, "</li>\r\n");

@@ -46,6 +46,7 @@ private:
         std::uint16_t ParFlags = 0;    // flags of the paragraph that opened it
         bool Heading = false;
         std::string Close;
+        std::string Open;              // a list's opening tag
     };
 
     void PushBlock(std::uint8_t kind, std::string close, bool heading = false);

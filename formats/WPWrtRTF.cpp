@@ -521,7 +521,9 @@ std::uint8_t TWPRTFWriter::WriteParStart() {
         } else {
             s += "\\s0";
         }
-    } else if (par->Numbering >> 4) {
+    } else if (par->Numbering != 0) {
+        // Also a level without a style of its own (a paragraph inside a list item): it keeps
+        // the list's count going.
         putWord(s, "\\wpsnr", par->Numbering);
         FNumberingWritten = true;
     } else if (FNumberingWritten) {

@@ -216,9 +216,10 @@ inline std::vector<PageCase> allCases() {
         {"ListKindsAndLevels",
          {P("a").numbering(0x11), P("b").numbering(0x32), P("c").numbering(0x42),
           P("d").numbering(0x21), P("e").numbering(0x52), P("f").numbering(0x73), P("g").numbering(0x24)},
-         head({"<ul><li>a</li>", "<ol TYPE=a><li>b</li>", "<li>c</li>", "</ol>", "<li>d</li>",
-               "<ol TYPE=i><li>e</li>", "<ol><li>f</li>", "<ol TYPE=A><li>g</li>", "</ol>", "</ol>",
-               "</ol>", "</ul>", "", "</html>"}),
+         // Items of another kind at the same level close the list and open their own.
+         head({"<ul><li>a</li>", "<ol TYPE=a><li>b</li>", "</ol>", "<ol TYPE=I><li>c</li>", "</ol>", "</ul>",
+               "<ol TYPE=A><li>d</li>", "<ol TYPE=i><li>e</li>", "<ol><li>f</li>", "<ol TYPE=A><li>g</li>",
+               "</ol>", "</ol>", "</ol>", "</ol>", "", "</html>"}),
          {},
          {"Unexpected end tag : ul\n"}},   // a list of another kind opens directly inside the outer one
         // A paragraph that stays in the list without an item of its own.
