@@ -60,6 +60,12 @@ TEST(RtfCorpus, ChosenFilesGiveTheirVisibleText) {
         {"rtfparserkit/src_test_resources_com_rtfparserkit_parser_standard_data_testGitHubIssue6.rtf",
          {"Ein Absatz mit Line-Separator:\nDer geht hier auf einer neuen Zeile weiter.\n", "Hier ist die zweite Szene.",
           "K?CHE"}},
+        // Paragraphs ended by a backslash before the line end.
+        {"RtfPipe/RtfPipe.Tests_Files_rtf2xml_os_x_text_edit_faces_mixed.rtf",
+         {"Normal text\n\nadded color no color\nbold normal\n\nbold bold&italics bold normal\n"}},
+        // Word's table words in mixed case leave no letters in the cells.
+        {"RtfPipe/RtfPipe.Tests_Files_rtf2xml_table_simple.rtf",
+         {"2 X 2 Table\nCell one\nCell two\nCell three\nCell four\n"}},
     };
     for (const auto& c : cases) {
         const fs::path p = fs::path(WP_CORPUS) / "rtf" / c.file;
