@@ -21,6 +21,13 @@ bool takesStep(PTLine l, int i) {
 
 bool isWordChar(PTLine l, int i) { return i >= 0 && i < l->Length && IsCharAlphaNumericA(l->Text[i]); }
 
+// The last cell of the row that starts with cell `first`.
+PTParagraph lastCellOfRow(PTParagraph first) {
+    PTParagraph p = first;
+    while (p && (p->Flags & parCellHasNext) && isCell(p->Next)) p = p->Next;
+    return p;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- frame of every move
@@ -127,7 +134,11 @@ void TWPRTFTextInput::MoveUp(int n, bool extend, bool keepVisible, bool cellMode
         if ((EditOptions & wpSpreadsheetCursorMovement) && cellMode && isCell(CursorPar) &&
             CursorLine == CursorPar->FirstLine) {
             const int c = CellColumnIndex(CursorPar);
-            PTParagraph target = CellAbove(CursorPar) ? CellInRow(CellAbove(CursorPar), c) : nullptr;
+            PTParagraph above = CellAbove(CursorPar);
+            PTParagraph target = above ? CellInRow(above, c) : nullptr;
+            // A row above with fewer cells: its last cell, rather than a step back along the
+            // chain into the cell before in this row.
+            if (above && !target) target = lastCellOfRow(above);
             if (target) {
                 CursorPar = target;
                 CursorLine = LastLine(target);
@@ -175,6 +186,7 @@ void TWPRTFTextInput::MoveDown(int n, bool extend, bool keepVisible, bool cellMo
             const int c = CellColumnIndex(CursorPar);
             PTParagraph below = CellBelow(CursorPar);
             PTParagraph target = below ? CellInRow(below, c) : nullptr;
+            if (below && !target) target = lastCellOfRow(below);   // a row below with fewer cells
             if (target) {
                 CursorPar = target;
                 CursorLine = target->FirstLine;

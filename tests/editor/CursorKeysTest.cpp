@@ -131,3 +131,47 @@ TEST_F(CursorKeysTest, CtrlBackspaceAtACellStartLeavesTheCellsAlone) {
         EXPECT_EQ(Text(), kOriginal) << c.name;
     }
 }
+
+// Up and Down between table rows go to the cell of the same column; where the next row has
+// fewer cells, to its last cell. Up used to step back along the text into the cell before in
+// the same row instead.
+TEST_F(CursorKeysTest, UpAndDownReachTheShorterRowsLastCell) {
+    Show(400, 300);
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 top\\par "
+         "\\trowd\\cellx1500\\cellx3000\\cellx4500\\intbl a1\\cell b1\\cell c1\\cell\\row "
+         "\\trowd\\cellx2000\\cellx4000\\intbl a2\\cell b2\\cell\\row "
+         "\\trowd\\cellx1500\\cellx3000\\cellx4500\\intbl a3\\cell b3\\cell c3\\cell\\row "
+         "\\pard bottom\\par}");
+    Image();
+    auto cursorText = [this] { return std::string(T().CursorPar->FirstLine->Str()); };
+    auto startIn = [this](const std::string& cell) {
+        for (PTParagraph p = T().FirstPar; p; p = p->Next)
+            if (p->FirstLine->Str() == cell) {
+                T().CursorPar = p;
+                T().CursorLine = p->FirstLine;
+                T().CursorPos = 1;
+                return;
+            }
+        FAIL() << cell;
+    };
+    struct Case {
+        const char* start;
+        Qt::Key key;
+        std::vector<std::string> cells;   // the cursor's cell after each press
+    };
+    const Case cases[] = {
+        {"c1", Qt::Key_Down, {"b2", "b3", "bottom"}},
+        {"c3", Qt::Key_Up, {"b2", "b1", "top"}},
+        {"a1", Qt::Key_Down, {"a2", "a3", "bottom"}},
+        {"b3", Qt::Key_Up, {"b2", "b1", "top"}},
+    };
+    for (const Case& c : cases) {
+        startIn(c.start);
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < c.cells.size(); ++i) {
+            Key(c.key);
+            got.push_back(cursorText());
+        }
+        EXPECT_EQ(got, c.cells) << c.start;
+    }
+}
