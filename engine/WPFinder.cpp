@@ -11,7 +11,7 @@
 #include <typeinfo>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/WPObj.h"
@@ -132,7 +132,108 @@ constexpr std::array<bool, 256> kDelimiters = [] {
     return d;
 }();
 
+// ---------------------------------------------------------------- the record scan kernels
+// What the record scan needs of the finder and its part (ScanRun fills it in).
+struct TScanPart {
+    int M = 0;                          // the part's length
+    const unsigned char* Folded = nullptr;
+    const unsigned char* Fold = nullptr;
+    const std::int32_t* Shift = nullptr;
+    unsigned char Or[3] = {0, 0, 0};    // the probes of TPartScan
+    unsigned char Want[3] = {0, 0, 0};
+    int Mid = 0;
+    bool Whole = false;
+};
+
+struct TScanCur {
+    PTLine Line = nullptr;
+    int Idx = 0;
+    int K = 0;
+};
+
+#if defined(__SSE2__)
+struct TBlock16 {
+    static constexpr int W = 16;
+    using V = __m128i;
+    static V load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static V splat(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
+    static V fit(V x, V orMask, V want) { return _mm_cmpeq_epi8(_mm_or_si128(x, orMask), want); }
+    static V both(V a, V b) { return _mm_and_si128(a, b); }
+    static unsigned mask(V v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+};
+#else
+// Without vector registers: the same sixteen lanes, one byte at a time.
+struct TBlock16 {
+    static constexpr int W = 16;
+    using V = std::array<unsigned char, 16>;
+    static V load(const unsigned char* p) {
+        V v;
+        std::memcpy(v.data(), p, v.size());
+        return v;
+    }
+    static V splat(unsigned char c) {
+        V v;
+        v.fill(c);
+        return v;
+    }
+    static V fit(V x, V orMask, V want) {
+        for (std::size_t k = 0; k < x.size(); ++k) x[k] = (x[k] | orMask[k]) == want[k] ? 0xFF : 0;
+        return x;
+    }
+    static V both(V a, V b) {
+        for (std::size_t k = 0; k < a.size(); ++k) a[k] &= b[k];
+        return a;
+    }
+    static unsigned mask(V v) {
+        unsigned m = 0;
+        for (std::size_t k = 0; k < v.size(); ++k) m |= (v[k] ? 1u : 0u) << k;
+        return m;
+    }
+};
+#endif
+
+namespace scan16 {
+using Narrow = TBlock16;
+using Wide = TBlock16;
+constexpr bool HasWide = false;
+#include "engine/WPFinderScan.inc"
+}  // namespace scan16
+
+// The same scan with 32-byte blocks, for processors that have them; the build's own
+// instruction set stays the baseline, and ScanRun asks the processor before it calls this.
+#if defined(__SSE2__) && defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define WP_FINDER_SCAN32 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace scan32 {
+struct Wide {
+    static constexpr int W = 32;
+    using V = __m256i;
+    static V load(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static V splat(unsigned char c) { return _mm256_set1_epi8(static_cast<char>(c)); }
+    static V fit(V x, V orMask, V want) { return _mm256_cmpeq_epi8(_mm256_or_si256(x, orMask), want); }
+    static V both(V a, V b) { return _mm256_and_si256(a, b); }
+    static unsigned mask(V v) { return static_cast<unsigned>(_mm256_movemask_epi8(v)); }
+};
+using Narrow = TBlock16;
+constexpr bool HasWide = true;
+#include "engine/WPFinderScan.inc"
+}  // namespace scan32
+#pragma GCC pop_options
+#endif
+
+bool processorScans32() {
+#if defined(WP_FINDER_SCAN32)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
+
+bool TWPTextFinder::WideScan = processorScans32();
 
 // ---------------------------------------------------------------- character tests
 
@@ -263,174 +364,29 @@ TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
 }
 
 // A part without wildcards compared by the built-in rules, with no attribute conditions,
-// from run onward: each record's bytes are scanned in place, sixteen windows at a time, and
-// only the windows that run past a record's end are compared across records. Hits are taken
+// from run onward: each record's bytes are scanned in place, 16 or 32 windows at a time
+// (engine/WPFinderScan.inc), and only the windows that run past a record's end are compared
+// across records. Hits are taken
 // one after another, each search going on from the end of the hit before, as Next would, and
 // the walk goes on into the next paragraphs (onePar: it stops at the end of run's). Up to max
 // hits go to out and the count is the answer; run is left where the search goes on. Fewer
 // than max means the walk reached its end: past the chain's end run.Par is null.
 int TWPTextFinder::ScanRun(TRun& run, const TPartScan& scan, TFound* out, int max, bool onePar) {
-    const int m = static_cast<int>(scan.Folded.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(scan.Folded.data());
-    const unsigned char* fold = FFold.data();
-    const std::int32_t* shift = scan.Shift.data();
-    const unsigned char firstFold = scan.FirstFold, lastFold = scan.LastFold;
-    const bool whole = WholeWord;
-    int count = 0;
-    PTParagraph par = run.Par;
-    int parStart = run.ParStart, parIndex = run.ParIndex;
-    PTLine line = run.Line;
-    int i = run.Idx;
-    int lineStart = run.LineStart;
-    if (!line) return 0;
-#if defined(__SSE2__)
-    // The probes' masks in registers of their own (an array of them would live in memory).
-    auto splat = [](unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); };
-    const __m128i or0 = splat(scan.ProbeOr[0]), want0 = splat(scan.ProbeWant[0]);
-    const __m128i or1 = splat(scan.ProbeOr[1]), want1 = splat(scan.ProbeWant[1]);
-    const __m128i or2 = splat(scan.ProbeOr[2]), want2 = splat(scan.ProbeWant[2]);
-    const int mid = scan.ProbeAt[1];
-#endif
-    // Takes the hit at s of the current record, ending at e of endLine (which starts at
-    // endLineStart); true when out is full, run then being left at the hit's end.
-    auto full = [&](int s, PTLine endLine, int e, int endLineStart) {
-        out[count++] = TFound{par, parStart, parIndex, line, s, lineStart + s, lineStart + s + m};
-        if (count < max) return false;
-        run = TRun{par, parStart, parIndex, endLine, e, endLineStart};
-        return true;
-    };
-    for (;;) {
-    record:
-        PTLine next = line->Next;
-        // Ask for the next record while this one is scanned.
-        if (next) prefetchLine(next);
-        const unsigned char* t = line->Text.get();
-        const int len = line->Length;
-        const int lastWhole = len - m;   // the last window wholly inside the record
-        // The window at w, wholly inside the record, whose first and last bytes fit.
-        auto hitAt = [&](int w) {
-            int j = 1;
-            while (j < m - 1 && fold[t[w + j]] == p[j]) ++j;
-            if (j < m - 1 || (whole && w > 0 && !kDelimiters[t[w - 1]])) return false;
-            if (!whole) return true;
-            if (w + m < len) return kDelimiters[t[w + m]];
-            // The character after the hit starts a later record, or the paragraph ends.
-            for (PTLine l = next; l; l = l->Next)
-                if (l->Length) return kDelimiters[l->Text[0]];
-            return true;
-        };
-#if defined(__SSE2__)
-        // Sixteen windows at a time by their first, middle and last bytes, while the loads
-        // stay inside the record's characters; the record's last windows in a block that
-        // ends with them and overlaps the one before.
-        if (len >= m + 15) {
-            const int lastBlock = len - m - 15;
-            for (int w = i; w <= lastWhole; w += 16) {
-                const int b = std::min(w, lastBlock);
-                auto probe = [&](int at, __m128i orMask, __m128i want) {
-                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b + at));
-                    return _mm_cmpeq_epi8(_mm_or_si128(x, orMask), want);
-                };
-                const __m128i fits =
-                    _mm_and_si128(_mm_and_si128(probe(0, or0, want0), probe(mid, or1, want1)), probe(m - 1, or2, want2));
-                // Bit k stands for the window at w + k.
-                for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fits)) >> (w - b); mask;
-                     mask &= mask - 1) {
-                    const int s = w + __builtin_ctz(mask);
-                    if (s < i || !hitAt(s)) continue;
-                    if (full(s, line, s + m, lineStart)) return count;
-                    i = s + m;
-                }
-            }
-            i = std::max(i, lastWhole + 1);
-        }
-#endif
-        // The rest of the windows wholly inside the record, by their last byte.
-        while (i <= lastWhole) {
-            const unsigned char b = t[i + m - 1];
-            if (fold[b] == lastFold && fold[t[i]] == firstFold && hitAt(i)) {
-                if (full(i, line, i + m, lineStart)) return count;
-                i += m;
-                continue;
-            }
-            i += shift[b];
-        }
-        // Windows that begin here and run into the next records: their characters in this
-        // record first, the rest, in the records after, only when those fit. A hit leaves
-        // the search at its end, in a later record.
-        TCur e;
-        auto crossesAt = [&](int w) {
-            if (whole && w > 0 && !kDelimiters[t[w - 1]]) return false;
-            int j = 1;
-            while (w + j < len && fold[t[w + j]] == p[j]) ++j;
-            if (w + j < len) return false;
-            PTLine l = next;
-            int k = lineStart + len, idx = 0;
-            for (; j < m; ++j, ++idx) {
-                while (l && idx >= l->Length) {
-                    k += l->Length;
-                    l = l->Next;
-                    idx = 0;
-                }
-                if (!l || fold[l->Text[idx]] != p[j]) return false;
-            }
-            e = TCur{l, idx, k + idx};
-            normalize(e);
-            return !whole || atEnd(e) || kDelimiters[charAt(e)];
-        };
-        bool crossed = false;
-#if defined(__SSE2__)
-        if (len >= 16 && i >= len - 16) {
-            // The candidates by their first byte, from the record's last sixteen.
-            const int base = len - 16;
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + base));
-            const __m128i fits = _mm_cmpeq_epi8(_mm_or_si128(x, or0), want0);
-            for (unsigned mask = (static_cast<unsigned>(_mm_movemask_epi8(fits)) >> (i - base)) << (i - base); mask;
-                 mask &= mask - 1)
-                if (crossesAt(base + __builtin_ctz(mask))) {
-                    crossed = true;
-                    i = base + __builtin_ctz(mask);
-                    break;
-                }
-        } else
-#endif
-            for (; i < len; ++i)
-                if (fold[t[i]] == firstFold && crossesAt(i)) {
-                    crossed = true;
-                    break;
-                }
-        if (crossed) {
-            if (full(i, e.Line, e.Idx, e.K - e.Idx)) return count;
-            line = e.Line;
-            i = e.Idx;
-            lineStart = e.K - e.Idx;
-            goto record;
-        }
-        lineStart += len;
-        if (next) {
-            // A skip past the record's end may have passed over the start of a window that
-            // begins in the next record: that record is scanned from its start.
-            line = next;
-            i = 0;
-            continue;
-        }
-        // The paragraph's end.
-        if (onePar) {
-            run = TRun{par, parStart, parIndex, line, len, lineStart - len};
-            return count;
-        }
-        parStart += lineStart + 1;
-        ++parIndex;
-        par = par->Next;
-        if (!par) {
-            run = TRun{nullptr, parStart, parIndex, nullptr, 0, 0};
-            return count;
-        }
-        if (par->Next) __builtin_prefetch(par->Next);
-        line = par->FirstLine;
-        i = 0;
-        lineStart = 0;
+    TScanPart part;
+    part.M = static_cast<int>(scan.Folded.size());
+    part.Folded = reinterpret_cast<const unsigned char*>(scan.Folded.data());
+    part.Fold = FFold.data();
+    part.Shift = scan.Shift.data();
+    for (int k = 0; k < 3; ++k) {
+        part.Or[k] = scan.ProbeOr[k];
+        part.Want[k] = scan.ProbeWant[k];
     }
+    part.Mid = scan.ProbeAt[1];
+    part.Whole = WholeWord;
+#if defined(WP_FINDER_SCAN32)
+    if (WideScan) return scan32::scanRecords(part, run, out, max, onePar);
+#endif
+    return scan16::scanRecords(part, run, out, max, onePar);
 }
 
 bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start,

@@ -79,6 +79,10 @@ public:
     TAttr HitAttr() const;
     void ToStart();
 
+    // Whether the plain scan may test 32 places at once: set at start-up when the processor
+    // can; tests turn it off to run the scan of 16.
+    static bool WideScan;
+
     // ---------------------------------------------------------------- set by the owner
     TTextHeader* Header = nullptr;
     TWPRTFText* Document = nullptr;

@@ -32,6 +32,17 @@ protected:
 
 using HitOrNone = std::optional<std::pair<int, int>>;
 
+// The scans of 16 places at a time and, where the processor has it, of 32.
+std::vector<bool> recordScans() {
+    if (TWPTextFinder::WideScan) return {false, true};
+    return {false};
+}
+
+struct TKeepScan {
+    bool Old = TWPTextFinder::WideScan;
+    ~TKeepScan() { TWPTextFinder::WideScan = Old; }
+};
+
 struct SearchCase {
     const char* Name;
     const char* Doc;     // '|' ends a line record, '\n' a paragraph
@@ -262,6 +273,8 @@ TEST_F(Finder, EveryHitWhereverItLiesInItsRecords) {
         {"across three records and an empty one", x30 + "ne||e|dle", "needle", false, 0, {30}},
         {"at the start and the end of a long record", "needle" + x30 + "needle", "needle", false, 0, {0, 36}},
         {"on both sides of a block edge", x16.substr(0, 14) + "needleneedle" + x16, "needle", false, 0, {14, 20}},
+        {"on both sides of a wide block's edge", std::string(28, 'x') + "needleneedle" + x30, "needle", false, 0, {28, 34}},
+        {"at the end of a record of two wide blocks", x30 + x30 + "xneedle", "needle", false, 0, {61}},
         {"a record just long enough for one block", "abcd" + std::string(16, 'y') + "|" + x16.substr(0, 15) + "abcd",
          "abcd", false, 0, {0, 35}},
         {"mixed case in a long record", x30 + "NeEdLe" + x16 + "needle", "needle", false, 0, {30, 52}},
@@ -275,8 +288,13 @@ TEST_F(Finder, EveryHitWhereverItLiesInItsRecords) {
         {"whole word running into a letter", x30 + " needle|s" + x16, "needle", true, 0, {}},
         {"whole word before a record of digits", x30 + " needle|12", "needle", true, 0, {31}},
     };
+    TKeepScan keep;
+    const std::vector<bool> scans = recordScans();
+    for (const bool wide : scans)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(wide ? "32 at a time" : "16 at a time");
+        TWPTextFinder::WideScan = wide;
         Doc(c.Doc);
         F.WholeWord = c.WholeWord;
         F.CaseSensitive = c.Case;
@@ -304,8 +322,12 @@ TEST_F(Finder, RecordScansAgreeWithComparingEachCharacter) {
         return s;
     };
     std::unique_ptr<TWPRTFText> other = TWPRTFText::Create<TWPRTFText>();
+    TKeepScan keep;
+    // Each scan on every other round: the same random documents would only repeat.
+    const std::vector<bool> scans = recordScans();
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
+        TWPTextFinder::WideScan = scans[static_cast<std::size_t>(round) % scans.size()];
         std::string doc;
         for (unsigned par = 0, pars = 1 + rnd(3); par < pars; ++par) {
             if (par) doc += '\n';
