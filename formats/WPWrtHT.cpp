@@ -458,10 +458,9 @@ std::uint8_t TWPHTMLWriter::WriteChars(std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char c = TextPtr[i];
         if (c == 10) {
-            if (const std::uint8_t r = Put(pending)) return r;
-            pending.clear();
-            if (const std::uint8_t r = CompleteLink()) return r;
-            pending = "<br>\r\n";
+            // A break inside a link's text stays inside the anchor: closing the anchor here
+            // would cut the tags opened in it and leave its target to no link.
+            pending += "<br>\r\n";
         } else {
             WPHTMLAppendChar(pending, c);
         }

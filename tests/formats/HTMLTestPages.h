@@ -204,6 +204,10 @@ inline std::vector<PageCase> allCases() {
                "<p><A HREF=\"y.htm\" NAME=\"bm\">w</A>.</p>", "<p><a NAME=\"bm2\">p</a><b>q</b></p>",
                "<p><A><b>z</b></A></p>", "<p><A HREF=\"m.htm\">m</A><A HREF=\"n.htm\">n</A></p>", "", "</html>"}),
          [](TWPRTFText& t) { t.BookmarkNames = {"bm", "bm2"}; }},
+        // A line break in a link's text stays inside its anchor, with the tags opened there.
+        {"LineBreakInsideALink",
+         {P({{"a\nb", L, 10}, {"x.htm", H}, {" c"}})},
+         head({"<p><A HREF=\"x.htm\"><FONT SIZE=2>a<br>", "b</FONT></A> c</p>", "", "</html>"})},
         // A link that directly follows another keeps its own bookmark.
         {"BookmarkOnTheSecondOfTwoLinks",
          {P({{"m", L}, {"m.htm", H}, {"n", L | M, 0, 0, 0, 0}, {"n.htm", H}, {"."}})},
