@@ -37,19 +37,6 @@ protected:
         return p;
     }
 
-    // Client point in the middle of the character at pos of a paragraph outside the table.
-    QPoint At(PTParagraph par, int pos) {
-        for (PTLine l = par->FirstLine; l; l = l->Next) {
-            if (pos <= l->Length) {
-                const int x0 = T().CharX(par, l, pos);
-                const int x1 = pos < l->Length ? T().CharX(par, l, pos + 1) : x0 + 4;
-                return QPoint((x0 + x1) / 2, l->Y + l->Height / 2);
-            }
-            pos -= l->Length;
-        }
-        return {};
-    }
-
     // Paragraph texts joined with '|', each cell marked with a '*'.
     std::string Cells() {
         std::string s;
@@ -97,7 +84,7 @@ TEST_F(ClipboardExchangeTest, TextDraggedFromAParagraphIntoATableLandsWhereItIsD
         const std::string before = Cells();
         ASSERT_EQ(before, "before|*A1|*B1|*A2|*B2|after|");
         T().SetSelection(3, 8);   // "ore", the first cell and the "B" of the second
-        Drag(At(Par(0), 4), At(Par(5), 2), c.shift);
+        Drag(CharPoint(Par(0), 4), CharPoint(Par(5), 2), c.shift);
         EXPECT_EQ(Cells(), c.result) << (c.shift ? "copy" : "move");
         ASSERT_NE(T().UndoStack, nullptr);
         EXPECT_EQ(T().UndoStack->Kind, wpuDragDrop);

@@ -57,6 +57,20 @@ protected:
         QApplication::processEvents();
     }
 
+    // Client point in the middle of the character at offset pos of a paragraph (its end: a
+    // little right of the last character).
+    QPoint CharPoint(PTParagraph par, int pos) {
+        for (PTLine l = par->FirstLine; l; l = l->Next) {
+            if (pos <= l->Length) {
+                const int x0 = T().CharX(par, l, pos);
+                const int x1 = pos < l->Length ? T().CharX(par, l, pos + 1) : x0 + 4;
+                return QPoint((x0 + x1) / 2, l->Y + l->Height / 2);
+            }
+            pos -= l->Length;
+        }
+        return {};
+    }
+
     // Loads RTF (or plain text) as the program's WM_SETTEXT does.
     void Load(const std::string& text) { Edit->SetTextFromBuffer(text); }
 

@@ -31,18 +31,7 @@ protected:
 
     // Client point in the middle of the character at absolute position pos (first paragraph
     // lines only, or the given paragraph).
-    QPoint At(int pos, PTParagraph par = nullptr) {
-        if (!par) par = T().FirstPar;
-        for (PTLine l = par->FirstLine; l; l = l->Next) {
-            if (pos <= l->Length) {
-                const int x0 = T().CharX(par, l, pos);
-                const int x1 = pos < l->Length ? T().CharX(par, l, pos + 1) : x0 + 4;
-                return QPoint((x0 + x1) / 2, l->Y + l->Height / 2);
-            }
-            pos -= l->Length;
-        }
-        return {};
-    }
+    QPoint At(int pos, PTParagraph par = nullptr) { return CharPoint(par ? par : T().FirstPar, pos); }
 
     std::string Selected() {
         std::string s;

@@ -21,22 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> corpusFiles(const char* folder, const char* ext) {
-    std::vector<fs::path> files;
-    const fs::path root = fs::path(WP_CORPUS) / folder;
-    if (!fs::exists(root)) return files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file() && e.path().extension() == ext) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string bytesOf(const fs::path& p) {
-    TMemoryStream m;
-    m.LoadFromFile(p.string());
-    return m.AsString();
-}
-
 std::unique_ptr<TWPRTFTextIo> load(const std::string& bytes, const char* format) {
     WPRegisterAllClasses();
     auto t = TWPRTFText::Create<TWPRTFTextIo>();

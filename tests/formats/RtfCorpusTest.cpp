@@ -13,22 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
-    const fs::path root = fs::path(WP_CORPUS) / "rtf";
-    if (!fs::exists(root)) return files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file() && e.path().extension() == ".rtf") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string bytesOf(const fs::path& p) {
-    TMemoryStream m;
-    m.LoadFromFile(p.string());
-    return m.AsString();
-}
-
 std::string allText(const Loaded& l) {
     std::string s;
     for (const std::string& t : l.texts()) s += t + "\n";
@@ -38,7 +22,7 @@ std::string allText(const Loaded& l) {
 }  // namespace
 
 TEST(RtfCorpus, EveryFileLoadsToAResult) {
-    const auto files = corpusFiles();
+    const auto files = corpusFiles("rtf", ".rtf");
     ASSERT_GE(files.size(), 160u) << WP_CORPUS;
     for (const fs::path& p : files) {
         const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,24 @@
 #include "platform/core/Streams.h"
 
 namespace rtftest {
+
+// The corpus files of a folder (rtf, html) with an extension, in name order; none without
+// the corpus.
+inline std::vector<std::filesystem::path> corpusFiles(const char* folder, const char* ext) {
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path root = std::filesystem::path(WP_CORPUS) / folder;
+    if (!std::filesystem::exists(root)) return files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().extension() == ext) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+inline std::string bytesOf(const std::filesystem::path& p) {
+    TMemoryStream m;
+    m.LoadFromFile(p.string());
+    return m.AsString();
+}
 
 // The text of every paragraph of a chain, its lines joined.
 inline std::vector<std::string> parTexts(PTParagraph p) {
