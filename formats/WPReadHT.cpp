@@ -195,6 +195,7 @@ void TWPHTMLReader::ResetState() {
     FCellOffset = 0;
     FBorder = false;
     FNested = 0;
+    FNestedEnded = false;
     FTableOpen = false;
     FInTable = false;
     FRowSpans.fill(0);
@@ -347,6 +348,7 @@ bool TWPHTMLReader::PrintPlainRun(int c) {
     LeaveHeading();
     FBreak = false;
     FAutoPar = false;
+    if (FNestedEnded) NestedBreak();
     if (FPending > 0 && !FAtStart) AppendChar(' ');
     // The run ends before a blank or line end, a tag or an entity, or with the buffer.
     int end = BufIndex;
@@ -369,6 +371,7 @@ void TWPHTMLReader::PrintContent(int c, const TAttr* attr) {
         FBreak = false;
         FAutoPar = false;
     }
+    if (FNestedEnded && c != 10 && !FInTitle && !FActiveObject) NestedBreak();
     if (FPending > 0 && !FAtStart) PrintChar(' ');
     if (attr) {
         const TAttr saved = CurrentAttr;

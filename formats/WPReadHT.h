@@ -159,6 +159,9 @@ private:
     void LeaveHeading();
     // A line break in the current cell when the cell holds characters.
     void CellBreak();
+    // A line break for the rows and cells of a table inside a cell: none at the cell's start
+    // or right after another break.
+    void NestedBreak();
     void ApplyAlign(std::uint8_t unchanged);
     void ParagraphTag();
     void BreakTag();
@@ -230,6 +233,7 @@ private:
     int FCellOffset = 0;
     bool FBorder = false;
     int FNested = 0;
+    bool FNestedEnded = false;          // an inner table ended: the text after it starts a line
     bool FTableOpen = false;
     bool FInTable = false;
     std::int32_t FRowId = 0;

@@ -110,9 +110,17 @@ void TWPHTMLReader::LeaveHeading() {
 }
 
 void TWPHTMLReader::CellBreak() {
+    FNestedEnded = false;
     if (ParEmpty()) return;
     PrintChar(10);
     SetBlanksState(0, true);
+}
+
+void TWPHTMLReader::NestedBreak() {
+    FNestedEnded = false;
+    if (!FInTable || ParEmpty()) return;
+    if (CurLine && LineLength > 0 && CurLine->Text[static_cast<std::size_t>(LineLength - 1)] == 10) return;
+    CellBreak();
 }
 
 void TWPHTMLReader::ApplyAlign(std::uint8_t unchanged) {
@@ -440,6 +448,9 @@ void TWPHTMLReader::ScanTableBytes(Next&& next) {
         } else if (sameUpper(name, nameLength, "/TABLE")) {
             if (nested == 0) break;
             --nested;
+        } else if (nested > 0) {
+            // A table inside a cell is read as lines of that cell: its rows and cells are
+            // none of this table's.
         } else if (sameUpper(name, nameLength, "TR")) {
             widest = std::max(widest, row);
             row = 0;
@@ -502,6 +513,7 @@ void TWPHTMLReader::TableStart() {
     LeaveHeading();
     if (FTableOpen) {
         ++FNested;
+        NestedBreak();
         return;
     }
     FTableOpen = true;
@@ -533,8 +545,10 @@ void TWPHTMLReader::TableEnd() {
     if (!FTableOpen) return;
     if (FNested > 0) {
         --FNested;
+        FNestedEnded = FInTable;
         return;
     }
+    FNestedEnded = false;
     if (CurPar->BorderSides & brdOn) CurPar->BorderSides |= brdGroupEnd;
     if (FInTable && FColumn > 0) CompleteRow();
     const bool border = FBorder;
@@ -549,6 +563,12 @@ void TWPHTMLReader::TableEnd() {
 
 void TWPHTMLReader::RowStart() {
     if (!FInTable) return;
+    // Rows and cells of a table inside a cell start lines of the cell they stand in.
+    if (FNested > 0) {
+        NestedBreak();
+        return;
+    }
+    FNestedEnded = false;
     if (FColumn > 0) CompleteRow();
     FColumn = 0;
     FCellOffset = 0;
@@ -605,6 +625,11 @@ bool TWPHTMLReader::FillerCell(bool covered) {
 
 void TWPHTMLReader::CellTag(bool header) {
     LeaveHeading();
+    if (FInTable && FNested > 0) {
+        NestedBreak();
+        return;
+    }
+    FNestedEnded = false;
     if (!FInTable) {
         // A cell outside any table: a paragraph with the cell's spacing.
         if (!ParEmpty()) NewPar();

@@ -256,10 +256,34 @@ TEST(HTMLReaderBlocks, RowAndColumnSpans) {
 }
 
 TEST(HTMLReaderBlocks, TablesInsideTablesAndCellBreaks) {
-    Read r("<table><tr><td>a<p>b<table><tr><td>x<td>y</table><td>c</table>");
-    r.run();
-    // The inner table's own tags are left out; its rows and cells are the outer table's.
-    EXPECT_EQ(r.texts(), (Texts{"a\nb", "", "", "x", "y", "c", ""}));
+    // A table inside a cell becomes lines of that cell: the outer rows keep their cells, and
+    // the text after the inner table is in the same cell on a line of its own.
+    const struct {
+        std::string in;
+        Texts out;
+    } nested[] = {
+        {"<table><tr><td>a<p>b<table><tr><td>x<td>y</table><td>c</table>", {"a\nb\nx\ny", "c", ""}},
+        {"<table><tr><td>a<td>b<table><tr><td>x</td></tr><tr><td>y</td></tr></table>c</td></tr>"
+         "<tr><td>d<td>e</table>",
+         {"a", "b\nx\ny\nc", "d", "e", ""}},
+        // More inner cells than the outer table has columns add none.
+        {"<table><tr><td>a<table><tr><td>1<td>2<td>3<td>4</table><td>b</table>", {"a\n1\n2\n3\n4", "b", ""}},
+        // Two levels down; an inner cell at the start of a cell and a break before it add no
+        // empty line.
+        {"<table><tr><td><table><tr><td><table><tr><td>x<td>y</table></table><td>z</table>", {"x\ny", "z", ""}},
+        {"<table><tr><td>a<br><table><tr><td>x</table>b<td>c</table>", {"a\nx\nb", "c", ""}},
+    };
+    for (const auto& c : nested) {
+        Read r(c.in);
+        r.run();
+        EXPECT_EQ(r.texts(), c.out) << c.in;
+        expectChainSound(r.chain, true);
+        const auto v = cells(r);
+        for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+            EXPECT_TRUE(v[i].flags & C) << c.in << " paragraph " << i;
+            EXPECT_EQ(v[i].width, 127) << c.in << " paragraph " << i;
+        }
+    }
     // No columns: a framed paragraph.
     Read framed("<table BORDER>text</table>after");
     framed.run();
