@@ -37,6 +37,32 @@ bool isPictureType(const std::string& type, const char* wanted) { return SameTex
 
 }  // namespace
 
+// The object copies its bitmap onto the page as it is, so a pixel that is not fully opaque
+// would show its colour bytes: black in the transparent parts of most GIF and 32-bit
+// pictures. Such pixels take the window's white beneath them.
+void WPMakeBitmapOpaque(TBitmap& bitmap) {
+    if (!bitmap.HasTransparency()) return;
+    const auto over = [](int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+        TPixel* row = bitmap.ScanLine(y);
+        for (std::int32_t x = 0; x < bitmap.Width(); ++x) {
+            const TPixel p = row[x];
+            const int a = pixelA(p);
+            if (a != 0xFF) row[x] = pixelRGB(over(pixelR(p), a), over(pixelG(p), a), over(pixelB(p), a));
+        }
+    }
+}
+
+namespace {
+
+void showOpaque(TPicture& picture, const TBitmap& bitmap) {
+    auto copy = std::make_unique<TBitmap>(bitmap);
+    WPMakeBitmapOpaque(*copy);
+    picture.SetGraphic(std::move(copy));
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- TWPOImage
 
 TWPOImage::TWPOImage(TComponent* AOwner) : TWPOImageObject(AOwner) { GetPicture(); }
@@ -103,7 +129,9 @@ const std::vector<std::uint8_t>& TWPOImage::KeptBytes() const {
 void TWPOImage::SetPicture(TGraphic* Graphic) {
     TPicture* picture = GetPicture();
     if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(Graphic)) picture->SetGraphic(&jpeg->Bitmap());
-    else if (const auto* gif = dynamic_cast<const TGIFImage*>(Graphic)) picture->SetGraphic(&gif->FrameBitmap());
+    else if (const auto* gif = dynamic_cast<const TGIFImage*>(Graphic)) showOpaque(*picture, gif->FrameBitmap());
+    else if (const auto* bitmap = dynamic_cast<const TBitmap*>(Graphic); bitmap && bitmap->HasTransparency())
+        showOpaque(*picture, *bitmap);
     else picture->SetGraphic(static_cast<const TGraphic*>(Graphic));
 }
 
@@ -145,6 +173,7 @@ void TWPOImage::ReadData(TStream& Stream) {
         if (bitmap) graphic = std::make_unique<TBitmap>();
         else graphic = std::make_unique<TMetafile>();
         graphic->LoadFromStream(in);
+        if (bitmap) WPMakeBitmapOpaque(static_cast<TBitmap&>(*graphic));
         GetPicture()->SetGraphic(std::move(graphic));
     } catch (const EInvalidGraphic&) {
         TKept kept;

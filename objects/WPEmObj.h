@@ -126,6 +126,10 @@ public:
     TNotifyEvent OnPaint;
 };
 
+// Gives every pixel that is not fully opaque the colour it shows over white, as the object
+// paints its bitmap without blending.
+void WPMakeBitmapOpaque(TBitmap& bitmap);
+
 // Registers TWPOPaintBox and TWPOImage, and the picture extensions (".BMP", ".WMF",
 // ".EMF", and the ".GIF", ".JPG", ".JPEG" files of pages) for TWPOImage.
 void RegisterWPEmObj();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/core/BitmapFile.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/ExtCtrls.h"
+#include "platform/core/GIF.h"
 #include "platform/core/JPEG.h"
 #include "platform/core/Picture.h"
 #include "platform/testing/RecordingDevice.h"
@@ -429,4 +431,82 @@ TEST_F(PictureObject, ChangesOfThePictureRepaintTheObject) {
     obj.GetPicture()->Bitmap().SetSize(3, 3);
     EXPECT_GT(text.Repaints.size(), n);
     EXPECT_EQ(text.Repaints.back(), &obj);
+}
+
+// The object copies a bitmap onto the page as it is, so a pixel that is not fully opaque
+// shows on white as the page would show it: transparent parts of GIF and 32-bit pictures
+// were painted black. Every way a bitmap gets into the object takes that form.
+TEST_F(PictureObject, TransparentPixelsShowWhiteBeneathThemWhereverThePictureComesFrom) {
+    // Opaque red, transparent with black and with red colour bytes, blue half covering.
+    const TPixel given[4] = {pixelRGB(255, 0, 0), 0, pixelARGB(0, 255, 0, 0), pixelARGB(128, 0, 0, 255)};
+    const TPixel shown[4] = {pixelRGB(255, 0, 0), pixOpaqueWhite, pixOpaqueWhite, pixelRGB(127, 127, 255)};
+    TBitmap alpha(4, 1);
+    for (int x = 0; x < 4; ++x) alpha.SetPixel(x, 0, given[x]);
+    alpha.SetPixelBits(32);
+
+    // The same pixels in a bitmap file with an alpha mask, as drawing programs write them.
+    std::vector<std::uint8_t> v5(124 + 16, 0);
+    const auto put = [&v5](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) v5[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(0, 124), put(4, 4), put(8, 1), put(12, 1 | (32 << 16)), put(16, 3);
+    put(40, 0x00FF0000), put(44, 0x0000FF00), put(48, 0x000000FF), put(52, 0xFF000000);
+    for (int x = 0; x < 4; ++x) put(124 + 4 * x, given[x]);
+    std::vector<std::uint8_t> file = {'B', 'M'};
+    file.resize(14, 0);
+    file[2] = static_cast<std::uint8_t>(14 + v5.size());
+    file[10] = 14 + 124;
+    file.insert(file.end(), v5.begin(), v5.end());
+
+    struct Source {
+        const char* name;
+        std::function<void(TWPOImage&)> fill;
+    };
+    const Source sources[] = {
+        {"bitmap", [&](TWPOImage& o) { o.SetPicture(&alpha); }},
+        {"RTF device-independent bitmap", [&](TWPOImage& o) {
+             TWPRTFPictureProps props;
+             props.Kind = rtfPictDib;
+             TMemoryStream in(std::string(v5.begin(), v5.end()));
+             o.ReadRTFPicture(in, props);
+         }},
+        {"RTF bitmap file", [&](TWPOImage& o) {
+             TWPRTFPictureProps props;
+             props.Kind = rtfPictBitmapFile;
+             TMemoryStream in(std::string(file.begin(), file.end()));
+             o.ReadRTFPicture(in, props);
+         }},
+        {"object data", [&](TWPOImage& o) {
+             o.SetDataType("BMP");
+             TMemoryStream in(std::string(file.begin(), file.end()));
+             o.ReadData(in);
+         }},
+    };
+    for (const Source& src : sources) {
+        SCOPED_TRACE(src.name);
+        TWPOImage obj;
+        src.fill(obj);
+        ASSERT_EQ(obj.GetDataType(), "BMP");
+        const TBitmap& b = obj.GetPicture()->Bitmap();
+        ASSERT_EQ(b.Width(), 4);
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(b.Pixel(x, 0), shown[x]) << x;
+        // Painted through the canvas as those pixels.
+        TRecordingDevice dev;
+        TCanvas canvas(dev);
+        obj.Canvas = &canvas;
+        obj.CanvasRect = Rect(0, 0, 4, 1);
+        obj.Paint();
+        obj.Canvas = nullptr;
+        EXPECT_TRUE(obj.Opaque);
+    }
+    // A GIF with a transparent colour: its first frame's transparent corner.
+    TGIFImage gif;
+    TMemoryStream in(wptest::readFile(std::string(WP_TEST_DATA) + "/pictures/anim.gif"));
+    gif.LoadFromStream(in);
+    ASSERT_EQ(pixelA(gif.FrameBitmap().Pixel(0, 0)), 0);
+    TWPOImage obj;
+    obj.SetPicture(&gif);
+    EXPECT_EQ(obj.GetPicture()->Bitmap().Pixel(0, 0), pixOpaqueWhite);
+    EXPECT_EQ(obj.GetPicture()->Bitmap().Pixel(1, 0), pixelRGB(255, 0, 0));
+    EXPECT_FALSE(obj.GetPicture()->Bitmap().HasTransparency());
 }
