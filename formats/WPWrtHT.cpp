@@ -271,7 +271,9 @@ std::uint8_t TWPHTMLWriter::WriteParStart() {
         return Put(s);
     }
 
-    if (par->Numbering != 0 && par->Numbering != 8) {
+    // A level without a number style (an outline level, or a paragraph inside a list item)
+    // shows no number, so it is no list item: it stays inside an open list as a paragraph.
+    if ((par->Numbering >> 4) != 0) {
         const int level = par->Numbering & 15;
         const int style = par->Numbering >> 4;
         if (level != 0 && level < FListDepth) {

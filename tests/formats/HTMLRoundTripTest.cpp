@@ -131,9 +131,11 @@ bool isHeading(TWPRTFText& t, PTParagraph p) {
 //   OneColumnTable: one-cell rows are written as framed paragraphs are.
 //   HardLineBreaks: the option turns line ends into line breaks.
 //   ListKindsAndLevels: a list changes its kind only with a new level, and kind 7 is none.
+//   LevelsWithoutANumberStyle: a page holds no outline level.
 bool lossy(const std::string& name, const std::string& what = "document") {
     if (what == "list kinds") return name == "ListKindsAndLevels";
-    return name == "TableSpansAndCoveredCells" || name == "OneColumnTable" || name == "HardLineBreaks";
+    return name == "TableSpansAndCoveredCells" || name == "OneColumnTable" || name == "HardLineBreaks" ||
+           name == "LevelsWithoutANumberStyle";
 }
 
 // Paragraph by paragraph: alignment, list numbering, cell flags and runs.

@@ -230,6 +230,11 @@ inline std::vector<PageCase> allCases() {
         {"ParagraphInsideAList",
          {P("a").numbering(0x11), P("a2").numbering(8), P("b").numbering(0x11)},
          head({"<ul><li>a</li>", "<p>a2</p>", "<li>b</li>", "</ul>", "", "</html>"})},
+        // Levels without a number style show no number: paragraphs, outside a list and inside one.
+        {"LevelsWithoutANumberStyle",
+         {P("h").numbering(0x01), P("s").numbering(0x02), P("a").numbering(0x61), P("b").numbering(0x01),
+          P("c").numbering(0x61)},
+         head({"<p>h</p>", "<p>s</p>", "<ol TYPE=1><li>a</li>", "<p>b</p>", "<li>c</li>", "</ol>", "", "</html>"})},
         {"ListLevelsAboveSeven",
          {P("deep").numbering(0x19), P("top").numbering(0x11)},
          head({"<ul><ul><ul><ul><ul><ul><ul><ul><ul><li>deep</li>", "</ul>", "</ul>", "</ul>", "</ul>", "</ul>",

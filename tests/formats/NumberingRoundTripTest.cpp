@@ -75,3 +75,66 @@ TEST(NumberingRoundTrip, ListsComeBackWithTheirKindsLevelsAndCounts) {
         }
     }
 }
+
+namespace {
+
+// What a paragraph shows: its text with the engine's number in front.
+std::vector<std::string> shownTexts(const TWPRTFText& t) {
+    std::vector<std::string> v;
+    for (PTParagraph p = t.FirstPar; p; p = p->Next) {
+        std::string s;
+        for (PTLine l = p->FirstLine; l; l = l->Next) s += l->Str();
+        if (!s.empty() || p->Next) v.push_back(s);
+    }
+    return v;
+}
+
+}  // namespace
+
+// A level without a number style (headings of other programs' RTF carry outline levels)
+// shows no number in the editor, and none on the page or after reading the page back.
+TEST(NumberingRoundTrip, LevelsWithoutANumberStyleGetNoNumberOnAPage) {
+    struct Case {
+        const char* Name;
+        std::string Rtf;
+        std::vector<std::uint8_t> Numbering;   // set after loading when not empty
+        std::vector<std::string> Shown;
+    };
+    const Case cases[] = {
+        {"outline levels of headings",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\outlinelevel0 Head\\par\\pard Body\\par"
+         "\\pard\\outlinelevel1 Sub\\par\\pard end\\par}",
+         {},
+         {"Head", "Body", "Sub", "end"}},
+        {"a heading's level after a list", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}a\\par b\\par Head\\par x\\par}",
+         {0x61, 0x61, 0x01, 0x00},
+         {"1.\ta", "2.\tb", "Head", "x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto t = newText();
+        t->TextLoadFormat = "RTF";
+        TMemoryStream rtf(c.Rtf);
+        t->LoadFromStream(rtf);
+        ASSERT_EQ(t->IOResult, 0);
+        PTParagraph p = t->FirstPar;
+        for (const std::uint8_t n : c.Numbering) {
+            ASSERT_NE(p, nullptr);
+            p->Numbering = n;
+            p = p->Next;
+        }
+        t->UpdateNumbering();
+        ASSERT_EQ(shownTexts(*t), c.Shown);
+        t->TextSaveFormat = "HTML";
+        TMemoryStream saved;
+        t->SaveToStream(saved);
+        const std::string page = saved.AsString();
+        auto back = newText();
+        back->TextLoadFormat = "HTML";
+        TMemoryStream in(page);
+        back->LoadFromStream(in);
+        ASSERT_EQ(back->IOResult, 0);
+        back->UpdateNumbering();
+        EXPECT_EQ(shownTexts(*back), c.Shown) << page;
+    }
+}
