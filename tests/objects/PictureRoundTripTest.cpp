@@ -370,3 +370,32 @@ TEST(PictureRoundTrip, SourcesOfOtherPagesNameTheirFiles) {
         EXPECT_NE(page.find("<IMG SRC=\"" + c.written + "\""), std::string::npos) << page;
     }
 }
+
+// Picture data as raw bytes after "\bin" (braces and backslashes among them) and as hex,
+// at a scale: the same pixels, and the goal size times the scale.
+TEST(PictureRoundTrip, RawAndHexPictureDataGiveTheSamePictureAtItsScale) {
+    TBitmap b(6, 3);
+    // Colours whose bytes are "{", "}" and "\" in the data.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) b.SetPixel(x, y, pixelRGB('{' + x, '}' - y, '\\'));
+    b.SetPixelBits(24);
+    const std::vector<std::uint8_t> file = writeBitmapFile(b);
+    const std::string dib(file.begin() + 14, file.end());
+    std::string hex;
+    for (unsigned char v : dib) hex += "0123456789abcdef"[v >> 4], hex += "0123456789abcdef"[v & 15];
+    const std::string head = "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw6\\pich3\\picwgoal900\\pichgoal450"
+                             "\\picscalex50\\picscaley200";
+    for (const std::string& group : {head + "\r\n" + hex + "}", head + "\\bin" + std::to_string(dib.size()) + " " + dib + "}"}) {
+        SCOPED_TRACE(group.find("\\bin") != std::string::npos ? "bin" : "hex");
+        auto doc = load(document(group));
+        ASSERT_EQ(doc->IOResult, 0);
+        EXPECT_EQ(doc->FirstPar->FirstLine->Str(), "before\x01" "after");
+        auto recs = records(*doc);
+        ASSERT_EQ(recs.size(), 1u);
+        TWPOImage* obj = imageOf(recs[0]);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->WidthTW, 450);
+        EXPECT_EQ(obj->HeightTW, 900);
+        EXPECT_EQ(obj->GetPicture()->Bitmap().Pixels(), b.Pixels());
+    }
+}
