@@ -241,7 +241,9 @@ void TWPOImage::ReadRTFPicture(TStream& Data, const TWPRTFPictureProps& Props) {
             case rtfPictBitmapFile: {
                 kept.DataType = "BMP";
                 TBitmap b = readBitmapFile(bytes.data(), bytes.size());
-                if (Props.Width > 0 && Props.Height > 0 && Props.Width <= MaxBitmapSide && Props.Height <= MaxBitmapSide)
+                // The picture's size may cut the file's bitmap; past the file's own size it
+                // would only add blank pixels, as many as two numbers of a few bytes ask for.
+                if (Props.Width > 0 && Props.Height > 0 && Props.Width <= b.Width() && Props.Height <= b.Height())
                     b.SetSize(Props.Width, Props.Height);
                 setSize(b.Width(), b.Height());
                 WPMakeBitmapOpaque(b);

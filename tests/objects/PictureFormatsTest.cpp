@@ -286,6 +286,44 @@ TEST(PictureRTF, BitmapKindsAndSizes) {
     }
 }
 
+// A whole bitmap file takes the picture's size when that cuts it; a size past the file's own
+// would only add blank pixels, as many as the numbers ask for, so the file's size stays.
+TEST(PictureRTF, ABitmapFileIsCutToThePictureSizeButNotEnlarged) {
+    const TBitmap source = gradient(10, 6);
+    const std::vector<std::uint8_t> file = writeBitmapFile(source);
+    struct Case {
+        const char* name;
+        std::int32_t picW, picH, wantW, wantH;
+    };
+    const Case cases[] = {
+        {"no picture size", 0, 0, 10, 6},
+        {"the file's own size", 10, 6, 10, 6},
+        {"smaller on both sides", 4, 3, 4, 3},
+        {"smaller width only", 7, 6, 7, 6},
+        {"one pixel wider", 11, 6, 10, 6},
+        {"taller, narrower", 5, 60, 10, 6},
+        {"the largest bitmap", MaxBitmapSide, MaxBitmapPixels / MaxBitmapSide, 10, 6},
+        {"past the largest side", MaxBitmapSide + 1, 3, 10, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWPOImage obj;
+        TWPRTFPictureProps props;
+        props.Kind = rtfPictBitmapFile;
+        props.Width = c.picW, props.Height = c.picH;
+        TMemoryStream in = dataOf(file);
+        obj.ReadRTFPicture(in, props);
+        ASSERT_NE(obj.GetPicture()->Graphic(), nullptr);
+        const TBitmap& b = obj.GetPicture()->Bitmap();
+        ASSERT_EQ(b.Width(), c.wantW);
+        ASSERT_EQ(b.Height(), c.wantH);
+        EXPECT_EQ(obj.WidthTW, c.wantW * 15);
+        EXPECT_EQ(obj.HeightTW, c.wantH * 15);
+        for (std::int32_t y = 0; y < c.wantH; ++y)
+            for (std::int32_t x = 0; x < c.wantW; ++x) ASSERT_EQ(b.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+    }
+}
+
 TEST(PictureRTF, DamagedPictureDataGivesThePlaceholderAndIsWrittenBack) {
     std::vector<std::uint8_t> dib;
     {
