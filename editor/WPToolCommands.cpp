@@ -56,6 +56,9 @@ void TableCommand(TWPToolCommandHost& host, TObject* Sender, int num, TReleaseIc
         case 7:
             release.Set();
             t.SelectTableRows(cell, 1);
+            // Deleting or formatting the marked cells is an undo step apart from the typing
+            // before.
+            t.NewUndoGroup();
             break;
         case 8:
             release.Set();
@@ -75,6 +78,7 @@ void TableCommand(TWPToolCommandHost& host, TObject* Sender, int num, TReleaseIc
         case 10:
             release.Set();
             t.SelectTableColumn(cell);
+            t.NewUndoGroup();
             break;
         case 12:
             release.Set();

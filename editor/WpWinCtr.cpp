@@ -343,7 +343,11 @@ void TWPCustomRtfEdit::GetSelectedText(std::string& text) {
     if (FRtfText->GetSelText(text) < 1) text.clear();
 }
 
-void TWPCustomRtfEdit::SelectAll() { FRtfText->SetSelection(0, 0x0FFFFFFF); }
+void TWPCustomRtfEdit::SelectAll() {
+    FRtfText->SetSelection(0, 0x0FFFFFFF);
+    // What is then done to the selection is an undo step apart from the typing before it.
+    FRtfText->NewUndoGroup();
+}
 
 int TWPCustomRtfEdit::GetCurrentPage() { return FRtfText->CursorPar ? FRtfText->CursorPage() : 0; }
 
