@@ -212,8 +212,10 @@ std::uint8_t TWPHTMLWriter::WriteParStart() {
     FParPushed = false;
     std::string s;
 
-    // Leaving a list.
-    if (par->Numbering == 0 && FListDepth > 0) {
+    // Leaving a list; not between the cells of a table opened inside it, whose rows are
+    // closed first.
+    const bool inOpenTable = (par->Flags & parTableCell) && !FBlocks.empty() && (FBlocks.back().ParFlags & parTableCell);
+    if (par->Numbering == 0 && FListDepth > 0 && !inOpenTable) {
         for (; FListDepth > 0; --FListDepth) PopBlock(s);
     }
 

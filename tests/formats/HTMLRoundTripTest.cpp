@@ -132,8 +132,10 @@ bool isHeading(TWPRTFText& t, PTParagraph p) {
 //   HardLineBreaks: the option turns line ends into line breaks.
 //   ListKindsAndLevels: a list changes its kind only with a new level, and kind 7 is none.
 //   LevelsWithoutANumberStyle: a page holds no outline level.
+//   TableInsideAList: the cells of a table inside a list come back as paragraphs of the list.
 bool lossy(const std::string& name, const std::string& what = "document") {
     if (what == "list kinds") return name == "ListKindsAndLevels";
+    if (what == "cell numbering") return name == "TableInsideAList";
     return name == "TableSpansAndCoveredCells" || name == "OneColumnTable" || name == "HardLineBreaks" ||
            name == "LevelsWithoutANumberStyle";
 }
@@ -157,6 +159,8 @@ void expectSameDocument(TWPRTFText& want, TWPRTFText& got, const std::string& na
         }
         if (lossy(name, "list kinds")) {
             EXPECT_EQ(a->Numbering & 15, b->Numbering & 15);
+        } else if (lossy(name, "cell numbering") && (a->Flags & parTableCell)) {
+            EXPECT_EQ(b->Numbering, 8);
         } else {
             EXPECT_EQ(a->Numbering, b->Numbering);
         }

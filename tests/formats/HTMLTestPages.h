@@ -242,6 +242,13 @@ inline std::vector<PageCase> allCases() {
         {"TableRow",
          {P("a").cell(parCellHasNext, 128), P("b").cell(parCellHasPrev, 127)},
          head({"", "<table BORDER><tr><td>a</td>", "<td>b</td>", "</tr>", "</table>", "", "</html>"})},
+        // A table that a numbered cell opens inside a list keeps its row when a cell without a
+        // number follows; the list closes after the table.
+        {"TableInsideAList",
+         {P("x").numbering(0x11), P("a").cell(parCellHasNext, 128).numbering(0x11), P("b").cell(parCellHasPrev, 127),
+          P("c").cell(parCellHasNext, 128), P("d").cell(parCellHasPrev, 127), P("y")},
+         head({"<ul><li>x</li>", "", "<table BORDER><tr><td>a</td>", "<td>b</td>", "</tr>", "<tr><td>c</td>",
+               "<td>d</td>", "</tr>", "</table>", "</ul>", "<p>y</p>", "", "</html>"})},
         {"TableSpansAndCoveredCells",
          {P("a").cell(parCellHasNext, 170), P("b").cell(parCellHasPrev, 85),
           P("c").cell(parCellHasNext, 128, 0x10).align(paralCenter), P("d").cell(parCellHasPrev, 127, 0x01),
