@@ -2,6 +2,8 @@
 // by the row and column icons, or to the whole text chosen by Select all, is an undo step of
 // its own, so Undo gives back exactly the text before it, the last typing included.
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -93,6 +95,46 @@ TEST_F(TableEditingTest, WhatIsDoneToMarkedCellsOrToAllIsUndoneAloneLastTypingKe
         EXPECT_EQ(Text(), "top|a1|b1|a2|b2|end|");
         T().UnmarkAllCells();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A page from another program with a table inside a cell, as the reader shows it: the outer
+// row keeps its two cells side by side, the inner table's text stands in the first one.
+TEST_F(TableEditingTest, ScreenshotOfAPageWithATableInsideACell) {
+    WriteFile(Path("nested.htm"),
+              "<table border><tr><td>outer<table><tr><td>in1</td><td>in2</td></tr></table>after</td>"
+              "<td>right</td></tr><tr><td>a</td><td>b</td></tr></table><p>below</p>");
+    E().Clear();
+    E().LoadFromFile(Path("nested.htm"));
+    ASSERT_EQ(Text(), "outer\nin1\nin2\nafter|right|a|b|below");
+    const QImage& img = [&]() -> const QImage& {
+        Edit->PaintPending();
+        return Edit->Surface().Image();
+    }();
+    QDir().mkpath(WP_SCREENSHOT_DIR);
+    ASSERT_TRUE(img.save(QStringLiteral(WP_SCREENSHOT_DIR "/table-inside-a-cell.png")));
+    // "right" stands beside "outer", at the same height, and is painted there.
+    const TParObjectTable* left = TWPRTFTextPaint::FindParObjectTable(Par(0));
+    const TParObjectTable* right = TWPRTFTextPaint::FindParObjectTable(Par(1));
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->Top, right->Top);
+    EXPECT_GT(right->Left, left->Left);
+    const int line = Par(0)->FirstLine->Height;   // the right cell's one line is as tall as the row
+    EXPECT_GT(left->Bottom - left->Top, 3 * line);   // four lines tall
+    auto ink = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x) n += qGray(img.pixel(x, y)) < 100;
+        return n;
+    };
+    const int ox = T().OriginX, oy = T().OriginY;
+    const int lineBottom = right->Top + line;
+    EXPECT_GT(ink(ox + right->Left + 3, ox + right->Right - 3, oy + right->Top + 2, oy + lineBottom), 20);
+    // Nothing is painted in the right cell below its one line.
+    EXPECT_EQ(ink(ox + right->Left + 3, ox + right->Right - 3, oy + lineBottom + 2, oy + right->Bottom - 3), 0);
 }
 
 }  // namespace
