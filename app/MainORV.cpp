@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <set>
+
 #include "app/ClipImgFrm.h"
 #include "app/ORVPublish.h"
 #include "app/Preview.h"
@@ -430,6 +433,19 @@ void ReloadFrom(TWPOImage* img, const std::string& path) {
     if (auto bmp = decodePictureFile(path)) img->SetPicture(&*bmp);
 }
 
+// A metafile file as a page names it (".wmf" or ".emf"); none for another name or bad data.
+std::optional<TMetafile> decodeMetafileFile(const std::string& path) {
+    const std::string ext = LowerCase(pictureFileExtension(path));
+    if (ext != "wmf" && ext != "emf") return std::nullopt;
+    try {
+        TMetafile m;
+        m.LoadFromFile(path);
+        if (!m.Empty()) return m;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void TMainORVFrm::SaveComponent(const std::string& file) {
@@ -445,12 +461,14 @@ bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& o
     // puts the names back, or the next one would look for them where they never went.
     std::vector<std::pair<TWPOImage*, std::string>> names;
     ForEachImage(ORVRichText, [&](TWPOImage* img) { names.emplace_back(img, img->FileName); });
+    std::vector<std::string> written;
     try {
         if (ext == "HTM" || ext == "HTML") {
             if (oldDir.empty() || oldDir == getPathname(target))
                 CopyAllImagesAndChangeProperties(getPathname(target));
             else
                 CopyAllImagesAndChangePropertiesSaveAs(oldDir, getPathname(target));
+            written = WritePicturesWithoutFiles(target);
             SaveComponent(temp);
             TPagePostProcessor processor;
             processor.Color = ORVRichText->Color();
@@ -471,6 +489,9 @@ bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& o
         }
     } catch (const std::exception& e) {
         DeleteFile(temp);
+        // The pictures written for this page only go with it; kept, they would push the
+        // next try's names along.
+        for (const std::string& f : written) DeleteFile(f);
         for (const auto& [img, name] : names) img->FileName = name;
         ShowFileError(target, e.what());
         return false;
@@ -548,9 +569,9 @@ void TMainORVFrm::ORVRichTextTextObjectLoadStreamEvent(TObject* Sender, const st
         // page loads, and a double click can repair it.
         const std::string file = FindPictureFile(sname, img->FileName);
         if (file.empty()) return;
-        auto bmp = decodePictureFile(file);
-        if (!bmp) return;
-        img->SetPicture(&*bmp);
+        if (auto bmp = decodePictureFile(file)) img->SetPicture(&*bmp);
+        else if (auto metafile = decodeMetafileFile(file)) img->SetPicture(&*metafile);
+        else return;
         img->Changed();
         Done = true;
         ORVRichText->Invalidate();
@@ -647,6 +668,47 @@ void TMainORVFrm::CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldD
     const std::string sound = bareFileName(FSoundName);
     if (!FSoundName.empty() && isSafeFileName(sound)) CopyFile(FSoundName, joinPath(newDir, sound), true);
     ORVRichText->Invalidate();
+}
+
+std::vector<std::string> TMainORVFrm::WritePicturesWithoutFiles(const std::string& page) {
+    const std::string dir = getPathname(page);
+    std::string base = getFilename(page);
+    if (const auto dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+    if (!isSafeFileName(base)) base = "picture";
+    // Names the document already gives a picture are taken even when their file is missing.
+    std::set<std::string> taken;
+    ForEachImage(ORVRichText, [&](TWPOImage* img) {
+        if (!img->FileName.empty()) taken.insert(img->FileName);
+    });
+    std::vector<std::string> written;
+    int number = 1;
+    ForEachImage(ORVRichText, [&](TWPOImage* img) {
+        if (!img->FileName.empty() || img->HasKeptData()) return;
+        const TGraphic* graphic = img->GetPicture()->Graphic();
+        const auto* metafile = dynamic_cast<const TMetafile*>(graphic);
+        if (!graphic || graphic->Empty() || (!metafile && !dynamic_cast<const TBitmap*>(graphic))) return;
+        const std::string ext = !metafile ? ".bmp" : metafile->Enhanced() ? ".emf" : ".wmf";
+        std::string name;
+        for (;; ++number) {
+            name = base + std::to_string(number) + ext;
+            const std::string at = joinPath(dir, name);
+            if (!taken.count(name) && !FileExists(at) && !DirectoryExists(at)) break;
+        }
+        const std::string path = joinPath(dir, name);
+        try {
+            graphic->SaveToFile(path);
+        } catch (const std::exception&) {
+            // As with a picture file that cannot be copied, the page is still written;
+            // this picture then has no tag, as before.
+            DeleteFile(path);
+            return;
+        }
+        written.push_back(path);
+        taken.insert(name);
+        ++number;
+        img->FileName = name;
+    });
+    return written;
 }
 
 bool TMainORVFrm::InsertPictureFile(const std::string& file) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/WordList.h"
 #include "platform/core/Dialogs.h"
@@ -128,6 +129,10 @@ public:
     // bare picture names are found in oldDir.
     void CopyAllImagesAndChangeProperties(const std::string& pageDir);
     void CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldDir, const std::string& newDir);
+    // Gives each picture that has no file (one read from rich text) a file beside the page
+    // about to be saved as `page`: a bitmap as a bitmap file, a metafile in its own form,
+    // named after the page and numbered past every file there. Answers the files written.
+    std::vector<std::string> WritePicturesWithoutFiles(const std::string& page);
 
     void Image1Click();
     void ORVTitleEnter();
