@@ -2,6 +2,7 @@
 // scaled copy, and saving to files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -452,11 +453,12 @@ TEST_F(PictureObject, TransparentPixelsShowWhiteBeneathThemWhereverThePictureCom
     put(0, 124), put(4, 4), put(8, 1), put(12, 1 | (32 << 16)), put(16, 3);
     put(40, 0x00FF0000), put(44, 0x0000FF00), put(48, 0x000000FF), put(52, 0xFF000000);
     for (int x = 0; x < 4; ++x) put(124 + 4 * x, given[x]);
-    std::vector<std::uint8_t> file = {'B', 'M'};
-    file.resize(14, 0);
+    std::vector<std::uint8_t> file(14 + v5.size(), 0);
+    file[0] = 'B';
+    file[1] = 'M';
     file[2] = static_cast<std::uint8_t>(14 + v5.size());
     file[10] = 14 + 124;
-    file.insert(file.end(), v5.begin(), v5.end());
+    std::copy(v5.begin(), v5.end(), file.begin() + 14);
 
     struct Source {
         const char* name;
