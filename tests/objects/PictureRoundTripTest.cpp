@@ -64,6 +64,14 @@ std::string pictureRTF(TWPOImage& obj) {
 
 std::string document(const std::string& body) { return "{\\rtf1\\ansi before" + body + "after\\par}"; }
 
+// The one picture object of a text read without error (null, with a failure, otherwise).
+TWPOImage* onlyPicture(const TWPRTFTextIo& doc) {
+    EXPECT_EQ(doc.IOResult, 0);
+    auto recs = records(doc);
+    EXPECT_EQ(recs.size(), 1u);
+    return recs.size() == 1 ? imageOf(recs[0]) : nullptr;
+}
+
 }  // namespace
 
 TEST(PictureRoundTrip, StandardPicturesComeBackFromTheWriterAndTheReader) {
@@ -143,11 +151,8 @@ TEST(PictureRoundTrip, ADamagedPictureKeepsTheDocumentAndItsBytes) {
     for (const std::string& g : groups) {
         SCOPED_TRACE(g.substr(0, 30));
         auto doc = load(document(g));
-        ASSERT_EQ(doc->IOResult, 0);
         EXPECT_EQ(doc->FirstPar->FirstLine->Str(), "before\x01" "after");
-        auto recs = records(*doc);
-        ASSERT_EQ(recs.size(), 1u);
-        TWPOImage* obj = imageOf(recs[0]);
+        TWPOImage* obj = onlyPicture(*doc);
         ASSERT_NE(obj, nullptr);
         EXPECT_EQ(obj->GetPicture()->Graphic(), nullptr);
         // It paints its box, and goes out again with the bytes it came with.
@@ -388,11 +393,8 @@ TEST(PictureRoundTrip, RawAndHexPictureDataGiveTheSamePictureAtItsScale) {
     for (const std::string& group : {head + "\r\n" + hex + "}", head + "\\bin" + std::to_string(dib.size()) + " " + dib + "}"}) {
         SCOPED_TRACE(group.find("\\bin") != std::string::npos ? "bin" : "hex");
         auto doc = load(document(group));
-        ASSERT_EQ(doc->IOResult, 0);
         EXPECT_EQ(doc->FirstPar->FirstLine->Str(), "before\x01" "after");
-        auto recs = records(*doc);
-        ASSERT_EQ(recs.size(), 1u);
-        TWPOImage* obj = imageOf(recs[0]);
+        TWPOImage* obj = onlyPicture(*doc);
         ASSERT_NE(obj, nullptr);
         EXPECT_EQ(obj->WidthTW, 450);
         EXPECT_EQ(obj->HeightTW, 900);
