@@ -27,6 +27,7 @@
 #include "platform/core/Streams.h"
 #include "platform/qt/QtCanvasDevice.h"
 #include "platform/qt/QtPrinter.h"
+#include "platform/testing/TestSupport.h"
 
 namespace {
 
@@ -40,14 +41,7 @@ std::string PictureGroup() {
     TBitmap b(48, 24);
     for (std::int32_t y = 0; y < 24; ++y)
         for (std::int32_t x = 0; x < 48; ++x) b.SetPixel(x, y, pixelRGB(200, x * 5, 40));
-    b.SetPixelBits(24);
-    const std::vector<std::uint8_t> file = writeBitmapFile(b);
-    std::string hex;
-    for (std::size_t i = 14; i < file.size(); ++i) {
-        hex += "0123456789abcdef"[file[i] >> 4];
-        hex += "0123456789abcdef"[file[i] & 15];
-    }
-    return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw48\\pich24\\picwgoal1440\\pichgoal720\n" + hex + "}";
+    return wptest::rtfPictureGroup(b);
 }
 
 std::string ReportRtf() {

@@ -1,5 +1,11 @@
 #include "platform/testing/TestSupport.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Bitmap.h"
+#include "platform/core/BitmapFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +60,27 @@ std::optional<std::string> commandOutput(const std::string& cmd) {
     while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
     if (pclose(f) != 0) return std::nullopt;
     return out;
+}
+
+std::string hexOf(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto v = static_cast<unsigned char>(c);
+        hex += digits[v >> 4];
+        hex += digits[v & 15];
+    }
+    return hex;
+}
+
+std::string rtfPictureGroup(TBitmap& b) {
+    b.SetPixelBits(24);
+    const std::vector<std::uint8_t> file = writeBitmapFile(b);
+    // The group holds the file without its 14-byte header.
+    const std::string dib(file.begin() + 14, file.end());
+    return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw" + std::to_string(b.Width()) + "\\pich" +
+           std::to_string(b.Height()) + "\\picwgoal1440\\pichgoal720\n" + hexOf(dib) + "}";
 }
 
 }  // namespace wptest

@@ -3,6 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+class TBitmap;
 
 namespace wptest {
 
@@ -31,5 +34,12 @@ void writeFile(const std::string& path, const std::string& bytes);
 // What a shell command writes to standard output (its errors dropped), or nullopt when it
 // cannot start or exits with a failure.
 std::optional<std::string> commandOutput(const std::string& cmd);
+
+// The bytes as lower-case hex digits, two a byte, as RTF writes picture data.
+std::string hexOf(std::string_view bytes);
+
+// An RTF picture group holding `b` as a 24-bit device-independent bitmap (b is switched to
+// 24 bits first), shown an inch wide and half an inch high.
+std::string rtfPictureGroup(TBitmap& b);
 
 }  // namespace wptest

@@ -22,25 +22,8 @@
 
 namespace {
 
-std::string hexOf(const std::uint8_t* p, std::size_t n) {
-    std::string hex;
-    for (std::size_t i = 0; i < n; ++i) {
-        hex += "0123456789abcdef"[p[i] >> 4];
-        hex += "0123456789abcdef"[p[i] & 15];
-    }
-    return hex;
-}
-
-// The bitmap as a device-independent bitmap group (the file without its 14-byte header).
-std::string bitmapGroup(const TBitmap& b) {
-    const std::vector<std::uint8_t> file = writeBitmapFile(b);
-    return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw" + std::to_string(b.Width()) + "\\pich" +
-           std::to_string(b.Height()) + "\\picwgoal1440\\pichgoal720\n" + hexOf(file.data() + 14, file.size() - 14) + "}";
-}
-
 std::string metafileGroup(const std::string& records) {
-    return "{\\pict\\wmetafile8\\picw2646\\pich1323\\picwgoal1500\\pichgoal750\n" +
-           hexOf(reinterpret_cast<const std::uint8_t*>(records.data()), records.size()) + "}";
+    return "{\\pict\\wmetafile8\\picw2646\\pich1323\\picwgoal1500\\pichgoal750\n" + wptest::hexOf(records) + "}";
 }
 
 std::set<std::string> filesIn(const std::string& dir) {
@@ -85,7 +68,7 @@ protected:
 TEST_F(PicturesWithoutFilesTest, APublishedPageGetsItsPicturesAsFilesBesideIt) {
     CreateDir(app.file("src"));
     CreateDir(app.file("site"));
-    TMemoryStream rtf("{\\rtf1\\ansi a " + bitmapGroup(gradient) + " b " + metafileGroup(pictest::metafileRecords()) + " c}");
+    TMemoryStream rtf("{\\rtf1\\ansi a " + wptest::rtfPictureGroup(gradient) + " b " + metafileGroup(pictest::metafileRecords()) + " c}");
     rtf.SaveToFile(app.file("src/doc.rtf"));
     // A file of the user's that has the first name a picture would get.
     TMemoryStream mine(std::string("not a picture"));
@@ -128,7 +111,7 @@ TEST_F(PicturesWithoutFilesTest, APublishedPageGetsItsPicturesAsFilesBesideIt) {
 TEST_F(PicturesWithoutFilesTest, ANameTakenByAFolderIsPassedOver) {
     CreateDir(app.file("src"));
     CreateDir(app.file("site"));
-    TMemoryStream rtf("{\\rtf1\\ansi a " + bitmapGroup(gradient) + " b}");
+    TMemoryStream rtf("{\\rtf1\\ansi a " + wptest::rtfPictureGroup(gradient) + " b}");
     rtf.SaveToFile(app.file("src/doc.rtf"));
     ASSERT_TRUE(CreateDir(app.file("site/p1.bmp")));
     Open(app.file("src/doc.rtf"));

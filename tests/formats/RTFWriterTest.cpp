@@ -54,13 +54,7 @@ std::string streamHex(TWPObject& obj, std::int32_t width, std::int32_t height, b
     obj.HeightTW = h;
     obj.DataKeptOut = false;
     obj.DataWritten = written;
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string s;
-    for (const char c : m.AsString()) {
-        s += hex[static_cast<unsigned char>(c) >> 4];
-        s += hex[static_cast<unsigned char>(c) & 15];
-    }
-    return s;
+    return wptest::hexOf(m.AsString());
 }
 
 struct Case {

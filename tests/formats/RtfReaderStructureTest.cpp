@@ -6,6 +6,7 @@
 
 #include "RtfReaderSupport.h"
 #include "engine/WPObj.h"
+#include "platform/testing/TestSupport.h"
 
 using namespace rtftest;
 using Texts = std::vector<std::string>;
@@ -41,15 +42,7 @@ void registerTestPicture() {
     RegisterObjectExt(".WMF", "TTestPicture");
 }
 
-std::string hex(const std::string& bytes) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : bytes) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
+std::string hex(const std::string& bytes) { return wptest::hexOf(bytes); }
 
 // The object stream of a named plain object, as the writer puts it into "\*\razevaz".
 std::string objectStream(const std::string& name, int w, int h) {

@@ -144,8 +144,7 @@ TEST(PictureRoundTrip, ADamagedPictureKeepsTheDocumentAndItsBytes) {
     std::vector<std::uint8_t> file = writeBitmapFile(gradient(10, 5));
     std::vector<std::uint8_t> dib(file.begin() + 14, file.end());
     dib[8] = 0xF4, dib[9] = 0x01;   // 500 rows claimed, 5 present
-    std::string hex;
-    for (std::uint8_t v : dib) hex += "0123456789abcdef"[v >> 4], hex += "0123456789abcdef"[v & 15];
+    const std::string hex = wptest::hexOf(std::string(dib.begin(), dib.end()));
     const std::string groups[] = {"{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw10\\pich5\\picwgoal300\\pichgoal150\r\n" + hex + "}",
                                   "{\\pict}", "{\\pict\\wmetafile8\\picw10\\pich10 0102}"};
     for (const std::string& g : groups) {
@@ -386,8 +385,7 @@ TEST(PictureRoundTrip, RawAndHexPictureDataGiveTheSamePictureAtItsScale) {
     b.SetPixelBits(24);
     const std::vector<std::uint8_t> file = writeBitmapFile(b);
     const std::string dib(file.begin() + 14, file.end());
-    std::string hex;
-    for (unsigned char v : dib) hex += "0123456789abcdef"[v >> 4], hex += "0123456789abcdef"[v & 15];
+    const std::string hex = wptest::hexOf(dib);
     const std::string head = "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw6\\pich3\\picwgoal900\\pichgoal450"
                              "\\picscalex50\\picscaley200";
     for (const std::string& group : {head + "\r\n" + hex + "}", head + "\\bin" + std::to_string(dib.size()) + " " + dib + "}"}) {

@@ -10,6 +10,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Metafile.h"
 #include "platform/core/Streams.h"
+#include "platform/testing/TestSupport.h"
 
 namespace pictest {
 
@@ -82,12 +83,7 @@ struct HexSink {
     std::string hex;
     TWPWriteHexDataEvent event() {
         return [this](const void* data, std::int64_t count) {
-            static const char* digits = "0123456789abcdef";
-            const auto* p = static_cast<const std::uint8_t*>(data);
-            for (std::int64_t i = 0; i < count; ++i) {
-                hex += digits[p[i] >> 4];
-                hex += digits[p[i] & 15];
-            }
+            hex += wptest::hexOf(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)));
             return 0;
         };
     }

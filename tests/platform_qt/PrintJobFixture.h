@@ -25,20 +25,6 @@
 
 namespace wptest {
 
-// An RTF picture group holding `b` as a 24-bit device-independent bitmap, shown an inch wide
-// and half an inch high.
-inline std::string rtfPictureGroup(TBitmap& b) {
-    b.SetPixelBits(24);
-    const std::vector<std::uint8_t> file = writeBitmapFile(b);
-    std::string hex;
-    for (std::size_t i = 14; i < file.size(); ++i) {
-        hex += "0123456789abcdef"[file[i] >> 4];
-        hex += "0123456789abcdef"[file[i] & 15];
-    }
-    return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw" + std::to_string(b.Width()) + "\\pich" +
-           std::to_string(b.Height()) + "\\picwgoal1440\\pichgoal720\n" + hex + "}";
-}
-
 struct TPrintJobFixture : ::testing::Test {
     QImage screen{800, 600, QImage::Format_RGB32};
     TQtImageDevice device{&screen};
