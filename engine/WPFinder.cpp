@@ -619,17 +619,13 @@ void TWPTextFinder::PopBatch(THit& hit) {
 void TWPTextFinder::FindScanned() {
     const bool continues = BatchContinues(CurrentPar, Offset);
     if (!continues || FBatchNext == FBatchCount) {
-        int count = 0;
-        if (!continues || !FBatchDone) {
-            if (!continues) {
-                const TCur c = Seek(CurrentPar, Offset);
-                FRun = TRun{CurrentPar, ParStart, FParIndex, c.Line, c.Idx, c.K - c.Idx};
-            }
-            // A replace-all changes the paragraph after every hit: one at a time there.
-            const int max = Replacing ? 1 : kBatch;
-            count = ScanRun(FRun, FFirstScan, FBatch.data(), max, false);
-            FBatchDone = count < max;
+        if (!continues) {
+            const TCur c = Seek(CurrentPar, Offset);
+            FRun = TRun{CurrentPar, ParStart, FParIndex, c.Line, c.Idx, c.K - c.Idx};
         }
+        // A replace-all changes the paragraph after every hit: one at a time there. A scan
+        // that reached the chain's end left FRun past it, and finds nothing more there.
+        const int count = ScanRun(FRun, FFirstScan, FBatch.data(), Replacing ? 1 : kBatch, false);
         FBatchWhole = WholeWord;
         FBatchCount = count;
         FBatchNext = 0;

@@ -199,7 +199,6 @@ private:
     std::array<TFound, kBatch> FBatch{};
     int FBatchCount = 0;
     int FBatchNext = 0;                 // the next hit to answer
-    bool FBatchDone = false;            // the scan that found them reached the chain's end
     bool FBatchWhole = false;
     TRun FRun;
 
