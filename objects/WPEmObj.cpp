@@ -53,15 +53,10 @@ void WPMakeBitmapOpaque(TBitmap& bitmap) {
     }
 }
 
-namespace {
-
-void showOpaque(TPicture& picture, const TBitmap& bitmap) {
-    auto copy = std::make_unique<TBitmap>(bitmap);
-    WPMakeBitmapOpaque(*copy);
-    picture.SetGraphic(std::move(copy));
+void WPShowOpaqueBitmap(TPicture& picture, TBitmap bitmap) {
+    WPMakeBitmapOpaque(bitmap);
+    picture.SetGraphic(std::make_unique<TBitmap>(std::move(bitmap)));
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- TWPOImage
 
@@ -129,9 +124,9 @@ const std::vector<std::uint8_t>& TWPOImage::KeptBytes() const {
 void TWPOImage::SetPicture(TGraphic* Graphic) {
     TPicture* picture = GetPicture();
     if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(Graphic)) picture->SetGraphic(&jpeg->Bitmap());
-    else if (const auto* gif = dynamic_cast<const TGIFImage*>(Graphic)) showOpaque(*picture, gif->FrameBitmap());
+    else if (const auto* gif = dynamic_cast<const TGIFImage*>(Graphic)) WPShowOpaqueBitmap(*picture, gif->FrameBitmap());
     else if (const auto* bitmap = dynamic_cast<const TBitmap*>(Graphic); bitmap && bitmap->HasTransparency())
-        showOpaque(*picture, *bitmap);
+        WPShowOpaqueBitmap(*picture, *bitmap);
     else picture->SetGraphic(static_cast<const TGraphic*>(Graphic));
 }
 

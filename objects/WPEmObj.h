@@ -129,6 +129,8 @@ public:
 // Gives every pixel that is not fully opaque the colour it shows over white, as the object
 // paints its bitmap without blending.
 void WPMakeBitmapOpaque(TBitmap& bitmap);
+// The bitmap, made opaque so, as the picture's graphic.
+void WPShowOpaqueBitmap(TPicture& picture, TBitmap bitmap);
 
 // Registers TWPOPaintBox and TWPOImage, and the picture extensions (".BMP", ".WMF",
 // ".EMF", and the ".GIF", ".JPG", ".JPEG" files of pages) for TWPOImage.

@@ -224,8 +224,7 @@ void TWPOImage::ReadRTFPicture(TStream& Data, const TWPRTFPictureProps& Props) {
                 kept.DataType = "BMP";
                 TBitmap b = readDib(bytes.data(), bytes.size());
                 setSize(b.Width(), b.Height());
-                WPMakeBitmapOpaque(b);
-                picture->SetGraphic(std::make_unique<TBitmap>(std::move(b)));
+                WPShowOpaqueBitmap(*picture, std::move(b));
                 return;
             }
             case rtfPictDeviceBitmap: {
@@ -234,8 +233,7 @@ void TWPOImage::ReadRTFPicture(TStream& Data, const TWPRTFPictureProps& Props) {
                 TBitmap b = bitmapFromDeviceBits(Props.Width, Props.Height, Props.Planes, Props.BitsPerPixel, rows->data(),
                                                  rows->size());
                 setSize(b.Width(), b.Height());
-                WPMakeBitmapOpaque(b);
-                picture->SetGraphic(std::make_unique<TBitmap>(std::move(b)));
+                WPShowOpaqueBitmap(*picture, std::move(b));
                 return;
             }
             case rtfPictBitmapFile: {
@@ -246,8 +244,7 @@ void TWPOImage::ReadRTFPicture(TStream& Data, const TWPRTFPictureProps& Props) {
                 if (Props.Width > 0 && Props.Height > 0 && Props.Width <= b.Width() && Props.Height <= b.Height())
                     b.SetSize(Props.Width, Props.Height);
                 setSize(b.Width(), b.Height());
-                WPMakeBitmapOpaque(b);
-                picture->SetGraphic(std::make_unique<TBitmap>(std::move(b)));
+                WPShowOpaqueBitmap(*picture, std::move(b));
                 return;
             }
             default: break;
