@@ -39,6 +39,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtStatusBar.h"
+#include "platform/qt/QtText.h"
 
 const char* const SaveQuestionText = "Do you want to save?";
 
@@ -48,6 +49,15 @@ constexpr const char* kHint = "Click here! if string longer than statusbar.";
 constexpr const char* kUntitled = "Untitle";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A word of the list as a menu item shows it: its code-page letters, an "&" as itself rather
+// than a mnemonic, and a tab as a blank (a tab would start the item's shortcut column).
+QString MenuCaption(const std::string& word) {
+    QString caption = cpToQString(word);
+    caption.replace('&', "&&");
+    caption.replace('\t', ' ');
+    return caption;
+}
 
 // The editor's context menu is the window's word menu, rebuilt each time it opens.
 class TPopupFilter : public QObject {
@@ -836,10 +846,7 @@ void TMainORVFrm::previewBtnClick() {
     });
     const std::string sound = bareFileName(FSoundName);
     if (soundOnBtn->isChecked() && isSafeFileName(sound)) CopyFile(FSoundName, joinPath(cache, sound), true);
-    if (FViewer) {
-        FViewer->showMaximized();
-        FViewer->raise();
-    }
+    if (FViewer) FViewer->ShowPreview();
 }
 
 // ---------------------------------------------------------------- word list menu
@@ -856,9 +863,9 @@ void TMainORVFrm::WordPopupPopup() {
     connect(all, &QAction::triggered, this, [this] { GuardedCall([this] { DeleteallwordsClick(); }); });
     for (int i = 0; i < FWords.Count(); ++i) {
         const std::string word = FWords.Word(i);
-        QAction* sel = SelectWord->addAction(Q(word));
+        QAction* sel = SelectWord->addAction(MenuCaption(word));
         connect(sel, &QAction::triggered, this, [this, word] { GuardedCall([&] { ORVRichText->InputString(word); }); });
-        QAction* del = DeleteWord->addAction(Q(word));
+        QAction* del = DeleteWord->addAction(MenuCaption(word));
         connect(del, &QAction::triggered, this, [this, i] { GuardedCall([&] { FWords.DeleteWordAt(i); }); });
     }
 }

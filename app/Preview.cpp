@@ -108,6 +108,14 @@ void TviewerFrm::FormActivate() {
     });
 }
 
+void TviewerFrm::ShowPreview() {
+    // A hidden window navigates when it is shown.
+    if (isVisible()) FormActivate();
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
 void TviewerFrm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     FormActivate();

@@ -40,6 +40,10 @@ public:
     QToolButton* stopBtn = nullptr;
     QToolButton* closeBtn = nullptr;
 
+    // Brings the window up on the page just written; an open window loads it again, since
+    // it would otherwise keep showing the page of an earlier preview.
+    void ShowPreview();
+
     // Deletes every file of the cache directory; a file that cannot go stays.
     void ClearCacheDir();
 

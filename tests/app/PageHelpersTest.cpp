@@ -1,0 +1,130 @@
+// The page program's helpers as a user meets them: the word menu, the preview window and the
+// clip-image library, driven through the main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/ClipImgFrm.h"
+#include "app/MainORV.h"
+#include "app/Preview.h"
+#include "editor/WPRich.h"
+#include "engine/WPObjEnv.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/Files.h"
+#include "MainWindowFixture.h"
+
+namespace {
+
+class PageHelpers : public wptest::TMainWindowFixture {
+protected:
+    std::string AllText() {
+        std::string text;
+        Frm->ORVRichText->SelectAll();
+        Frm->ORVRichText->GetSelectedText(text);
+        return text;
+    }
+    int Pictures() {
+        int n = 0;
+        while (Frm->ORVRichText->ObjectEnv().GetObjectByIndex(n)) ++n;
+        return n;
+    }
+};
+
+class TLogBrowser : public TBrowser {
+public:
+    TLogBrowser(QWidget* parent, std::vector<std::string>* log) : FWidget(new QWidget(parent)), FLog(log) {}
+    QWidget* Widget() override { return FWidget; }
+    void Navigate(const std::string& file) override { FLog->push_back("navigate " + file); }
+    void Stop() override { FLog->push_back("stop"); }
+    void Refresh() override { FLog->push_back("refresh"); }
+
+private:
+    QWidget* FWidget;
+    std::vector<std::string>* FLog;
+};
+
+}  // namespace
+
+TEST_F(PageHelpers, TheWordMenuShowsEachWordAsItIsAndTypesItsLetters) {
+    struct Case {
+        std::string word;   // as the list holds it: code-page bytes
+        QString shown;      // the item's text ("&&" is one "&" on screen)
+    };
+    const Case cases[] = {
+        {Utf8ToCodePage("ภาพ สวย"), QString::fromUtf8("ภาพ สวย")},
+        {"R&D", "R&&D"},
+        {"it's", "it's"},
+        {"tab\there", "tab here"},
+    };
+    Frm->ORVRichText->HandleNeeded();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        Frm->Words().DeleteWordAt(0);
+        ASSERT_TRUE(Frm->Words().SaveWord(c.word));
+        Frm->WordPopupPopup();
+        ASSERT_EQ(Frm->SelectWord->actions().size(), 1);
+        ASSERT_EQ(Frm->DeleteWord->actions().size(), 1);
+        EXPECT_EQ(Frm->SelectWord->actions()[0]->text(), c.shown);
+        EXPECT_EQ(Frm->DeleteWord->actions()[0]->text(), c.shown);
+        // Choosing it types the word's own letters.
+        Frm->ORVRichText->Clear();
+        Frm->SelectWord->actions()[0]->trigger();
+        EXPECT_EQ(AllText(), c.word);
+    }
+}
+
+TEST_F(PageHelpers, ASecondPreviewWhileTheViewerIsOpenLoadsTheNewPage) {
+    std::vector<std::string> log;
+    TviewerFrm viewer(App, [&](QWidget* p) { return std::make_unique<TLogBrowser>(p, &log); });
+    Frm->SetForms(&viewer, nullptr, nullptr, nullptr);
+    const std::string loaded = "navigate " + viewer.PageFile();
+    Type("first");
+    Frm->previewBtnClick();
+    ASSERT_TRUE(viewer.isVisible());
+    EXPECT_EQ(std::count(log.begin(), log.end(), loaded), 1);
+    // Back in the editor with the viewer still open: the next preview shows the new text.
+    Type(" second");
+    Frm->previewBtnClick();
+    EXPECT_EQ(std::count(log.begin(), log.end(), loaded), 2);
+    EXPECT_NE(wptest::readFile(viewer.PageFile()).find("first&nbsp;second"), std::string::npos);
+    viewer.close();
+}
+
+TEST_F(PageHelpers, ACategoryWithThaiLettersGivesItsPictureToThePublishedPage) {
+    const std::string typed = Utf8ToCodePage("ภาพ สวย");   // as the input box answers
+    const std::string dir = App + "QVImage/" + "ภาพ สวย";
+    {
+        TORVImgDlg clips(App, Frm->OpenImageDlg);
+        clips.show();
+        dialogs.AnswerInput(typed);
+        clips.newcatBtn->click();
+        ASSERT_TRUE(DirectoryExists(dir));
+        clips.close();
+    }
+    wptest::writeBmp(dir + "/my owl ä.bmp", 12, 7);
+    // The next run lists it and hands its picture to the page.
+    TORVImgDlg clips(App, Frm->OpenImageDlg);
+    Frm->SetForms(nullptr, &clips, nullptr, nullptr);
+    QTimer::singleShot(0, &clips, [&] {
+        ASSERT_EQ(clips.clipSubjectList->count(), 1);
+        EXPECT_EQ(clips.clipSubjectList->item(0)->text(), QString::fromUtf8("ภาพ สวย"));
+        clips.clipSubjectList->setCurrentRow(0);
+        clips.imgListBox->setCurrentRow(0);
+        clips.yesBtn->click();
+    });
+    Frm->addORVImgClick();
+    ASSERT_EQ(Pictures(), 1);
+    CreateDir(app.file("out"));
+    dialogs.AnswerSave(app.file("out/p.htm"));
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_TRUE(FileExists(app.file("out/my owl ä.bmp")));
+    EXPECT_NE(wptest::readFile(app.file("out/p.htm")).find("my%20owl%20%C3%A4.bmp"), std::string::npos);
+}
