@@ -127,7 +127,7 @@ std::int32_t TWPPrinterEngine::PageStart(std::int32_t PageIndex, PTParagraph& pa
     if (!Text || PageIndex < 0) return 0;
     // The page search counts a forced break on the first paragraph as a page of its own;
     // the first page starts there only once.
-    const bool doubled = Text->FirstPar && (Text->FirstPar->Flags & parPageBreak);
+    const bool doubled = TWPRTFTextPaint::ForcedBreakBefore(Text->FirstPar);
     if (doubled && PageIndex == INT32_MAX) return 0;
     return Text->FindPageStart(PageIndex + (doubled ? 1 : 0), par, line);
 }
@@ -137,7 +137,7 @@ std::int32_t TWPPrinterEngine::PrintedPageCount() {
     const std::int32_t n = Text->PageCount();
     // The text's count takes a forced break on the first paragraph for a page; no sheet
     // prints for it (see PageStart).
-    if (n > 1 && Text->FirstPar && (Text->FirstPar->Flags & parPageBreak)) return n - 1;
+    if (n > 1 && TWPRTFTextPaint::ForcedBreakBefore(Text->FirstPar)) return n - 1;
     return n;
 }
 
@@ -327,7 +327,7 @@ bool TWPPrinterEngine::RenderPageBody(std::int32_t PageIndex, bool normalJob) {
             result = false;
             break;
         }
-        if (p->Flags & parPageBreak) break;
+        if (TWPRTFTextPaint::ForcedBreakBefore(p)) break;
     }
     t.PaintFloatingObjects();
 

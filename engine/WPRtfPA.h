@@ -164,6 +164,10 @@ public:
     int InsertText(PTParagraph par, PTLine line, int pos, int deleteCount, const std::string& s) override;
 
     // ---- page layout queries
+    // A forced break starts a page before p: its own, or at the start of a table row the
+    // break of any of the row's cells, which then is the row's (a row is never split
+    // between pages); a later cell's own break does not count again.
+    static bool ForcedBreakBefore(PTParagraph p);
     std::int32_t FindPageStart(std::int32_t page, PTParagraph& par, PTLine& line);
     std::int32_t CursorPage();
     std::int32_t CursorLineInPage();

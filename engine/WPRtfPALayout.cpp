@@ -109,6 +109,25 @@ void TWPRTFTextPaint::ObjectsToLine(PTParagraph par, PTLine line, bool first) {
     }
 }
 
+// Row flags are judged as the layout repairs them: a cell keeps its place in a row when it
+// is a cell with a cell before it, and a cell after it if it says so.
+bool TWPRTFTextPaint::ForcedBreakBefore(PTParagraph p) {
+    if (!p) return false;
+    constexpr std::uint16_t later = parTableCell | parCellHasPrev;
+    const std::uint16_t f = p->Flags;
+    if ((f & later) == later) return false;
+    if (f & parPageBreak) return true;
+    if ((f & (parTableCell | parCellHasNext)) != (parTableCell | parCellHasNext)) return false;
+    for (PTParagraph q = p->Next; q; q = q->Next) {
+        const std::uint16_t g = q->Flags;
+        const bool inRow = (g & later) == later && (!(g & parCellHasNext) || (q->Next && (q->Next->Flags & parCellHasPrev)));
+        if (!inRow) break;
+        if (g & parPageBreak) return true;
+        if (!(g & parCellHasNext)) break;
+    }
+    return false;
+}
+
 TParObjectTable* TWPRTFTextPaint::FindParObjectTable(PTParagraph par) {
     for (TParObject* o = par->ParObjects; o; o = o->Next)
         if (auto* t = dynamic_cast<TParObjectTable*>(o)) return t;
@@ -147,7 +166,7 @@ TWPRTFTextPaint::TWalkEnd TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutSt
     auto newPage = [&]() { st.body = BodyForPage(st.pageNo, pageH, margT, margB, paged); };
     auto numberThrough = [&](PTParagraph upTo) {
         for (PTParagraph q = pending;; q = q->Next) {
-            if (q->Flags & parPageBreak) ++st.counter;
+            if (ForcedBreakBefore(q)) ++st.counter;
             for (PTLine l = q->FirstLine; l; l = l->Next) {
                 if (l->Flags & lnPageStart) ++st.counter;
                 l->PageNumber = saturate<std::uint16_t>(st.counter);
@@ -194,20 +213,21 @@ TWPRTFTextPaint::TWalkEnd TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutSt
         }
         if (dirty) matched = false;
 
-        if (p->Flags & parPageBreak) {
-            matched = !dirty && p->FirstLine->Y == st.y;
-            st.pageStart = st.y;
-            ++st.pageNo;
-            newPage();
-        }
-
-        // Row flags are repaired against the neighbours.
+        // Row flags are repaired against the neighbours (first: they decide whose a
+        // forced break is).
         std::uint16_t f = p->Flags;
         if ((f & 0x4) && !(p->Next && (p->Next->Flags & 0x2))) { f &= ~0x000C; p->SpaceAfter = 0; }
         if ((f & 0x2) && !(p->Prev && (p->Prev->Flags & 0x4))) { f &= ~0x0002; p->SpaceAfter = 0; }
         if ((f & 0x6) && !(f & 0x8)) { f &= ~0x0006; p->SpaceAfter = 0; }
         if ((f & 0x8) && !(f & 0x6)) { f &= ~0x0008; p->SpaceAfter = 0; }
         p->Flags = f;
+
+        if (ForcedBreakBefore(p)) {
+            matched = !dirty && p->FirstLine->Y == st.y;
+            st.pageStart = st.y;
+            ++st.pageNo;
+            newPage();
+        }
         const bool cell = (f & 0x8) != 0;
         if ((f & 0x4) && !(f & 0x2)) {
             st.rowStart = p;
@@ -412,7 +432,7 @@ void TWPRTFTextPaint::InitStateBefore(PTParagraph p0, LayoutState& st) {
                 found = true;
                 break;
             }
-        if (!found && (p->Flags & 0x1)) {
+        if (!found && ForcedBreakBefore(p)) {
             st.pageStart = p->FirstLine->Y;
             found = true;
         }
@@ -581,7 +601,7 @@ std::int32_t TWPRTFTextPaint::FindPageStart(std::int32_t page, PTParagraph& par,
         // The first paragraph opens page 0; its own forced break counts once more, so
         // that the page of the cursor always finds the cursor's page.
         if (p == FirstPar) ++count;
-        if (p->Flags & 0x1) ++count;
+        if (ForcedBreakBefore(p)) ++count;
         if (count > page) {
             par = p;
             line = p->FirstLine;
@@ -606,7 +626,7 @@ std::int32_t TWPRTFTextPaint::CursorPage() {
     EnsureLayoutTo(CursorPar);
     std::int32_t count = 0;
     for (PTParagraph p = FirstPar; p; p = p->Next) {
-        if (p->Flags & 0x1) ++count;
+        if (ForcedBreakBefore(p)) ++count;
         for (PTLine l = p->FirstLine; l; l = l->Next) {
             if (l->Flags & 0x2) ++count;
             if (l == CursorLine) return count;
@@ -625,7 +645,7 @@ std::int32_t TWPRTFTextPaint::CursorLineInPage() {
         ++count;
         if (l->Flags & 0x2) break;
         if (l == p->FirstLine) {
-            if ((p->Flags & 0x1) || !p->Prev) break;
+            if (ForcedBreakBefore(p) || !p->Prev) break;
             p = p->Prev;
             l = LastLineOf(p);
         } else {

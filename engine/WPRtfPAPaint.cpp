@@ -194,7 +194,7 @@ void TWPRTFTextPaint::PaintRect(std::int32_t X, std::int32_t Y, std::int32_t W, 
                 PaintLine(p, l);
                 lastBottom = std::max(lastBottom, l->Y + l->Height);
             }
-            if (!stop && p->Next && (p->Next->Flags & parPageBreak) && count > 3 && onePage) stop = true;
+            if (!stop && p->Next && ForcedBreakBefore(p->Next) && count > 3 && onePage) stop = true;
         }
         if (!(OptionFlags & (wpoColoredBackgroundOnly | wpoTransparent))) {
             const std::int32_t oy = ScaleToLayout(OriginY), ox = ScaleToLayout(OriginX);

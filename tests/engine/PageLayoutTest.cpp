@@ -179,6 +179,43 @@ TEST_F(TableLayout, RowMovesWholeToTheNextPage) {
     EXPECT_EQ(LineAt(b, 2)->PageNumber, 1);
 }
 
+TEST_F(TableLayout, AForcedBreakOnAnyCellMovesTheWholeRow) {
+    // A row of three cells after one paragraph; the forced break sits on one of the cells.
+    for (int broken = 0; broken < 3; ++broken) {
+        SCOPED_TRACE(broken);
+        SetUp();
+        SetWrapWidth(150);
+        auto pars = Build({"x", "a", "b", "c", "after"}, false);
+        for (int k = 1; k <= 3; ++k) {
+            pars[k]->Flags |= parTableCell | (k > 1 ? parCellHasPrev : 0) | (k < 3 ? parCellHasNext : 0);
+            TParObjectTable* t = T->GetParObjectTable(pars[k]);
+            t->CellLeft = static_cast<std::uint8_t>(85 * (k - 1));
+            t->CellWidth = 85;
+        }
+        pars[1 + broken]->Flags |= parPageBreak;
+        T->ReformatMarked(true);
+        EXPECT_EQ(pars[0]->FirstLine->PageNumber, 0);
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(pars[k]->FirstLine->PageNumber, 1) << k;
+        EXPECT_EQ(T->PageCount(), 2);
+        PTParagraph par = nullptr;
+        PTLine line = nullptr;
+        EXPECT_EQ(T->FindPageStart(1, par, line), 1);
+        EXPECT_EQ(par, pars[1]);
+        T->FindPageStart(2, par, line);
+        EXPECT_EQ(par, nullptr);
+        for (int k = 1; k <= 3; ++k) {
+            T->CursorPar = pars[k];
+            T->CursorLine = pars[k]->FirstLine;
+            EXPECT_EQ(T->CursorPage(), 1) << k;
+        }
+        T->CursorPar = pars[1];
+        T->CursorLine = pars[1]->FirstLine;
+        EXPECT_EQ(T->CursorLineInPage(), 0);
+        // The break stays where it was put (saves and undo keep it there).
+        EXPECT_TRUE(pars[1 + broken]->Flags & parPageBreak);
+    }
+}
+
 TEST_F(TableLayout, LoneCellBecomesOrdinaryParagraph) {
     auto pars = Build({"x", "y"}, false);
     pars[1]->Flags |= parTableCell;

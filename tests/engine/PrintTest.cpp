@@ -521,6 +521,26 @@ TEST_F(PrintFixture, HeaderAndFooterPrintOnThePagesTheyBelongTo) {
     EXPECT_EQ(SheetTexts()[0], "HEAD|P1|body");
 }
 
+TEST_F(PrintFixture, AForcedBreakOnALaterCellPrintsTheWholeRowOnTheNextSheet) {
+    const std::vector<PTParagraph> p = Build({"before", "cellA", "cellB", "after"});
+    p[1]->Flags |= parTableCell | parCellHasNext;
+    p[2]->Flags |= parTableCell | parCellHasPrev | parPageBreak;
+    T->GetParObjectTable(p[1])->CellWidth = 127;
+    TParObjectTable* b = T->GetParObjectTable(p[2]);
+    b->CellLeft = 127;
+    b->CellWidth = 128;
+    T->MarkForReformat(p[1]);
+    T->MarkForReformat(p[2]);
+    T->ReformatAll();
+    for (TWPScreenResMode mode : {rmNormal, rm1440}) {
+        SCOPED_TRACE(mode == rm1440 ? "twips" : "pixels");
+        T->SetScreenResMode(mode);
+        ClearPrinter();
+        E.Print();
+        EXPECT_EQ(SheetTexts(), (std::vector<std::string>{"before", "cellA|cellB|after"}));
+    }
+}
+
 TEST_F(PrintFixture, AHeaderThatDoesNotFitTheTopMarginPushesTheBody) {
     // 1440 device pixels per inch: a device pixel is a twip; lines measure 240 twips on the
     // printer as on the screen (16 px at 96 ppi), with the baseline at 195.
