@@ -96,7 +96,10 @@ bool TClipLibrary::DeleteCategoryCommand(const std::string& chosen) {
         return false;
     }
     const int index = FCategories.IndexOf(name);
-    if (index < 0 || !isSafeFileName(CodePageToUtf8(name)) || !DelTree(CategoryDir(name))) {
+    // A category whose directory is already gone only leaves the list; kept, it could never
+    // be deleted nor made again.
+    const std::string dir = CategoryDir(name);
+    if (index < 0 || !isSafeFileName(CodePageToUtf8(name)) || (DirectoryExists(dir) && !DelTree(dir))) {
         MessageDlg("Category cannot delete.", mtError, mbOK);
         return false;
     }

@@ -116,6 +116,25 @@ TEST_F(Library, DeletingACategoryRemovesItsPicturesAndFailsOnOtherFiles) {
     EXPECT_TRUE(dialogs.AllAnswered());
 }
 
+TEST_F(Library, ACategoryWhoseDirectoryWentAwayCanStillBeDeleted) {
+    {
+        TClipLibrary lib(app.path());
+        ASSERT_TRUE(lib.createNewCategory("gone"));
+        ASSERT_TRUE(lib.createNewCategory("kept"));
+    }
+    std::filesystem::remove_all(root() + "/gone");
+    TClipLibrary lib(app.path());
+    ASSERT_EQ(lib.Categories().GetCount(), 2);
+    dialogs.AnswerMessage(mrYes);
+    EXPECT_TRUE(lib.DeleteCategoryCommand("gone"));
+    EXPECT_EQ(dialogs.Calls.size(), 1u) << "no error after the question";
+    EXPECT_EQ(plain(catalogue()), "kept\r\n");
+    EXPECT_TRUE(DirectoryExists(root() + "/kept"));
+    // Its name is free again.
+    EXPECT_TRUE(lib.createNewCategory("gone"));
+    EXPECT_TRUE(DirectoryExists(root() + "/gone"));
+}
+
 TEST_F(Library, ImportKeepsExistingFilesAndDeletingSelectsAValidPosition) {
     TClipLibrary lib(app.path());
     ASSERT_TRUE(lib.createNewCategory("c"));
