@@ -1,5 +1,6 @@
 #include "engine/WPRtfIO.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -84,6 +85,16 @@ std::string WPSniffReaderClass(TStream& stream) {
     }
     stream.SetPosition(start);
     return html ? WPFormatClasses.HTMLReader : WPFormatClasses.TextReader;
+}
+
+bool WPTextFollows(TStream& stream) {
+    const std::int64_t start = stream.Position();
+    unsigned char buf[4096];
+    bool found = false;
+    for (std::int64_t n; !found && (n = stream.Read(buf, sizeof buf)) > 0;)
+        found = std::any_of(buf, buf + n, [](unsigned char c) { return c != 0; });
+    stream.SetPosition(start);
+    return found;
 }
 
 // ---------------------------------------------------------------- construction
@@ -318,7 +329,11 @@ void TWPRTFTextIo::LoadFromFile(const std::string& fileName) {
     IOResult = wprCharFailed;
     TRestore<std::string> ext(FileExtension, WPUpperFileExt(fileName));
     TFileStream file(fileName, fmOpenRead);
+    const bool plain = ChooseReaderClass(file) == WPFormatClasses.TextReader;
     LoadFromStream(file);
+    // Plain text ends at a NUL. A file with text behind one (UTF-16, binary) was not read
+    // whole, and a save of what was read must not pass for the file.
+    if (plain && IOResult == wprOK && WPTextFollows(file)) IOResult = wprCharFailed;
     Header.LastExtension = FileExtension;
 }
 

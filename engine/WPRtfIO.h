@@ -130,3 +130,6 @@ std::string WPUpperFileExt(const std::string& fileName);
 // The reader class that the first bytes of a stream ask for (RTF, HTML or plain text);
 // the stream is left where it was.
 std::string WPSniffReaderClass(TStream& stream);
+// True when bytes other than zeros lie between the stream's position and its end: a
+// plain-text read that stopped at a NUL left text unread. The stream is left where it was.
+bool WPTextFollows(TStream& stream);

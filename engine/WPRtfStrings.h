@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Strings.h"
 
@@ -23,6 +25,10 @@ public:
     void Insert(int Index, const std::string& S) override;
     void Delete(int Index) override;
     void Clear() override;
+    // One paragraph per line or string, within one update. The empty document counts no
+    // string, so empty strings before the first non-empty one are put in front of it.
+    void SetText(std::string_view Text) override;
+    void Assign(const TPersistent* Source) override;
     // Never raises: a failed load leaves the text's IOResult at 5.
     void LoadFromStream(TStream& Stream) override;
     // Plain text through the text's writer frame; a short write raises EWriteError.
@@ -35,6 +41,7 @@ protected:
     void SetUpdateState(bool Updating) override;
 
 private:
+    void SetAll(const std::vector<std::string>& strings);
     TWPRTFTextIo* FText;
     bool FLockWas = false;
 };

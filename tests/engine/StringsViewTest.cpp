@@ -70,6 +70,44 @@ TEST_F(StringsView, ParagraphsAreTheStrings) {
     EXPECT_EQ(L.Count(), 2);
 }
 
+// Setting Text or assigning a list makes one paragraph per string, empty strings before the
+// first non-empty one included; a line end at the very end adds no string. Text read back
+// and set again gives the same strings.
+TEST_F(StringsView, TextAndAssignKeepEveryEmptyString) {
+    const struct {
+        const char* text;
+        std::vector<std::string> pars;
+    } cases[] = {
+        {"\r\nb", {"", "b"}},
+        {"\n\na\n", {"", "", "a"}},
+        {"\r\n\rb\r\n\r\nc", {"", "", "b", "", "c"}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"\r\n", {""}},   // one empty string is the empty document
+        {"", {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        makeDoc(*T, "old\ntext");
+        L.SetText(c.text);
+        EXPECT_EQ(parTexts(*T), c.pars);
+        expectChainSound(T->FirstPar, true);
+        const std::string text = L.Text();
+        const int count = L.Count();
+        L.SetText(text);
+        EXPECT_EQ(L.Text(), text);
+        EXPECT_EQ(L.Count(), count);
+
+        TStringList list;
+        list.SetText(c.text);
+        makeDoc(*T, "old");
+        L.Assign(&list);
+        EXPECT_EQ(parTexts(*T), c.pars);
+        EXPECT_EQ(L.Count(), list.Count() == 1 && list.Strings(0).empty() ? 0 : list.Count());
+    }
+}
+
 TEST_F(StringsView, SavingWritesPlainTextThroughTheFrame) {
     makeDoc(*T, "a\nb", "b\n.");
     TMemoryStream s;
