@@ -114,13 +114,29 @@ const TAttr* attrPtr(const C& c) {
     return c.Line->Attrs ? &c.Line->Attrs[c.Idx] : nullptr;
 }
 
-// Equal strings; search texts are short, and Next asks this for every hit.
-bool sameText(const std::string& a, const std::string& b) {
+// Equal strings; search texts are short, and Next asks this for every hit. Up to 16 bytes
+// are compared as two loads from each end, which may overlap, without a call.
+template <class U>
+U loadAt(const char* p) {
+    U u;
+    std::memcpy(&u, p, sizeof u);
+    return u;
+}
+
+template <class U>
+bool sameEnds(const char* a, const char* b, std::size_t n) {
+    return loadAt<U>(a) == loadAt<U>(b) && loadAt<U>(a + n - sizeof(U)) == loadAt<U>(b + n - sizeof(U));
+}
+
+[[gnu::always_inline]] inline bool sameText(const std::string& a, const std::string& b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8) return n <= 16 ? sameEnds<std::uint64_t>(x, y, n) : std::memcmp(x, y, n) == 0;
+    if (n >= 4) return sameEnds<std::uint32_t>(x, y, n);
+    if (n >= 2) return sameEnds<std::uint16_t>(x, y, n);
+    return n == 0 || *x == *y;
 }
 
 // The built-in word delimiters as a table, for the scans that do not ask IsDelimiter.
@@ -141,8 +157,11 @@ struct TScanPart {
     const std::int32_t* Shift = nullptr;
     unsigned char Or[3] = {0, 0, 0};    // the probes of TPartScan
     unsigned char Want[3] = {0, 0, 0};
+    unsigned char SecondOr = 0, SecondWant = 0;
     int Mid = 0;
     bool Whole = false;
+    const unsigned char* VerifyOr = nullptr;    // null: the part is compared byte by byte
+    const unsigned char* VerifyWant = nullptr;
 };
 
 struct TScanCur {
@@ -322,15 +341,26 @@ void TWPTextFinder::PrepareScan(const std::string& part, TPartScan& scan) {
     for (int j = 0; j < m; ++j) scan.Folded[j] = static_cast<char>(FFold[static_cast<unsigned char>(part[j])]);
     scan.FirstFold = FFold[p0];
     scan.LastFold = FFold[static_cast<unsigned char>(part[m - 1])];
-    const int probes[3] = {0, m / 2, m - 1};
-    for (int k = 0; k < 3; ++k) {
-        const auto f = static_cast<unsigned char>(scan.Folded[probes[k]]);
+    // A byte x folds to the part's character at j when (x | orMask) == want.
+    auto probe = [&](int j, unsigned char& orMask, unsigned char& want) {
+        const auto f = static_cast<unsigned char>(scan.Folded[static_cast<std::size_t>(j)]);
         int joined = 0;
         for (int b = 0; b < 256; ++b) joined += FFold[b] == f;
+        orMask = joined > 1 ? 0x20 : 0;
+        want = static_cast<unsigned char>(f | orMask);
+    };
+    const int probes[3] = {0, m / 2, m - 1};
+    for (int k = 0; k < 3; ++k) {
         scan.ProbeAt[k] = probes[k];
-        scan.ProbeOr[k] = joined > 1 ? 0x20 : 0;
-        scan.ProbeWant[k] = static_cast<unsigned char>(f | scan.ProbeOr[k]);
+        probe(probes[k], scan.ProbeOr[k], scan.ProbeWant[k]);
     }
+    if (m > 1) probe(1, scan.SecondOr, scan.SecondWant);
+    scan.Verify = m <= 16;
+    scan.VerifyOr.fill(0xFF);
+    scan.VerifyWant.fill(0xFF);
+    if (scan.Verify)
+        for (int j = 0; j < m; ++j)
+            probe(j, scan.VerifyOr[static_cast<std::size_t>(16 + j)], scan.VerifyWant[static_cast<std::size_t>(16 + j)]);
     // Bad-character shifts on folded bytes, indexed by the raw byte.
     std::array<std::int32_t, 256> folded;
     folded.fill(m);
@@ -381,8 +411,14 @@ int TWPTextFinder::ScanRun(TRun& run, const TPartScan& scan, TFound* out, int ma
         part.Or[k] = scan.ProbeOr[k];
         part.Want[k] = scan.ProbeWant[k];
     }
+    part.SecondOr = scan.SecondOr;
+    part.SecondWant = scan.SecondWant;
     part.Mid = scan.ProbeAt[1];
     part.Whole = WholeWord;
+    if (scan.Verify) {
+        part.VerifyOr = scan.VerifyOr.data();
+        part.VerifyWant = scan.VerifyWant.data();
+    }
 #if defined(WP_FINDER_SCAN32)
     if (WideScan) return scan32::scanRecords(part, run, out, max, onePar);
 #endif
@@ -596,21 +632,26 @@ bool TWPTextFinder::ScansWhole() const {
     return !FHasWildcard && !FFirst.empty() && !FVirtualMatch && !AttrOptions && FFirstScan.Skip;
 }
 
-bool TWPTextFinder::BatchContinues(PTParagraph par, int from) const {
+inline bool TWPTextFinder::BatchContinues(PTParagraph par, int from) const {
     if (FBatchNext == 0 || FBatchWhole != WholeWord) return false;
     const TFound& last = FBatch[static_cast<std::size_t>(FBatchNext - 1)];
     return last.Par == par && last.EndK == from;
 }
 
-void TWPTextFinder::PopBatch(THit& hit) {
+// Answers the batch's next hit: the finder then stands on it as FindForward leaves it.
+inline void TWPTextFinder::AnswerBatch() {
     const TFound& h = FBatch[static_cast<std::size_t>(FBatchNext++)];
     CurrentPar = h.Par;
     ParStart = h.ParStart;
     FParIndex = h.ParIndex;
-    hit = {h.K, h.EndK, h.K};
     FSeekPar = h.Par;
     FSeekLine = h.Line;
     FSeekLineStart = h.K - h.Idx;
+    Offset = h.K;
+    FFoundPosition = h.ParStart + h.K;
+    FFoundLength = h.EndK - h.K;
+    FHitAttrK = h.K;
+    Found = true;
 }
 
 // FindForward for a search ScansWhole allows: the next hit of the batch, or of a new scan
@@ -639,9 +680,7 @@ void TWPTextFinder::FindScanned() {
             return;
         }
     }
-    THit h;
-    PopBatch(h);
-    TakeHit(h);
+    AnswerBatch();
 }
 
 bool TWPTextFinder::SearchBackwardIn(PTParagraph par, int limit, THit& hit) {
@@ -775,21 +814,25 @@ void TWPTextFinder::TakeHit(const THit& h) {
 }
 
 bool TWPTextFinder::Next(const std::string& text) {
+    // The next hit is known already when the search goes on from the batch's last hit with
+    // the same text and options (FindForward would answer it; this finder does not replace
+    // it). The batch's hits all lie in paragraphs, so this also means there is a current one.
+    if (FBatchNext < FBatchCount && FExactClass && BatchContinues(CurrentPar, Offset + FFoundLength) &&
+        !AttrOptions && FPreparedCase == CaseSensitive && FPreparedWildcard == Wildcard && sameText(text, FText)) {
+        AnswerBatch();
+        return true;
+    }
+    return NextSearched(text);
+}
+
+// Next without a hit at hand: from just past the hit (still in its paragraph, so no walk
+// from the start) or, beyond the text, from the position.
+bool TWPTextFinder::NextSearched(const std::string& text) {
     if (CurrentPar) {
-        // Just past the hit: still in the hit's paragraph, so no walk from the start.
         Offset += FFoundLength;
         Found = false;
         FFoundPosition = ParStart + Offset;
         FFoundLength = 0;
-        // The next hit of the paragraph is known already when the same text is searched
-        // with the same options (FindForward would answer it; this finder does not replace it).
-        if (FExactClass && FBatchNext < FBatchCount && !AttrOptions && BatchContinues(CurrentPar, Offset) &&
-            FPreparedCase == CaseSensitive && FPreparedWildcard == Wildcard && sameText(text, FText)) {
-            THit h;
-            PopBatch(h);
-            TakeHit(h);
-            return true;
-        }
     } else {
         SetPosition(ParStart + Offset + FFoundLength);
     }

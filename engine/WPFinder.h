@@ -157,6 +157,12 @@ private:
         int ProbeAt[3] = {0, 0, 0};
         unsigned char ProbeOr[3] = {0, 0, 0};
         unsigned char ProbeWant[3] = {0, 0, 0};
+        // The second character likewise, for windows that run past a record's end.
+        unsigned char SecondOr = 0, SecondWant = 0;
+        // The whole part (with Skip, up to 16 characters) tested as one block: bytes 16 to
+        // 16 + size - 1 hold the part's probes, the others fit any byte.
+        bool Verify = false;
+        std::array<unsigned char, 48> VerifyOr{}, VerifyWant{};
         int VariantCount = 0;
         std::array<bool, 256> First{};
     };
@@ -171,7 +177,8 @@ private:
     bool ScansWhole() const;
     void FindScanned();
     bool BatchContinues(PTParagraph par, int from) const;
-    void PopBatch(THit& hit);
+    void AnswerBatch();
+    [[gnu::noinline]] bool NextSearched(const std::string& text);
     void TakeHit(const THit& h);
     void DropBatch() { FBatchCount = FBatchNext = 0; }
     TCur Seek(PTParagraph par, int k) const;
