@@ -409,8 +409,11 @@ void TWPCustomRichText::ExecutePrintDialog() {
     if (!dialog->Execute()) return;
     TWPPrinterEngine& p = PrintParameter();
     p.PageRange = wprAllPages;
+    // The job lays the text out for the paper, which can take more pages than the screen's
+    // count: all pages and a typed range end where the printed text ends.
+    constexpr std::int32_t kToTheEnd = 16777215;
     switch (dialog->PrintRange) {
-        case prAllPages: PrintPages(1, pages); break;
+        case prAllPages: PrintPages(1, kToTheEnd); break;
         case prPageNums: PrintPages(dialog->FromPage, dialog->ToPage); break;
         case prSelection: {
             // Cancel prints nothing: the box's default is no answer.
@@ -418,7 +421,7 @@ void TWPCustomRichText::ExecutePrintDialog() {
             if (!InputQuery("Printing", "Select Print-Range", list)) return;
             p.PageRange = wprPageList;
             p.PageList = list;
-            PrintPages(1, pages);
+            PrintPages(1, kToTheEnd);
             break;
         }
     }

@@ -353,6 +353,42 @@ TEST_F(RichTextPrint, ThePrintDialogOffersThePagesAndPrintsTheRangeChosen) {
     EXPECT_TRUE(Prn->Jobs.empty() || Prn->Jobs.size() == 3u);
 }
 
+TEST_F(RichTextPrint, AllPagesAndASelectionReachTheLastPrintedPage) {
+    // The printer's lines are taller than the screen's: 100 lines make 2 pages on the screen
+    // and 5 on paper (22 lines a sheet at 240 px a line and 600 ppi).
+    Prn->Device().SetMetrics(240, 195, 0);
+    std::string text = "L0";
+    for (int i = 1; i < 100; ++i) text += "|L" + std::to_string(i);
+    Load(text);
+    ASSERT_EQ(T().ScreenResMode, rmNormal);
+    ASSERT_EQ(T().PageCount(), 2);
+    auto printed = [&] {
+        std::vector<std::string> out;
+        for (const auto& sheet : Prn->Sheets)
+            for (const TDrawCall& c : sheet)
+                if (c.Kind == TDrawKind::Text) out.push_back(c.Text);
+        return out;
+    };
+    std::vector<std::string> all;
+    for (int i = 0; i < 100; ++i) all.push_back("L" + std::to_string(i));
+
+    Prn->Sheets.clear();
+    Dialogs.AnswerPrint(prAllPages);
+    E().ExecutePrintDialog();
+    EXPECT_EQ(Sheets(), 5);
+    EXPECT_EQ(printed(), all);
+
+    // The range typed in is the user's: pages past the screen's count print too.
+    Prn->Sheets.clear();
+    Dialogs.AnswerPrint(prSelection);
+    Dialogs.AnswerInput(std::string("2-5"));
+    E().ExecutePrintDialog();
+    EXPECT_EQ(Sheets(), 4);
+    const std::vector<std::string> got = printed();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "L99");
+}
+
 TEST_F(RichTextPrint, ASelectionRangeIsAskedForAndCancelPrintsNothing) {
     Dialogs.AnswerPrint(prSelection);
     Dialogs.AnswerInput(std::string("2-3"));
