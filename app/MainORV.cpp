@@ -32,6 +32,7 @@
 #include "editor/WpWinCtr.h"
 #include "engine/WPObjEnv.h"
 #include "objects/WPEmObj.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/Files.h"
 #include "platform/core/Picture.h"
 #include "platform/core/Screen.h"
@@ -49,6 +50,17 @@ constexpr const char* kHint = "Click here! if string longer than statusbar.";
 constexpr const char* kUntitled = "Untitle";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A file name (UTF-8, as the file system gives it) in the code page of the window's texts,
+// which the status bar and the message boxes show: letters the code page lacks become "?".
+std::string ShownName(const std::string& path) {
+    std::string out;
+    for (const char32_t c : QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())).toUcs4()) {
+        const int b = UnicodeToCodePage(c);
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
 
 // A word of the list as a menu item shows it: its code-page letters, an "&" as itself rather
 // than a mnemonic, and a tab as a blank (a tab would start the item's shortcut column).
@@ -363,7 +375,9 @@ void TMainORVFrm::MarkModified() {
 }
 
 void TMainORVFrm::ShowFileError(const std::string& file, const std::string& why) {
-    MessageDlg("Cannot use file " + file + (why.empty() ? std::string(".") : ": " + why), mtError, mbOK);
+    // The reasons come from the file system and the readers, in UTF-8 as the names do.
+    MessageDlg("Cannot use file " + ShownName(file) + (why.empty() ? std::string(".") : ": " + ShownName(why)), mtError,
+               mbOK);
 }
 
 // ---------------------------------------------------------------- document commands
@@ -510,7 +524,7 @@ bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& o
     FBaseDir = getPathname(target);
     FSaved = true;
     SetStatus("stChanged", " ");
-    SetStatus("stFileName", UpperCase(target));
+    SetStatus("stFileName", UpperCase(ShownName(target)));
     return true;
 }
 
@@ -523,7 +537,7 @@ bool TMainORVFrm::ORVSaveFile() {
         return false;
     }
     if (FileExists(chosen) &&
-        MessageDlg("File " + UpperCase(chosen) + " already exists. Do you want to overwrite?", mtConfirmation, mbYes | mbNo) != mrYes)
+        MessageDlg("File " + UpperCase(ShownName(chosen)) + " already exists. Do you want to overwrite?", mtConfirmation, mbYes | mbNo) != mrYes)
         return false;
     return SaveDocumentAs(chosen, FBaseDir);
 }
@@ -536,7 +550,7 @@ bool TMainORVFrm::SaveAsMnuClick() {
         return false;
     }
     if (FileExists(chosen) &&
-        MessageDlg("File " + UpperCase(chosen) + " already exists. Do you want to overwrite?", mtConfirmation, mbYes | mbNo) != mrYes)
+        MessageDlg("File " + UpperCase(ShownName(chosen)) + " already exists. Do you want to overwrite?", mtConfirmation, mbYes | mbNo) != mrYes)
         return false;
     return SaveDocumentAs(chosen, FBaseDir);
 }
@@ -607,7 +621,7 @@ void TMainORVFrm::ORVRichTextTextObjectLoadStreamEvent(TObject* Sender, const st
 void TMainORVFrm::RestoreSound(const std::string& page) {
     if (auto name = RestoreORVSound(page)) {
         FSoundName = joinPath(getPathname(page), *name);
-        SetStatus("stIndex", "Sound : " + FSoundName);
+        SetStatus("stIndex", "Sound : " + ShownName(FSoundName));
         SetSoundButtons(true, false);
     } else {
         SetStatus("stIndex", "No Sound");
@@ -626,7 +640,7 @@ bool TMainORVFrm::ORVOpenFile() {
         return false;
     }
     FCurrentFileName = file;
-    SetStatus("stFileName", UpperCase(file));
+    SetStatus("stFileName", UpperCase(ShownName(file)));
     ORVRichText->SetColor(RestoreBGColor(file));
     RestoreSound(file);
     return true;
@@ -783,7 +797,7 @@ void TMainORVFrm::soundOnBtnClick() {
             ShowFileError(file, "this name cannot be used in a page");
         } else {
             FSoundName = file;
-            SetStatus("stIndex", "Sound : " + file);
+            SetStatus("stIndex", "Sound : " + ShownName(file));
             SetSoundButtons(true, false);
             MarkModified();
             return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include "engine/WPObjEnv.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Files.h"
+#include "platform/qt/QtStatusBar.h"
+#include "platform/qt/QtText.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -79,6 +82,22 @@ TEST_F(PageHelpers, TheWordMenuShowsEachWordAsItIsAndTypesItsLetters) {
         Frm->SelectWord->actions()[0]->trigger();
         EXPECT_EQ(AllText(), c.word);
     }
+    // All of them in one menu, as the user sees it.
+    Frm->Words().DeleteWordAt(0);
+    for (const Case& c : cases) ASSERT_TRUE(Frm->Words().SaveWord(c.word));
+    Frm->WordPopupPopup();
+    Frm->SelectWord->ensurePolished();
+    const QImage shot = Frm->SelectWord->grab().toImage();
+    CreateDir(WP_SCREENSHOT_DIR);
+    ASSERT_TRUE(shot.save(WP_SCREENSHOT_DIR "/word-menu.png"));
+    // Each of the four rows carries dark text pixels.
+    const int rows = 4, rowHeight = shot.height() / rows;
+    for (int r = 0; r < rows; ++r) {
+        int dark = 0;
+        for (int y = r * rowHeight; y < (r + 1) * rowHeight; ++y)
+            for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 10) << "row " << r;
+    }
 }
 
 TEST_F(PageHelpers, ASecondPreviewWhileTheViewerIsOpenLoadsTheNewPage) {
@@ -127,4 +146,37 @@ TEST_F(PageHelpers, ACategoryWithThaiLettersGivesItsPictureToThePublishedPage) {
     ASSERT_TRUE(Frm->ORVSaveFile());
     EXPECT_TRUE(FileExists(app.file("out/my owl ä.bmp")));
     EXPECT_NE(wptest::readFile(app.file("out/p.htm")).find("my%20owl%20%C3%A4.bmp"), std::string::npos);
+}
+
+// The status bar and the message boxes show code-page text; file names come as UTF-8.
+TEST_F(PageHelpers, FileNamesWithThaiLettersShowAsTheyAreInTheStatusBarAndMessages) {
+    const std::string dir = app.file("งาน ä");
+    const QString shownDir = QString::fromUtf8(app.file("งาน ?").c_str());   // "ä" is no letter of the code page
+    ASSERT_TRUE(CreateDir(dir));
+    wptest::writeFile(dir + "/เสียง.wav", "RIFF");
+    dialogs.AnswerOpen(std::vector<std::string>{dir + "/เสียง.wav"});
+    Frm->SoundMnuClick();
+    EXPECT_EQ(cpToQString(Frm->StatusText("stIndex")), "Sound : " + shownDir + QString::fromUtf8("/เสียง.wav"));
+
+    Type("x");
+    const std::string page = dir + "/หน้า.htm";
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_EQ(cpToQString(Frm->StatusText("stFileName")), shownDir.toUpper() + QString::fromUtf8("/หน้า.HTM"));
+
+    dialogs.AnswerSave(page);
+    dialogs.AnswerMessage(mrNo);
+    EXPECT_FALSE(Frm->SaveAsMnuClick());
+    EXPECT_EQ(cpToQString(dialogs.Calls.back().Text),
+              "File " + shownDir.toUpper() + QString::fromUtf8("/หน้า.HTM already exists. Do you want to overwrite?"));
+
+    dialogs.AnswerOpen(std::vector<std::string>{dir + "/ไม่มี.bmp"});
+    dialogs.AnswerMessage(mrOk);
+    Frm->addImgClick();
+    Frm->resize(900, 400);
+    const QImage bar = Frm->statusbar->grab().toImage();
+    CreateDir(WP_SCREENSHOT_DIR);
+    ASSERT_TRUE(bar.save(WP_SCREENSHOT_DIR "/status-bar-thai-names.png"));
+    const QString error = cpToQString(dialogs.Calls.back().Text);
+    EXPECT_TRUE(error.startsWith("Cannot use file " + shownDir + QString::fromUtf8("/ไม่มี.bmp"))) << error.toStdString();
 }
