@@ -443,11 +443,8 @@ namespace {
 
 template <class F>
 void ForEachImage(TWPCustomRtfEdit* edit, F&& f) {
-    for (int i = 0;; ++i) {
-        TWPObject* obj = edit->ObjectEnv().GetObjectByIndex(i);
-        if (!obj) break;
+    for (TWPObject* obj : edit->ObjectEnv().Objects())
         if (auto* img = dynamic_cast<TWPOImage*>(obj)) f(img);
-    }
 }
 
 // A name from the root; any other name of a page is relative to the page's directory.

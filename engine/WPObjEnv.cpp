@@ -199,6 +199,16 @@ TWPObject* TWPObjectEnv::GetObjectByIndex(int Index) {
     return nullptr;
 }
 
+std::vector<TWPObject*> TWPObjectEnv::Objects() const {
+    std::vector<TWPObject*> list;
+    if (!Text) return list;
+    std::unordered_set<TWPObject*> seen;
+    for (PTTextObj r = Text->FirstTextObj; r; r = r->Next) {
+        if (r->Obj && seen.insert(r->Obj).second) list.push_back(r->Obj);
+    }
+    return list;
+}
+
 // ---------------------------------------------------------------- resize frame
 
 void TWPObjectEnv::StartResizeFrame(const TRect& R, PTTextObj Rec) {

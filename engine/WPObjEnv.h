@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/WPRtfInp.h"
 #include "platform/core/Classes.h"
@@ -56,6 +57,9 @@ public:
 
     // The Index-th distinct object of the text (from 0), or null.
     TWPObject* GetObjectByIndex(int Index);
+    // Every distinct object of the text in the order of GetObjectByIndex, in one walk (a
+    // loop over GetObjectByIndex walks the list once per object).
+    std::vector<TWPObject*> Objects() const;
 
     // ---- resize frame (window pixels)
     void StartResizeFrame(const TRect& R, PTTextObj Rec);

@@ -127,6 +127,8 @@ TEST_F(ObjectEnvTest, GetObjectByIndexCountsSharedObjectsOnce) {
     EXPECT_EQ(Env->GetObjectByIndex(1), b->Obj);
     EXPECT_EQ(Env->GetObjectByIndex(2), nullptr);
     EXPECT_EQ(Env->GetObjectByIndex(-1), nullptr);
+    // The whole list in one go gives the same objects in the same order.
+    EXPECT_EQ(Env->Objects(), (std::vector<TWPObject*>{a->Obj, b->Obj}));
 }
 
 TEST_F(ObjectEnvTest, BitmapsAreInsertedAtTheirSizeInTwips) {
