@@ -321,8 +321,14 @@ void TWPCustomRtfEdit::InputText(std::string_view text) {
 }
 
 void TWPCustomRtfEdit::InputPastedText(std::string_view text) {
+    // Pasted text is characters: Backspace and Delete codes in it (terminal output holds
+    // them) must not take away pasted characters or the text's own.
+    std::string chars;
+    chars.reserve(text.size());
+    for (const char c : text)
+        if (c != TWPRTFTextInput::wpcBackspace && c != TWPRTFTextInput::wpcDelete) chars.push_back(c);
     TFlagGuard lf(FRtfText->IgnoreLineFeed);
-    InputText(text);
+    InputText(chars);
 }
 
 // ---------------------------------------------------------------- writing attribute

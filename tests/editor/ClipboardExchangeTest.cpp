@@ -128,4 +128,36 @@ TEST_F(ClipboardExchangeTest, APasteIsAnUndoStepOfItsOwnBetweenTypedText) {
         }
 }
 
+// Text pasted or dropped into a cell is typed, but its Backspace and Delete codes (terminal
+// output holds them) are characters of the pasted text, never keys: they take nothing away,
+// neither pasted characters nor the cell's own.
+TEST_F(ClipboardExchangeTest, BackspaceAndDeleteCodesPastedIntoACellRemoveNothing) {
+    Show(400, 300);
+    const struct {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"xy\bzw", "before|*Axyzw1|*B1|*A2|*B2|after|"},
+        {"xy\x7Fzw", "before|*Axyzw1|*B1|*A2|*B2|after|"},
+        {"x\b\b\by\x7F\x7F", "before|*Axy1|*B1|*A2|*B2|after|"},
+        {"x\ny\r\nz", "before|*Axy\nz1|*B1|*A2|*B2|after|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        Load(kTableDoc);
+        Image();
+        PTParagraph cell = Par(1);
+        T().CursorPar = cell;
+        T().CursorLine = cell->FirstLine;
+        T().CursorPos = 1;
+        auto* m = new QMimeData;
+        m->setText(QString::fromLatin1(c.text));
+        QGuiApplication::clipboard()->setMimeData(m);
+        E().PasteFromClipboard();
+        EXPECT_EQ(Cells(), c.result);
+        E().Undo();
+        EXPECT_EQ(Cells(), "before|*A1|*B1|*A2|*B2|after|");
+    }
+}
+
 }  // namespace
