@@ -123,6 +123,9 @@ void TWPCustomRtfEdit::PasteFromClipboard() {
                 // what the paste did before it failed.
                 t->UpdateLock = false;
                 try {
+                    // The reader's own re-wrap waited for the lock: the pasted paragraphs are
+                    // measured and wrapped now, or they stay unlaid and are never seen.
+                    t->Reformat(1);
                     t->CalcLayout(0);
                     t->Repaint();
                     t->ShowCursor();
