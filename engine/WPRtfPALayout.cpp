@@ -8,6 +8,7 @@
 #include "engine/WPRtfPA.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -411,6 +412,9 @@ bool TWPRTFTextPaint::FindIncrementalStart(PTParagraph& p0, bool& fromTail) {
         p = p->Prev;
         if (!p) return false;
     }
+    // The state before it comes from the page number its neighbour keeps, which stops
+    // counting at the last value a line holds.
+    if (p != FirstPar && LastLineOf(p->Prev)->PageNumber == std::numeric_limits<std::uint16_t>::max()) return false;
     p0 = p;
     return true;
 }

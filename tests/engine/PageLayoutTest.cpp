@@ -464,6 +464,28 @@ TEST_F(PageLayout, DeferredLayoutAgreesWithAFullLayout) {
     EXPECT_GT(deferred, 50);
 }
 
+TEST_F(PageLayout, AnEditPastPage65535CountsThePagesAsAFullLayout) {
+    // Margins taller than the page: every line is a page of its own.
+    T->Header.SetTopMargin(8000);
+    T->Header.SetBottomMargin(8000);
+    T->UpdatePageMetrics();
+    auto pars = Build(std::vector<std::string>(66000, "x"));
+    ASSERT_EQ(T->PageCount(), 66000);
+    // One line more near the end.
+    PTParagraph p = pars[65900];
+    T->CursorPar = p;
+    T->CursorLine = p->FirstLine;
+    T->CursorPos = 0;
+    FillLine(*T, p->FirstLine, "x\ny", Plain());
+    T->MeasureParagraph(p);
+    T->WrapParagraph(p, true);
+    T->CalcLayout(0);
+    EXPECT_EQ(T->PageCount(), 66001);
+    T->CursorPar = pars[65999];
+    T->CursorLine = pars[65999]->FirstLine;
+    EXPECT_EQ(T->CursorPage(), 66000);
+}
+
 TEST_F(PageLayout, NewAndRemovedParagraphsRenumber) {
     auto pars = Build(std::vector<std::string>(100, "x"));
     // Split paragraph 40: the new paragraph is wrapped, as the input engine does.
