@@ -163,6 +163,7 @@ public:
     bool& HiddenToggle() override { return FHiddenToggle; }
     void ParagraphAttrChanged(TWPSetModeControl& a) override;
     void CharacterAttrChanged(TWPSetModeControl& a) override;
+    void AttributesApplied() override { Change(); }
 
     // ================================================================ the ruler's view of the editor
     TWPRTFTextInput* RulerEngine() override { return RtfText(); }

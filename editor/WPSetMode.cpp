@@ -63,6 +63,7 @@ void TWPSetModeControl::Apply() {
     }
     FParMask = 0;
     FAttrMask = 0;
+    if (changed && Component) Component->AttributesApplied();
 }
 
 void TWPSetModeControl::ParChanged(std::uint32_t bit) {

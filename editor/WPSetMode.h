@@ -38,6 +38,9 @@ public:
     // The component's OnParagraphAttrChange and OnCharacterAttrChange.
     virtual void ParagraphAttrChanged(TWPSetModeControl&) {}
     virtual void CharacterAttrChanged(TWPSetModeControl&) {}
+    // The setters changed the text itself (not only the typing attribute): a change of the
+    // document like any edit.
+    virtual void AttributesApplied() {}
 };
 
 // The six border bytes of a paragraph.

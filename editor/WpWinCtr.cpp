@@ -388,9 +388,13 @@ void TWPCustomRtfEdit::FocusEditor() {
 void TWPCustomRtfEdit::Undo() {
     // The mouse state points into the text that the undo may free.
     ResetMouseState();
+    // A step taken back changes the text like any edit: the application's modified mark
+    // must follow, or the text on screen and the saved file part without a question.
+    const bool takesBack = FRtfText->TextPart == 0 && FRtfText->UndoStack;
     FRtfText->Undo();
     FRtfText->ShowCursor();
     setFocus(Qt::OtherFocusReason);
+    if (takesBack) Change();
 }
 
 void TWPCustomRtfEdit::SetWorkOnText(std::uint8_t part) {
