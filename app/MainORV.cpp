@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -37,6 +39,7 @@
 #include "platform/core/Picture.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Sound.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtStatusBar.h"
@@ -450,6 +453,45 @@ void ForEachImage(TWPCustomRtfEdit* edit, F&& f) {
 // A name from the root; any other name of a page is relative to the page's directory.
 bool IsRootedName(const std::string& n) { return !n.empty() && (n[0] == '/' || n[0] == '\\'); }
 
+// Whether two files hold the same bytes (a file is the same as itself).
+bool SameFileContents(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    try {
+        TFileStream fa(a, fmOpenRead), fb(b, fmOpenRead);
+        if (fa.Size() != fb.Size()) return false;
+        std::vector<char> ba(64 * 1024), bb(64 * 1024);
+        for (std::int64_t left = fa.Size(); left > 0;) {
+            const std::int64_t n = std::min<std::int64_t>(left, static_cast<std::int64_t>(ba.size()));
+            fa.ReadBuffer(ba.data(), n);
+            fb.ReadBuffer(bb.data(), n);
+            if (!std::equal(ba.begin(), ba.begin() + n, bb.begin())) return false;
+            left -= n;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The bare name a picture file takes beside the page in dir: its own name, unless a different
+// file of that name is there already (another picture of that name, or one of another page),
+// which is never overwritten; then the first free "name1.ext", "name2.ext"... A copy made
+// before under such a name is found again, so saving a page again adds no copies. A source
+// that is gone keeps its name, as nothing can be compared.
+std::string NameBesidePage(const std::string& source, const std::string& dir, const std::string& name) {
+    if (!FileExists(source)) return name;
+    const std::string ext = ExtractFileExt(name);
+    const std::string stem = name.substr(0, name.size() - ext.size());
+    for (int n = 0; n < 10000; ++n) {
+        const std::string candidate = n == 0 ? name : stem + std::to_string(n) + ext;
+        const std::string at = joinPath(dir, candidate);
+        if (!FileExists(at) && !DirectoryExists(at)) return candidate;
+        if (FileExists(at) && SameFileContents(source, at)) return candidate;
+    }
+    return name;
+}
+
 void ReloadFrom(TWPOImage* img, const std::string& path) {
     if (auto bmp = decodePictureFile(path)) img->SetPicture(&*bmp);
 }
@@ -680,10 +722,11 @@ void TMainORVFrm::CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldD
             if (oldDir.empty()) return;
             source = joinPath(oldDir, img->FileName);
         }
-        const std::string target = joinPath(newDir, name);
+        const std::string bare = NameBesidePage(source, newDir, name);
+        const std::string target = joinPath(newDir, bare);
         CopyFile(source, target, true);
         ReloadFrom(img, target);
-        img->FileName = name;
+        img->FileName = bare;
         img->Changed();
     });
     const std::string sound = bareFileName(FSoundName);

@@ -83,6 +83,53 @@ TEST_F(PublishFlowTest, APublishThatFailsKeepsThePicturesForTheNextOne) {
     ReopenAndExpectPicture(app.file("site/p.htm"), 40);
 }
 
+// Pictures of one name from different folders, or a different file of that name already in
+// the page's folder: each picture keeps its own pixels, and the other file stays as it was.
+TEST_F(PublishFlowTest, PicturesOfOneNameKeepTheirOwnPixelsBesideThePage) {
+    CreateDir(app.file("a"));
+    CreateDir(app.file("b"));
+    CreateDir(app.file("site"));
+    writeBmp(app.file("a/photo.bmp"), 10, 10, Qt::red);
+    writeBmp(app.file("b/photo.bmp"), 20, 20, Qt::blue);
+    writeBmp(app.file("site/logo.bmp"), 30, 30, Qt::green);   // another page's picture
+    writeBmp(app.file("b/logo.bmp"), 40, 40, Qt::yellow);
+    const std::string theirs = wptest::readFile(app.file("site/logo.bmp"));
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("a/photo.bmp")));
+    Type(" ");
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("b/photo.bmp")));
+    Type(" ");
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("a/photo.bmp")));   // the same file twice
+    Type(" ");
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("b/logo.bmp")));
+    const std::string page = app.file("site/p.htm");
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_EQ(wptest::readFile(app.file("site/logo.bmp")), theirs);
+
+    const int widths[] = {10, 20, 10, 40};
+    auto expectPictures = [&] {
+        for (int i = 0; i < 4; ++i) {
+            TWPOImage* img = Picture(i);
+            ASSERT_NE(img, nullptr) << i;
+            ASSERT_NE(img->GetPicture(), nullptr) << i;
+            EXPECT_EQ(img->GetPicture()->Width(), widths[i]) << i << " " << img->FileName;
+        }
+    };
+    expectPictures();   // in the window right after the save
+    Frm->NewClick();
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    expectPictures();   // and from the page's folder
+    // Saved again over itself, the page makes no further copies.
+    Type("x");
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_EQ(FindFiles(app.file("site"), "*.bmp").size(), 4u);
+    Frm->NewClick();
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    expectPictures();
+}
+
 TEST_F(PublishFlowTest, APageIsChangedAndPublishedAgainOverItself) {
     CreateDir(app.file("src"));
     CreateDir(app.file("other"));
