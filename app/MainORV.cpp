@@ -906,8 +906,11 @@ void TMainORVFrm::previewBtnClick() {
 // ---------------------------------------------------------------- word list menu
 
 void TMainORVFrm::WordPopupPopup() {
-    // Rebuilt at every opening, so an item always names the entry it acts on.
+    // Rebuilt at every opening, so an item always names the entry it acts on. The old
+    // submenus go with their items: clearing the menu only takes them out of it.
     WordPopup->clear();
+    for (QMenu* old : {SelectWord, DeleteWord})
+        if (old) old->deleteLater();
     SelectWord = WordPopup->addMenu("Select word");
     QAction* save = WordPopup->addAction("Save word");
     DeleteWord = WordPopup->addMenu("Delete word");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
@@ -82,6 +83,9 @@ TEST_F(PageHelpers, TheWordMenuShowsEachWordAsItIsAndTypesItsLetters) {
         Frm->SelectWord->actions()[0]->trigger();
         EXPECT_EQ(AllText(), c.word);
     }
+    // Each opening leaves only the submenus it built.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Frm->WordPopup->findChildren<QMenu*>().size(), 2);
     // All of them in one menu, as the user sees it.
     Frm->Words().DeleteWordAt(0);
     for (const Case& c : cases) ASSERT_TRUE(Frm->Words().SaveWord(c.word));
