@@ -114,8 +114,8 @@ const TAttr* attrPtr(const C& c) {
     return c.Line->Attrs ? &c.Line->Attrs[c.Idx] : nullptr;
 }
 
-// Equal strings; search texts are short, and Next asks this for every hit. Up to 16 bytes
-// are compared as two loads from each end, which may overlap, without a call.
+// Equal strings; Next asks this for every hit, so it compares words in place, without a
+// call: from each end for up to 16 bytes (the two loads may overlap), then 8 at a time.
 template <class U>
 U loadAt(const char* p) {
     U u;
@@ -133,7 +133,11 @@ bool sameEnds(const char* a, const char* b, std::size_t n) {
     if (n != b.size()) return false;
     const char* x = a.data();
     const char* y = b.data();
-    if (n >= 8) return n <= 16 ? sameEnds<std::uint64_t>(x, y, n) : std::memcmp(x, y, n) == 0;
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (loadAt<std::uint64_t>(x + i) != loadAt<std::uint64_t>(y + i)) return false;
+        return loadAt<std::uint64_t>(x + n - 8) == loadAt<std::uint64_t>(y + n - 8);
+    }
     if (n >= 4) return sameEnds<std::uint32_t>(x, y, n);
     if (n >= 2) return sameEnds<std::uint16_t>(x, y, n);
     return n == 0 || *x == *y;
