@@ -161,7 +161,6 @@ struct TScanPart {
     const std::int32_t* Shift = nullptr;
     unsigned char Or[3] = {0, 0, 0};    // the probes of TPartScan
     unsigned char Want[3] = {0, 0, 0};
-    unsigned char SecondOr = 0, SecondWant = 0;
     int Mid = 0;
     bool Whole = false;
     const unsigned char* VerifyOr = nullptr;    // null: the part is compared byte by byte
@@ -358,7 +357,6 @@ void TWPTextFinder::PrepareScan(const std::string& part, TPartScan& scan) {
         scan.ProbeAt[k] = probes[k];
         probe(probes[k], scan.ProbeOr[k], scan.ProbeWant[k]);
     }
-    if (m > 1) probe(1, scan.SecondOr, scan.SecondWant);
     scan.Verify = m <= 16;
     scan.VerifyOr.fill(0xFF);
     scan.VerifyWant.fill(0xFF);
@@ -415,8 +413,6 @@ int TWPTextFinder::ScanRun(TRun& run, const TPartScan& scan, TFound* out, int ma
         part.Or[k] = scan.ProbeOr[k];
         part.Want[k] = scan.ProbeWant[k];
     }
-    part.SecondOr = scan.SecondOr;
-    part.SecondWant = scan.SecondWant;
     part.Mid = scan.ProbeAt[1];
     part.Whole = WholeWord;
     if (scan.Verify) {

@@ -157,8 +157,6 @@ private:
         int ProbeAt[3] = {0, 0, 0};
         unsigned char ProbeOr[3] = {0, 0, 0};
         unsigned char ProbeWant[3] = {0, 0, 0};
-        // The second character likewise, for windows that run past a record's end.
-        unsigned char SecondOr = 0, SecondWant = 0;
         // The whole part (with Skip, up to 16 characters) tested as one block: bytes 16 to
         // 16 + size - 1 hold the part's probes, the others fit any byte.
         bool Verify = false;
