@@ -533,7 +533,16 @@ std::uint8_t TWPRTFWriter::WriteParStart() {
     s += ' ';
     if (const std::uint8_t r = WriteBytes(s)) return r;
     if (FInSideChain) return wprOK;
-    return WriteParObjects(FParIndex);
+    if (const std::uint8_t r = WriteParObjects(FParIndex)) return r;
+    // A page-positioned object keeps the number of the paragraph it was read with, which
+    // joins and deletions may have taken away: at the end of the text it goes out with the
+    // last paragraph instead of being lost.
+    if (par && !par->Next && !LastPar && Document) {
+        for (PTTextObj o = Document->FirstTextObj; o; o = o->Next)
+            if ((o->Anchor == 1 || o->Anchor == 2) && o->AnchorPar > FParIndex)
+                if (const std::uint8_t r = WriteObject(o->Number)) return r;
+    }
+    return wprOK;
 }
 
 std::uint8_t TWPRTFWriter::WriteParEnd() {
@@ -718,9 +727,18 @@ std::uint8_t TWPRTFWriter::WriteObject(std::int32_t objectNumber) {
     TWPObject* obj = rec ? rec->Obj : nullptr;
     if (!obj) return wprOK;
     if (const std::uint8_t r = LeaveRTFCode()) return r;
-    if (auto* field = dynamic_cast<TWPObjectField*>(obj))
-        return WriteBytes("{\\field{\\*\\fldinst{" + WPRTFText(field->FieldName) + " " + WPRTFText(field->FieldMask) +
-                          "}}}");
+    if (auto* field = dynamic_cast<TWPObjectField*>(obj)) {
+        // In a quoted part of the mask the reader takes a backslash as it is (a file path):
+        // escaped there, it would double at every save.
+        std::string mask;
+        bool quoted = false;
+        for (const char c : field->FieldMask) {
+            if (c == '"') quoted = !quoted;
+            if (c == '\\' && quoted) mask += c;
+            else WPRTFAppendChar(mask, static_cast<unsigned char>(c));
+        }
+        return WriteBytes("{\\field{\\*\\fldinst{" + WPRTFText(field->FieldName) + " " + mask + "}}}");
+    }
 
     // The object writes with its record's size and knows who writes it; all of it comes
     // back afterwards, also when writing raises.

@@ -11,7 +11,9 @@
 
 #include "EditorFixture.h"
 #include "engine/WPObj.h"
+#include "engine/WPObjEnv.h"
 #include "objects/WPEmForm.h"
+#include "objects/WPEmShape.h"
 #include "platform/core/Streams.h"
 #include "platform/qt/QtStdCtrls.h"
 #include "platform/testing/FakeClipboard.h"
@@ -211,6 +213,47 @@ TEST_F(FieldObjectsUseTest, PastedTextAndFieldsShowAtOnce) {
             EXPECT_TRUE(w->isVisible());
         }
         EXPECT_EQ(fields, c.fields);
+    }
+}
+
+// A positioned object whose paragraph went (the text from there on deleted) still stands in
+// the view, and it is saved with a paragraph that is still there, not dropped.
+TEST_F(FieldObjectsUseTest, APositionedObjectOutlivesItsParagraph) {
+    Show(500, 200);
+    for (const char* anchor : {"\\ppar", "\\ppag"}) {
+        SCOPED_TRACE(anchor);
+        Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 one\\par two\\par three}");
+        Image();
+        E().SetCPAbsolute(10);   // in "three"
+        auto* shape = TComponent::Create<TWPOShape>(Edit.get());
+        shape->SetShape(stEllipse);
+        shape->WidthTW = 600;
+        shape->HeightTW = 400;
+        E().ObjectEnv().InsertObject(shape, "", "", 0);
+        std::string rtf = Save("RTF");
+        const std::string inLine = "{\\*\\razevaz{";
+        const std::size_t at = rtf.find(inLine);
+        ASSERT_NE(at, std::string::npos) << rtf;
+        rtf.replace(at, inLine.size(), std::string("{\\*\\razevaz") + anchor + "\\relx300\\rely150{");
+        Load(rtf);
+        Image();
+        auto count = [&] {
+            int n = 0;
+            for (PTTextObj r = T().FirstTextObj; r; r = r->Next) n += dynamic_cast<TWPOShape*>(r->Obj) && r->Anchor ? 1 : 0;
+            return n;
+        };
+        ASSERT_EQ(count(), 1) << rtf;
+        E().SetCPAbsolute(7);   // the end of "two"
+        Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        Key(Qt::Key_Delete);
+        Image();
+        ASSERT_EQ(Text(), "one|two");
+        ASSERT_EQ(count(), 1);
+        const std::string saved = Save("RTF");
+        EXPECT_NE(saved.find(std::string("razevaz") + anchor), std::string::npos) << saved;
+        Load(saved);
+        Image();
+        EXPECT_EQ(count(), 1) << saved;
     }
 }
 

@@ -326,3 +326,34 @@ TEST(RtfRoundTrip, CellShadingKeepsItsPaintedColour) {
         }
     }
 }
+
+// Other programs' field instructions: a quoted target holding backslashes (a file path as
+// Word writes it) comes back unchanged however often the text is saved and read.
+TEST(RtfRoundTrip, FieldTargetsKeepTheirBackslashes) {
+    WPRegisterAllClasses();
+    struct Case {
+        const char* instruction;   // as the file holds it
+        const char* name;
+        const char* mask;
+    };
+    const Case cases[] = {
+        {"HYPERLINK \"C:\\\\\\\\docs\\\\\\\\a.doc\"", "HYPERLINK", "\"C:\\\\\\\\docs\\\\\\\\a.doc\""},
+        {"HYPERLINK \"..\\\\up\\\\b.rtf\" \\\\o \"tip\"", "HYPERLINK", "\"..\\\\up\\\\b.rtf\""},
+        {"HYPERLINK \"http://x.org/a?b=1&c=2\"", "HYPERLINK", "\"http://x.org/a?b=1&c=2\""},
+        {"FORMTEXT ", "FORMTEXT", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.instruction);
+        std::string rtf = std::string("{\\rtf1 a{\\field{\\*\\fldinst ") + c.instruction + "}{\\fldrslt x}}b}";
+        for (int trip = 0; trip < 3; ++trip) {
+            auto doc = readRtf(rtf);
+            TWPObjectField* field = nullptr;
+            for (PTTextObj r = doc->FirstTextObj; r; r = r->Next)
+                if (auto* f = dynamic_cast<TWPObjectField*>(r->Obj)) field = f;
+            ASSERT_NE(field, nullptr) << trip << "\n" << rtf;
+            EXPECT_EQ(field->FieldName, c.name) << trip;
+            EXPECT_EQ(field->FieldMask, c.mask) << trip << "\n" << rtf;
+            rtf = rtfOf(*doc);
+        }
+    }
+}
