@@ -172,6 +172,14 @@ void TWPCustomRtfEdit::PasteFromClipboard() {
             t->OnBeforePasteEvent = OnBeforePasteEvent;
             if (inCell) {
                 while (!bytes.empty() && static_cast<unsigned char>(bytes.back()) < 33) bytes.pop_back();
+                // Typing drops line feeds as the second half of CR LF; a lone LF, the line
+                // end of text from this platform's programs, ends its line as CR does.
+                bool afterCR = false;
+                for (char& c : bytes) {
+                    const bool cr = c == '\r';
+                    if (c == '\n' && !afterCR) c = '\r';
+                    afterCR = cr;
+                }
                 // Typing into the cell lays out and paints; the paste's lock would hold that back.
                 t->UpdateLock = false;
                 InputPastedText(bytes);

@@ -130,8 +130,9 @@ TEST_F(ClipboardExchangeTest, APasteIsAnUndoStepOfItsOwnBetweenTypedText) {
 
 // Text pasted or dropped into a cell is typed, but its Backspace and Delete codes (terminal
 // output holds them) are characters of the pasted text, never keys: they take nothing away,
-// neither pasted characters nor the cell's own.
-TEST_F(ClipboardExchangeTest, BackspaceAndDeleteCodesPastedIntoACellRemoveNothing) {
+// neither pasted characters nor the cell's own. Its lines stay lines in the cell whether
+// they end with CR LF, CR or, as text of this platform's programs does, a lone LF.
+TEST_F(ClipboardExchangeTest, PastedTextKeepsItsCharactersAndLinesInACell) {
     Show(400, 300);
     const struct {
         const char* text;
@@ -140,7 +141,8 @@ TEST_F(ClipboardExchangeTest, BackspaceAndDeleteCodesPastedIntoACellRemoveNothin
         {"xy\bzw", "before|*Axyzw1|*B1|*A2|*B2|after|"},
         {"xy\x7Fzw", "before|*Axyzw1|*B1|*A2|*B2|after|"},
         {"x\b\b\by\x7F\x7F", "before|*Axy1|*B1|*A2|*B2|after|"},
-        {"x\ny\r\nz", "before|*Axy\nz1|*B1|*A2|*B2|after|"},
+        {"x\ny\r\nz\rw", "before|*Ax\ny\nz\nw1|*B1|*A2|*B2|after|"},
+        {"one\n\ntwo\n", "before|*Aone\n\ntwo1|*B1|*A2|*B2|after|"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
