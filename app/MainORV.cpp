@@ -492,6 +492,13 @@ std::string NameBesidePage(const std::string& source, const std::string& dir, co
     return name;
 }
 
+// Whether the picture holds an image of its own that can be written to a file.
+bool HasPixels(TWPOImage* img) {
+    if (img->HasKeptData() || !img->GetPicture()) return false;
+    const TGraphic* g = img->GetPicture()->Graphic();
+    return g && !g->Empty() && (dynamic_cast<const TBitmap*>(g) || dynamic_cast<const TMetafile*>(g));
+}
+
 void ReloadFrom(TWPOImage* img, const std::string& path) {
     if (auto bmp = decodePictureFile(path)) img->SetPicture(&*bmp);
 }
@@ -721,6 +728,13 @@ void TMainORVFrm::CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldD
         if (!IsRootedName(img->FileName)) {
             if (oldDir.empty()) return;
             source = joinPath(oldDir, img->FileName);
+        }
+        // A picture whose file went away after it came in (moved, deleted) is only in the
+        // window now: it is written beside the page as a picture without a file is, rather
+        // than the page naming a file that is not there.
+        if (!FileExists(source) && HasPixels(img)) {
+            img->FileName.clear();
+            return;
         }
         const std::string bare = NameBesidePage(source, newDir, name);
         const std::string target = joinPath(newDir, bare);

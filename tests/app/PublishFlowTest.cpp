@@ -130,6 +130,32 @@ TEST_F(PublishFlowTest, PicturesOfOneNameKeepTheirOwnPixelsBesideThePage) {
     expectPictures();
 }
 
+// A picture whose file was deleted after it was inserted is still in the window; publishing
+// writes it beside the page. A placeholder without pixels keeps naming its file.
+TEST_F(PublishFlowTest, APictureWhoseFileIsGoneIsWrittenBesideThePage) {
+    CreateDir(app.file("src"));
+    CreateDir(app.file("site"));
+    writeBmp(app.file("src/pic.bmp"), 40, 20, Qt::blue);
+    ASSERT_TRUE(Frm->InsertPictureFile(app.file("src/pic.bmp")));
+    Type(" ");
+    // A picture the page names but nobody has: it stays a placeholder with its name.
+    wptest::writeFile(app.file("site/old.htm"), "<html><p><img src=\"gone.bmp\" width=\"9\" height=\"9\"></p></html>");
+    std::filesystem::remove(app.file("src/pic.bmp"));
+    const std::string page = app.file("site/p.htm");
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    ReopenAndExpectPicture(page, 40);
+    const std::string again = wptest::readFile(page);
+    EXPECT_EQ(again.find("pic.bmp"), std::string::npos);
+
+    Frm->NewClick();
+    dialogs.AnswerOpen(std::vector<std::string>{app.file("site/old.htm")});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    Type("x");
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_NE(wptest::readFile(app.file("site/old.htm")).find("SRC=\"gone.bmp\""), std::string::npos);
+}
+
 TEST_F(PublishFlowTest, APageIsChangedAndPublishedAgainOverItself) {
     CreateDir(app.file("src"));
     CreateDir(app.file("other"));
