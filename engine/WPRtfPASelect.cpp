@@ -608,7 +608,9 @@ bool TWPRTFTextPaint::DeleteSelection() {
             SaveUndo(ep->Next, undoParAndText, wpuDeletion);
         SaveUndo(ep, between, wpuDeletion);
         for (PTParagraph p = ep->Prev; p && p != sp; p = p->Prev) SaveUndo(p, between, wpuDeletion);
-        SaveUndo(sp, isCell(sp) ? undoParAndText : undoText, wpuDeletion);
+        // A start paragraph whose box goes with whole rows below has its properties saved too.
+        const bool boxGoes = wholeRows && (sp->BorderSides & brdBox);
+        SaveUndo(sp, isCell(sp) || boxGoes ? undoParAndText : undoText, wpuDeletion);
 
         cutLineAt(*this, sl, spos);
         if (cellsInside) {
