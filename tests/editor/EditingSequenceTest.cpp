@@ -369,3 +369,38 @@ TEST_F(SequenceTest, ASelectionBackIntoTheCellBeforeDeletesOnlyWhatItCovers) {
         EXPECT_EQ(State(), start);
     }
 }
+
+// A deletion from a boxed paragraph across whole table rows joins the paragraph after it and
+// takes the box away; undo gives the box back with the text.
+TEST_F(SequenceTest, UndoOfADeletionAcrossWholeRowsGivesTheBoxBack) {
+    Show(320, 300);
+    struct Case {
+        const char* table;
+        int from, to;   // absolute positions of the selection
+    };
+    const Case cases[] = {
+        {"\\trowd\\cellx1500\\cellx3000\\intbl p\\cell q\\cell\\row ", 3, 16},
+        {"\\trowd\\cellx1500\\cellx3000\\intbl p\\cell q\\cell\\row \\trowd\\cellx3000\\intbl r\\cell\\row ", 0, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        Load(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 \\pard\\box\\brdrs boxed text\\par ") +
+             c.table + "\\pard after\\par last}");
+        T().FreeUndo();
+        Image();
+        const std::string before = State();
+        const std::uint8_t sides = T().FirstPar->BorderSides, style = T().FirstPar->BorderStyle;
+        ASSERT_TRUE(sides & brdBox);
+        T().SetSelection(c.from, c.to - c.from);
+        Key(Qt::Key_Delete);
+        Image();
+        ASSERT_EQ(Text().find('p'), std::string::npos) << Text();
+        E().Undo();
+        Image();
+        ExpectSound("undo");
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(T().FirstPar->BorderSides, sides);
+        EXPECT_EQ(T().FirstPar->BorderStyle, style);
+        EXPECT_EQ(T().LastUndoKind(), wpuNone);
+    }
+}
