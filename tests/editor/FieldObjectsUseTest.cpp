@@ -1,10 +1,13 @@
 // Form fields as a person meets them in the editor: a page's fields show as real controls
 // that take typing and clicks, the values typed are what is saved, the controls follow the
 // view and leave with their fields, and fields pasted from another document live in this
-// one. Pasted text of any kind is laid out and shown at once.
+// one. Pasted text of any kind is laid out and shown at once; a positioned object outlives
+// its paragraph.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -255,6 +258,48 @@ TEST_F(FieldObjectsUseTest, APositionedObjectOutlivesItsParagraph) {
         Image();
         EXPECT_EQ(count(), 1) << saved;
     }
+}
+
+// Lines typed into a text area and an option picked from a list are what the page and the
+// RTF file keep.
+TEST_F(FieldObjectsUseTest, TypedLinesAndAPickedOptionAreSaved) {
+    Show(500, 240);
+    Load("<html><body><p>a<textarea name=\"note\" rows=3 cols=20>old</textarea>b"
+         "<select name=\"pick\"><option>red<option>green</select>c</p></body></html>");
+    Image();
+    auto memos = All<TWPOMemo>();
+    auto lists = All<TWPOComboBox>();
+    ASSERT_EQ(memos.size(), 1u);
+    ASSERT_EQ(lists.size(), 1u);
+    auto* area = qobject_cast<QPlainTextEdit*>(QtControlWidget(*memos[0]->Control()));
+    auto* combo = qobject_cast<QComboBox*>(QtControlWidget(*lists[0]->Control()));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_EQ(area->toPlainText(), "old");
+    QTest::mouseClick(area->viewport(), Qt::LeftButton);
+    area->selectAll();
+    QTest::keyClicks(area, "one");
+    QTest::keyClick(area, Qt::Key_Return);
+    QTest::keyClicks(area, "two <b>");
+    combo->setCurrentIndex(1);   // as a pick from the list does
+    QApplication::processEvents();
+    EXPECT_EQ(memos[0]->Lines().Text(), "one\r\ntwo <b>\r\n");
+    EXPECT_EQ(lists[0]->GetText(), "green");
+    const std::string html = Save("HTML");
+    EXPECT_NE(html.find("one\r\ntwo &lt;b&gt;\r\n</TEXTAREA>"), std::string::npos) << html;
+    const std::string rtf = Save("RTF");
+    for (const std::string* data : {&html, &rtf}) {
+        Load(*data);
+        Image();
+        memos = All<TWPOMemo>();
+        ASSERT_EQ(memos.size(), 1u) << *data;
+        EXPECT_EQ(memos[0]->Lines().Text(), "one\r\ntwo <b>\r\n") << *data;
+    }
+    lists = All<TWPOComboBox>();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0]->GetText(), "green");
 }
 
 }  // namespace
