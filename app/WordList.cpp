@@ -15,6 +15,7 @@ TWordList::TWordList() {
 
 void TWordList::LoadAllWords(const std::string& path, const TCipherSettings& cs) {
     FWords.Clear();
+    FUnread = false;
     if (!FileExists(path)) return;
     std::string plain;
     try {
@@ -22,6 +23,7 @@ void TWordList::LoadAllWords(const std::string& path, const TCipherSettings& cs)
         in.LoadFromFile(path);
         plain = DecryptString(in.AsString(), cs.DataFileKey, cs);
     } catch (const Exception& e) {
+        FUnread = true;
         MessageDlg(e.Message(), mtError, mbOK);
         return;
     }
@@ -37,6 +39,7 @@ void TWordList::LoadAllWords(const std::string& path, const TCipherSettings& cs)
 }
 
 void TWordList::UpdateAndSaveAllWords(const std::string& path, const TCipherSettings& cs) const {
+    if (FUnread) return;
     std::string plain;
     for (const std::string& w : FWords.Items()) plain += w + "\r\n";
     const std::string cipher = EncryptString(plain, cs.DataFileKey, cs);

@@ -21,7 +21,9 @@ public:
     // MaxWords lines the rest is dropped with the limit message.
     void LoadAllWords(const std::string& path, const TCipherSettings& cs = CipherSettings());
     // Writes the list enciphered, through a temporary file and a rename; raises on failure
-    // and leaves the old file as it was.
+    // and leaves the old file as it was. After a load that could not read an existing file
+    // nothing is written: the words in that file are not known, and writing the list would
+    // replace them.
     void UpdateAndSaveAllWords(const std::string& path, const TCipherSettings& cs = CipherSettings()) const;
 
     // "Save word": the selected text up to its first line end or other control character,
@@ -40,6 +42,7 @@ public:
 
 private:
     TStringList FWords;
+    bool FUnread = false;   // the last load found a file it could not read
 };
 
 // The messages of the word list, as the user sees them.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/WordList.h"
 #include "platform/core/Files.h"
@@ -132,4 +134,30 @@ TEST(WordList, ASaveThatCannotWriteRaisesAndCreatesNothing) {
     // The target's directory does not exist: the save raises and writes nothing.
     EXPECT_ANY_THROW(list.UpdateAndSaveAllWords(dir.file("missing/QVWORDS.QVW")));
     EXPECT_FALSE(DirectoryExists(dir.file("missing")));
+}
+
+TEST(WordList, AFileThatCouldNotBeReadIsNeverOverwritten) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+    wptest::TScriptedDialogs dialogs;
+    wptest::TempDir dir;
+    const std::string path = dir.file(TWordList::FileName);
+    const std::string words = enciphered("kept\r\nwords\r\n");
+    wptest::writeFile(path, words);
+    ASSERT_EQ(chmod(path.c_str(), S_IWUSR), 0);
+    dialogs.AnswerMessage(mrOk);
+    TWordList list;
+    list.LoadAllWords(path);
+    EXPECT_EQ(list.Count(), 0);
+    ASSERT_EQ(dialogs.Calls.size(), 1u);
+    EXPECT_EQ(dialogs.Calls[0].Type, mtError);
+    list.SaveWord("new");
+    list.UpdateAndSaveAllWords(path);
+    ASSERT_EQ(chmod(path.c_str(), S_IRUSR | S_IWUSR), 0);
+    EXPECT_EQ(wptest::readFile(path), words);
+    // Once the file reads again, the list is the file's and is saved as usual.
+    list.LoadAllWords(path);
+    ASSERT_EQ(list.Count(), 2);
+    list.SaveWord("more");
+    list.UpdateAndSaveAllWords(path);
+    EXPECT_EQ(wptest::readFile(path), enciphered("kept\r\nmore\r\nwords\r\n"));
 }
