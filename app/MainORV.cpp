@@ -531,6 +531,7 @@ bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& o
     // puts the names back, or the next one would look for them where they never went.
     std::vector<std::pair<TWPOImage*, std::string>> names;
     ForEachImage(ORVRichText, [&](TWPOImage* img) { names.emplace_back(img, img->FileName); });
+    const std::string soundBefore = FSoundName;
     std::vector<std::string> written;
     try {
         if (ext == "HTM" || ext == "HTML") {
@@ -563,11 +564,13 @@ bool TMainORVFrm::SaveDocumentAs(const std::string& target, const std::string& o
         // next try's names along.
         for (const std::string& f : written) DeleteFile(f);
         for (const auto& [img, name] : names) img->FileName = name;
+        FSoundName = soundBefore;
         ShowFileError(target, e.what());
         return false;
     }
     FCurrentFileName = target;
     FBaseDir = getPathname(target);
+    if (FSoundName != soundBefore) SetStatus("stIndex", "Sound : " + ShownName(FSoundName));
     FSaved = true;
     SetStatus("stChanged", " ");
     SetStatus("stFileName", UpperCase(ShownName(target)));
@@ -744,7 +747,14 @@ void TMainORVFrm::CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldD
         img->Changed();
     });
     const std::string sound = bareFileName(FSoundName);
-    if (!FSoundName.empty() && isSafeFileName(sound)) CopyFile(FSoundName, joinPath(newDir, sound), true);
+    if (!FSoundName.empty() && isSafeFileName(sound)) {
+        // As with the pictures: another sound of this name beside the page stays as it is,
+        // and the page names its own copy.
+        const std::string bare = NameBesidePage(FSoundName, newDir, sound);
+        const std::string target = joinPath(newDir, bare);
+        CopyFile(FSoundName, target, true);
+        if (bare != sound) FSoundName = target;
+    }
     ORVRichText->Invalidate();
 }
 

@@ -156,6 +156,33 @@ TEST_F(PublishFlowTest, APictureWhoseFileIsGoneIsWrittenBesideThePage) {
     EXPECT_NE(wptest::readFile(app.file("site/old.htm")).find("SRC=\"gone.bmp\""), std::string::npos);
 }
 
+// A different sound of the same name already beside the page stays as it is; the page plays
+// its own, copied under the next free name.
+TEST_F(PublishFlowTest, ASoundOfATakenNameGoesBesideThePageUnderItsOwnName) {
+    CreateDir(app.file("src"));
+    CreateDir(app.file("site"));
+    wptest::writeFile(app.file("src/bell.wav"), "RIFF mine");
+    wptest::writeFile(app.file("site/bell.wav"), "RIFF theirs");
+    dialogs.AnswerOpen(std::vector<std::string>{app.file("src/bell.wav")});
+    Frm->SoundMnuClick();
+    Type("x");
+    const std::string page = app.file("site/p.htm");
+    dialogs.AnswerSave(page);
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_EQ(wptest::readFile(app.file("site/bell.wav")), "RIFF theirs");
+    ASSERT_TRUE(FileExists(app.file("site/bell1.wav")));
+    EXPECT_EQ(wptest::readFile(app.file("site/bell1.wav")), "RIFF mine");
+    EXPECT_NE(wptest::readFile(page).find("SRC=\"bell1.wav\""), std::string::npos);
+    // Saved again, the page keeps its copy and makes no other.
+    Type("y");
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    EXPECT_FALSE(FileExists(app.file("site/bell2.wav")));
+    Frm->NewClick();
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    EXPECT_EQ(Frm->soundname(), app.file("site/bell1.wav"));
+}
+
 TEST_F(PublishFlowTest, APageIsChangedAndPublishedAgainOverItself) {
     CreateDir(app.file("src"));
     CreateDir(app.file("other"));
