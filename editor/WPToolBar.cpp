@@ -191,6 +191,8 @@ void TWPToolBar::Rebuild() {
     clear();
     FActions.clear();
     FColorButtons.clear();
+    FColorPainted.clear();
+    FColorGlyphs.clear();
     FFontName = FFontSize = FAlignment = nullptr;
     delete FAlignGroup;
     FAlignGroup = new QActionGroup(this);
@@ -328,14 +330,21 @@ void TWPToolBar::FillColorMenu(QToolButton* button, int kind) {
 // The glyph with the shown colour in the band under it.
 void TWPToolBar::PaintColorButton(QToolButton* button, int kind) {
     const int index = ColorShown(kind);
+    const bool coloured = FColors && index >= 0 && index < WPColorCount;
+    const std::int64_t shown = coloured ? std::int64_t(ColorToRGB((*FColors)[std::size_t(index)])) : -1;
+    const auto painted = FColorPainted.find(kind);
+    if (painted != FColorPainted.end() && painted->second == shown && !button->icon().isNull()) return;
+    FColorPainted[kind] = shown;
+    auto glyph = FColorGlyphs.find(kind);
+    if (glyph == FColorGlyphs.end())
+        glyph = FColorGlyphs.emplace(kind, WPOwnToolIcon(button->objectName().toStdString())).first;
     QIcon icon;
     for (int scale : {1, 2}) {
         QPixmap pm(16 * scale, 16 * scale);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        const QIcon glyph = WPOwnToolIcon(button->objectName().toStdString());
-        glyph.paint(&p, QRect(0, 0, 16 * scale, 16 * scale));
-        if (FColors && index >= 0 && index < WPColorCount) {
+        glyph->second.paint(&p, QRect(0, 0, 16 * scale, 16 * scale));
+        if (coloured) {
             p.fillRect(QRect(1 * scale, 12 * scale, 14 * scale, 4 * scale), QtColorOf((*FColors)[std::size_t(index)]));
         } else {
             p.setPen(QColor(0x90, 0x90, 0x90));

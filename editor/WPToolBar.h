@@ -109,5 +109,10 @@ private:
     QComboBox* FAlignment = nullptr;
     std::map<int, QToolButton*> FColorButtons;
     std::map<int, int> FColorShown;
+    // What each colour button was last painted with (-1: no colour) and its glyph, loaded
+    // once: the attribute state repaints the buttons at every cursor move, and a new glyph
+    // icon each time leaves new entries in Qt's pixmap cache.
+    std::map<int, std::int64_t> FColorPainted;
+    std::map<int, QIcon> FColorGlyphs;
     const TWPColorTable* FColors = nullptr;
 };

@@ -212,6 +212,21 @@ TEST_F(ToolBarTest, BoxesAndColourButtonsChooseValues) {
     const QImage img = Bar->ColorButton(3)->icon().pixmap(16, 16).toImage();
     const QRgb band = img.pixel(8, 14);
     EXPECT_EQ(band, edtest::Rgb(Edit->Header().Colors[2]));
+    // The attribute state shows the colour at every cursor move: the same colour again
+    // keeps the painted icon; another index, or another colour at the same index, paints.
+    const qint64 key = Bar->ColorButton(3)->icon().cacheKey();
+    for (int i = 0; i < 3; ++i) Bar->ShowListValue(3, "", 2);
+    EXPECT_EQ(Bar->ColorButton(3)->icon().cacheKey(), key);
+    Bar->ShowListValue(3, "", 4);
+    EXPECT_NE(Bar->ColorButton(3)->icon().cacheKey(), key);
+    EXPECT_EQ(Bar->ColorButton(3)->icon().pixmap(16, 16).toImage().pixel(8, 14), edtest::Rgb(Edit->Header().Colors[4]));
+    const qint64 key4 = Bar->ColorButton(3)->icon().cacheKey();
+    const TColor old4 = Edit->Header().Colors[4];
+    Edit->Header().Colors[4] = TColor(old4 ^ 0x00FFFFFF);
+    Bar->ShowListValue(3, "", 4);
+    EXPECT_NE(Bar->ColorButton(3)->icon().cacheKey(), key4);
+    EXPECT_EQ(Bar->ColorButton(3)->icon().pixmap(16, 16).toImage().pixel(8, 14), edtest::Rgb(Edit->Header().Colors[4]));
+    Edit->Header().Colors[4] = old4;
     // Without a document the colours cannot be chosen.
     Bar->SetColorTable(nullptr);
     EXPECT_FALSE(Bar->ColorButton(3)->menu()->actions()[5]->isEnabled());
