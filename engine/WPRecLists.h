@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/WPRtfRecords.h"
 #include "platform/core/SysUtils.h"
@@ -56,6 +57,7 @@ public:
             First = n->Next;
             delete n;
         }
+        FIndex.clear();
         NextId = 0;
     }
 
@@ -75,6 +77,7 @@ public:
         n->Next = First;
         if (First) First->Prev = n;
         First = n;
+        FIndex[Id] = n;   // the new node is the first with its id
     }
 
     virtual void SetName(int Id, const std::string& Name) {
@@ -116,6 +119,11 @@ public:
         if (n->Prev) n->Prev->Next = n->Next;
         else First = n->Next;
         if (n->Next) n->Next->Prev = n->Prev;
+        // Another node with the same id, further on, becomes the first one.
+        Node* same = n->Next;
+        while (same && same->Id != Id) same = same->Next;
+        if (same) FIndex[Id] = same;
+        else FIndex.erase(Id);
         delete n;
     }
 
@@ -135,6 +143,7 @@ public:
             if (last) last->Next = n;
             else First = n;
             last = n;
+            FIndex.try_emplace(n->Id, n);
         }
     }
 
@@ -150,12 +159,11 @@ public:
         return 0;
     }
 
-    // The first node with that id from First, or null.
+    // The first node with that id from First, or null. Looked up by id: layout asks for a
+    // cell's row at every cell paragraph, and a walk made big tables quadratic.
     Node* FindNode(int Id) const {
-        for (Node* n = First; n; n = n->Next) {
-            if (n->Id == Id) return n;
-        }
-        return nullptr;
+        const auto it = FIndex.find(Id);
+        return it == FIndex.end() ? nullptr : it->second;
     }
 
     // The record of the first node with that id, or null.
@@ -163,6 +171,10 @@ public:
         Node* n = FindNode(Id);
         return n ? n->Rec.get() : nullptr;
     }
+
+private:
+    // The first node of each id; nodes change only through the members above.
+    std::unordered_map<std::int32_t, Node*> FIndex;
 };
 
 // Lists of names only (merge-field names).

@@ -108,6 +108,49 @@ TEST(RecordLists, AssignCopiesInOrderAndForgetsNextId) {
     EXPECT_EQ(dst.Add("", nullptr), 5);
 }
 
+TEST(RecordLists, AnIdGivenTwiceFindsTheNewestNodeUntilItIsDeleted) {
+    TWPRowList l(56), copy(56);
+    TWPRowRec r;
+    r.Left = 1;
+    l.AddWithId(7, "old", &r);
+    l.AddWithId(8, "other", nullptr);
+    r.Left = 2;
+    l.AddWithId(7, "new", &r);
+    EXPECT_EQ(l.GetName(7), "new");
+    copy.Assign(l);
+    EXPECT_EQ(copy.GetName(7), "new") << "the copy finds the first in walk order too";
+    l.Delete(7);
+    EXPECT_EQ(l.GetName(7), "old");
+    EXPECT_EQ(l.RecordOf(7)->Left, 1);
+    l.Delete(7);
+    EXPECT_EQ(l.RecordOf(7), nullptr);
+    EXPECT_EQ(idsForward(l), (std::vector<int>{8}));
+    l.Clear();
+    EXPECT_EQ(l.RecordOf(8), nullptr);
+    EXPECT_EQ(copy.RecordOf(7)->Left, 2);
+    EXPECT_EQ(copy.GetName(8), "other");
+}
+
+// A row list of many rows: every lookup and deletion still finds its own row.
+TEST(RecordLists, ManyRowsAreFoundByIdAfterDeletions) {
+    TWPRowList l(56);
+    TWPRowRec r;
+    for (int i = 1; i <= 5000; ++i) {
+        r.Left = i;
+        l.AddWithId(i, "", &r);
+    }
+    for (int i = 2; i <= 5000; i += 2) l.Delete(i);
+    for (int i = 1; i <= 5000; ++i) {
+        const TWPRowRec* found = l.RecordOf(i);
+        if (i % 2) {
+            ASSERT_NE(found, nullptr) << i;
+            EXPECT_EQ(found->Left, i);
+        } else {
+            EXPECT_EQ(found, nullptr) << i;
+        }
+    }
+}
+
 TEST(RecordLists, StylesAreFoundByTheirNumbers) {
     TWPStyleList l(157);
     TWPStyleRec s;
