@@ -27,6 +27,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Files.h"
 #include "platform/core/Guard.h"
+#include "platform/core/StdCtrls.h"
 #include "platform/core/Metafile.h"
 #include "platform/core/Picture.h"
 #include "platform/core/Screen.h"
@@ -913,6 +914,9 @@ void TWPCustomRtfEdit::InitializeTextObject(TObject* Obj, bool& CallAgain) {
         obj->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, std::int32_t x, std::int32_t y) {
             DoTextObjectMouseDown(s, b, sh, x, y);
         };
+        // What the user types or clicks into the object's control changes the document.
+        if (auto* control = dynamic_cast<TStdControl*>(obj->GetControl()))
+            control->OnUserChange = [this](TObject*) { Change(); };
         if (!obj->DataLoaded && !obj->StreamName.empty()) {
             auto* image = dynamic_cast<TWPOImageObject*>(obj);
             auto askHandler = [&] {

@@ -134,6 +134,7 @@ void TWPOFormField::Unhook() {
     if (!FControl) return;
     FControl->OnExit = nullptr;
     FControl->OnChange = nullptr;
+    FControl->OnUserChange = nullptr;
     FControl->OnClick = nullptr;
     FControl->OnDblClick = nullptr;
     FControl->OnMouseDown = nullptr;

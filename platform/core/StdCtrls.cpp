@@ -110,6 +110,7 @@ void TStdControl::SetFocus() {
 void TStdControl::ValueChanged(bool fromPeer) {
     if (FPeer && !fromPeer) FPeer->SyncValue();
     if (OnChange) OnChange(this);
+    if (fromPeer && OnUserChange) OnUserChange(this);
 }
 
 // ---------------------------------------------------------------- the controls

@@ -97,6 +97,7 @@ public:
 
     TNotifyEvent OnExit;               // the control lost the input focus
     TNotifyEvent OnChange;             // the value changed (text, checked state, items, lines)
+    TNotifyEvent OnUserChange;         // after OnChange, when the user made the change (the peer)
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;

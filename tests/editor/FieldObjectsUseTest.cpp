@@ -69,8 +69,11 @@ const char* const kPage =
 // The field shows its value where it stands; typing and a click change what is saved.
 TEST_F(FieldObjectsUseTest, APagesFieldsShowAndTakeWhatIsTypedAndClicked) {
     Show(500, 200);
+    int changes = 0;
+    E().OnChange = [&](TObject*) { ++changes; };
     Load(kPage);
     Image();
+    changes = 0;
     auto edits = All<TWPOEdit>();
     auto boxes = All<TWPOCheckBox>();
     ASSERT_EQ(edits.size(), 1u);
@@ -87,13 +90,21 @@ TEST_F(FieldObjectsUseTest, APagesFieldsShowAndTakeWhatIsTypedAndClicked) {
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->geometry(), place);
 
+    // Showing the fields changes nothing; typing into one changes the document.
+    Edit->grab();
+    E().Invalidate();
+    Image();
+    EXPECT_EQ(changes, 0);
     QTest::mouseClick(line, Qt::LeftButton);
     line->selectAll();
     QTest::keyClicks(line, "Jane");
+    EXPECT_GT(changes, 0);
+    changes = 0;
     QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(check->width() - 8, check->height() / 2));
     QApplication::processEvents();
     EXPECT_EQ(edits[0]->GetText(), "Jane");
     EXPECT_TRUE(boxes[0]->Checked());
+    EXPECT_GT(changes, 0) << "the click changed nothing";
 
     // RTF keeps both; a page keeps the text (it writes no check mark).
     const std::string rtf = Save("RTF");
