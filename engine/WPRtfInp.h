@@ -140,8 +140,6 @@ private:
     void InputBackspace(TInputRun& run);
     void InputDelete(TInputRun& run, bool fromBackspace);
     bool InputDeleteObject(TInputRun& run);
-    // A selected object in the line whose character the input removed is selected no more.
-    void DropSelectionOfRemovedObject();
     void InputEnter(TInputRun& run);
     void InputPageBreak(TInputRun& run);
     void InputChar(TInputRun& run, std::string_view text, std::size_t& i);

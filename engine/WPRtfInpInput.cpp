@@ -353,29 +353,6 @@ bool TWPRTFTextInput::DeleteAtCursor(int count) {
     return any;
 }
 
-void TWPRTFTextInput::DropSelectionOfRemovedObject() {
-    if (SelectedObjectNr == 0) return;
-    const auto number = static_cast<std::uint16_t>(SelectedObjectNr);
-    const PTTextObj rec = FindTextObj(number);
-    if (rec && rec->Anchor != 0) return;
-    if (rec) {
-        for (PTParagraph p = FirstPar; p; p = p->Next)
-            for (PTLine l = p->FirstLine; l; l = l->Next) {
-                if (!l->Attrs) continue;
-                for (int k = 0; k < l->Length; ++k)
-                    if (l->Text[k] == WPObjectChar && (l->Attrs[k].Style & afsIsObject) && l->Attrs[k].Tag == number) return;
-            }
-    }
-    // Not through SelectTextObject: an object out of the text must not be redrawn.
-    SelectedObjectNr = 0;
-    SelectedObject = nullptr;
-    SelectedTextObj = nullptr;
-    if (rec && rec->Selected) {
-        rec->Selected = false;
-        if (OnTextObjectSelect) OnTextObjectSelect(Owner, rec, false);
-    }
-}
-
 // The selected object goes. True when the character is done (or the whole string is).
 bool TWPRTFTextInput::InputDeleteObject(TInputRun& run) {
     const auto number = static_cast<std::uint16_t>(SelectedObjectNr);

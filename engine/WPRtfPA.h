@@ -329,6 +329,8 @@ public:
     void SetSelection(int start, int length);
     void SelectObjectById(int number) override;
     bool DeleteSelection() override;
+    // A selected object whose character is no longer in the text is selected no more.
+    void DropSelectionOfRemovedObject();
     void ApplyAttrToSelection(const TAttr& attr, std::uint16_t mask) override;
     void SetCharAttr(PTLine line, int pos, const TAttr& attr, std::uint16_t mask) override;
     // Applies mask to target as the attribute mask rules say (also the super/sub rule).

@@ -3,6 +3,7 @@
 // back. After every step each object character of the text has its live object, no record
 // stays selected once its object is gone, and sizes survive the trips.
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -312,3 +313,44 @@ TEST_F(ObjectEditingTest, ManyPicturesAndOneWiderThanTheWindowWrapAndComeBack) {
 }
 
 }  // namespace
+
+// A selected picture inside a selection that is cut or cleared goes with it and is selected
+// no more; undo brings it back, and it can be selected and deleted again.
+TEST_F(ObjectEditingTest, APictureCutWithTheTextAroundItIsSelectedNoMore) {
+    Show(400, 160);
+    struct Case {
+        const char* how;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"Ctrl+X", [&] { Key(Qt::Key_X, Qt::ControlModifier); }},
+        {"clear", [&] { E().ClearSelection(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Load("ab cd");
+        E().SetEditOptions(E().EditOptions() | wpObjectDeletion);
+        PTTextObj rec = InsertPicture(2);
+        ASSERT_NE(rec, nullptr);
+        ClickObject(rec->Number);
+        T().SetSelection(1, 3);
+        c.remove();
+        Image();
+        ExpectSound("after the removal");
+        EXPECT_EQ(Text(), "acd");
+        EXPECT_EQ(T().SelectedObject, nullptr);
+        EXPECT_EQ(T().SelectedObjectNr, 0);
+        E().Undo();
+        Image();
+        ExpectSound("after undo");
+        ASSERT_EQ(Text(), "ab\x01 cd");
+        const std::vector<PTTextObj> back = ObjectsInText();
+        ASSERT_EQ(back.size(), 1u);
+        ASSERT_NE(back[0]->Obj, nullptr);
+        ClickObject(back[0]->Number);
+        Key(Qt::Key_Delete);
+        Image();
+        ExpectSound("delete after undo");
+        EXPECT_EQ(Text(), "ab cd");
+    }
+}
