@@ -645,6 +645,7 @@ void TMainORVFrm::ORVRichTextTextObjectLoadStreamEvent(TObject* Sender, const st
         if (auto bmp = decodePictureFile(file)) img->SetPicture(&*bmp);
         else if (auto metafile = decodeMetafileFile(file)) img->SetPicture(&*metafile);
         else return;
+        img->TakeNaturalSizeIfUnsized();
         img->Changed();
         Done = true;
         ORVRichText->Invalidate();
@@ -660,6 +661,7 @@ void TMainORVFrm::ORVRichTextTextObjectLoadStreamEvent(TObject* Sender, const st
         img->SetPicture(&*bmp);
         img->FileName = file;
         img->StreamName = getFilename(file);
+        img->TakeNaturalSizeIfUnsized();
         img->Changed();
         Done = true;
         ORVRichText->Invalidate();

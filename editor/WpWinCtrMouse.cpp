@@ -945,6 +945,7 @@ void TWPCustomRtfEdit::InitializeTextObject(TObject* Obj, bool& CallAgain) {
                 if (owned) {
                     if (dynamic_cast<TBitmap*>(owned.get()) || dynamic_cast<TMetafile*>(owned.get())) {
                         image->SetPicture(owned.get());
+                        image->TakeNaturalSizeIfUnsized();
                         obj->DataLoaded = true;
                     } else {
                         throw Exception(WPLoadStr(56032));

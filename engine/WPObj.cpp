@@ -232,13 +232,16 @@ void TWPObject::LoadFromFile(const std::string& AFileName) {
         TFileStream file(AFileName, fmOpenRead);
         ReadData(file);
     }
-    if (WidthTW == 0 && HeightTW == 0) {
-        WidthTW = GetNaturalWidthTW();
-        HeightTW = GetNaturalHeightTW();
-        if (TextObj) {
-            TextObj->WidthTW = WidthTW;
-            TextObj->HeightTW = HeightTW;
-        }
+    TakeNaturalSizeIfUnsized();
+}
+
+void TWPObject::TakeNaturalSizeIfUnsized() {
+    if (WidthTW != 0 || HeightTW != 0) return;
+    WidthTW = GetNaturalWidthTW();
+    HeightTW = GetNaturalHeightTW();
+    if (TextObj) {
+        TextObj->WidthTW = WidthTW;
+        TextObj->HeightTW = HeightTW;
     }
 }
 

@@ -138,6 +138,9 @@ public:
     virtual std::string GetDataType() { return "???"; }
     virtual void SaveToFile(const std::string& AFileName);
     virtual void LoadFromFile(const std::string& AFileName);
+    // An object given neither width nor height (a page's picture without WIDTH and HEIGHT)
+    // takes its natural size once its data is in, and so does its text record.
+    void TakeNaturalSizeIfUnsized();
     virtual void DblClick();
     virtual void Click();
     void PaintSelectionFrame() override;

@@ -436,3 +436,33 @@ TEST_F(PublishFlowTest, APageSavedAsRichTextInAnotherFolderStillFindsItsPictures
     EXPECT_TRUE(FileExists(app.file("other/a.bmp")));
     ReopenAndExpectPicture(app.file("other/q.htm"), 36);
 }
+
+TEST_F(PublishFlowTest, APicturesOwnSizeAppliesWhenThePageGivesNone) {
+    // Pages made elsewhere often leave out WIDTH and HEIGHT; the picture then shows at its
+    // own size, while a size the page gives is kept.
+    CreateDir(app.file("site"));
+    writeBmp(app.file("site/a.bmp"), 40, 20);
+    const std::string page = app.file("site/p.htm");
+    wptest::writeFile(page, "<HTML><BODY><P>see <IMG SRC=\"a.bmp\"> and <IMG SRC=\"a.bmp\" WIDTH=10 HEIGHT=6>"
+                            " after</P></BODY></HTML>");
+    ReopenAndExpectPicture(page, 40);
+    const std::int32_t ppi = Screen().PixelsPerInch;
+    struct {
+        int index, widthPx, heightPx;
+    } cases[] = {{0, 40, 20}, {1, 10, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        TWPOImage* img = Picture(c.index);
+        ASSERT_NE(img, nullptr);
+        const PTTextObj rec = img->TextObj;
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->WidthTW, MulDiv(c.widthPx, 1440, ppi));
+        EXPECT_EQ(rec->HeightTW, MulDiv(c.heightPx, 1440, ppi));
+        EXPECT_GT(rec->WidthPx, 0);
+        EXPECT_GT(rec->HeightPx, 1);
+    }
+    // Published again, the page names the size it showed.
+    ASSERT_TRUE(Frm->ORVSaveFile());
+    const std::string written = wptest::readFile(page);
+    EXPECT_NE(written.find("SRC=\"a.bmp\" WIDTH=\"40\" HEIGHT=\"20\""), std::string::npos) << written;
+}

@@ -23,6 +23,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/JPEG.h"
 #include "platform/core/Picture.h"
+#include "platform/core/Screen.h"
 #include "platform/core/SysUtils.h"
 #include "platform/testing/FakeServices.h"
 
@@ -98,9 +99,11 @@ TEST_F(ObjectEventsTest, PicturesAreAskedOfTheApplicationAndOnlyBitmapsTaken) {
     {
         TWPOImage obj;
         obj.StreamName = "b.bmp";
+        obj.WidthTW = obj.HeightTW = 0;   // as read from a page without WIDTH and HEIGHT
         bool again = false;
         E().InitializeTextObject(&obj, again);
         EXPECT_EQ(PictureWidth(obj), 4);
+        EXPECT_EQ(obj.WidthTW, MulDiv(4, 1440, Screen().PixelsPerInch));
         EXPECT_TRUE(obj.DataLoaded);
         EXPECT_TRUE(obj.OnMouseDown && obj.OnClick && obj.OnLoadStream);
     }
