@@ -392,6 +392,8 @@ void TWPCustomRtfEdit::Undo() {
     // must follow, or the text on screen and the saved file part without a question.
     const bool takesBack = FRtfText->TextPart == 0 && FRtfText->UndoStack;
     FRtfText->Undo();
+    // A picture selected before the undo may have gone with the step taken back.
+    FRtfText->DropSelectionOfRemovedObject();
     FRtfText->ShowCursor();
     setFocus(Qt::OtherFocusReason);
     if (takesBack) Change();

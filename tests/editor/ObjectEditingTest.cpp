@@ -354,3 +354,18 @@ TEST_F(ObjectEditingTest, APictureCutWithTheTextAroundItIsSelectedNoMore) {
         EXPECT_EQ(Text(), "ab cd");
     }
 }
+
+// Undo of the insertion while the new picture is selected takes the selection with it.
+TEST_F(ObjectEditingTest, UndoOfASelectedPicturesInsertionLeavesNothingSelected) {
+    Show(400, 160);
+    Load("ab");
+    PTTextObj rec = InsertPicture(1);
+    ASSERT_NE(rec, nullptr);
+    ClickObject(rec->Number);
+    E().Undo();
+    Image();
+    ExpectSound("after undo");
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(T().SelectedObject, nullptr);
+    EXPECT_EQ(T().SelectedObjectNr, 0);
+}
