@@ -13,6 +13,7 @@
 #include "platform/core/Files.h"
 #include "platform/testing/FakeServices.h"
 #include "platform/testing/TestSupport.h"
+#include "LogBrowser.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ void screenshot(QWidget& w, const char* name) {
     CreateDir(WP_SCREENSHOT_DIR);
     w.grab().save(QString::fromStdString(screenshotPath(name)));
 }
-
-class TRecordingBrowser : public TBrowser {
-public:
-    explicit TRecordingBrowser(QWidget* parent, std::vector<std::string>* log) : FWidget(new QLabel("page", parent)), FLog(log) {}
-    QWidget* Widget() override { return FWidget; }
-    void Navigate(const std::string& file) override { FLog->push_back("navigate " + file); }
-    void Stop() override { FLog->push_back("stop"); }
-    void Refresh() override { FLog->push_back("refresh"); }
-
-private:
-    QWidget* FWidget;
-    std::vector<std::string>* FLog;
-};
 
 }  // namespace
 
@@ -103,7 +91,7 @@ TEST(PreviewWindow, ShowsTheCachePageAndEmptiesTheCacheWhenClosed) {
     int made = 0;
     TviewerFrm frm(app.path(), [&](QWidget* parent) {
         ++made;
-        return std::make_unique<TRecordingBrowser>(parent, &log);
+        return std::make_unique<wptest::TLogBrowser>(parent, &log);
     });
     EXPECT_EQ(frm.windowTitle(), "QV  Html Viewer");
     EXPECT_EQ(made, 0) << "the browser starts with the first showing";

@@ -24,6 +24,7 @@
 #include "platform/qt/QtStatusBar.h"
 #include "platform/qt/QtText.h"
 #include "MainWindowFixture.h"
+#include "LogBrowser.h"
 
 namespace {
 
@@ -40,19 +41,6 @@ protected:
         while (Frm->ORVRichText->ObjectEnv().GetObjectByIndex(n)) ++n;
         return n;
     }
-};
-
-class TLogBrowser : public TBrowser {
-public:
-    TLogBrowser(QWidget* parent, std::vector<std::string>* log) : FWidget(new QWidget(parent)), FLog(log) {}
-    QWidget* Widget() override { return FWidget; }
-    void Navigate(const std::string& file) override { FLog->push_back("navigate " + file); }
-    void Stop() override { FLog->push_back("stop"); }
-    void Refresh() override { FLog->push_back("refresh"); }
-
-private:
-    QWidget* FWidget;
-    std::vector<std::string>* FLog;
 };
 
 }  // namespace
@@ -106,7 +94,7 @@ TEST_F(PageHelpers, TheWordMenuShowsEachWordAsItIsAndTypesItsLetters) {
 
 TEST_F(PageHelpers, ASecondPreviewWhileTheViewerIsOpenLoadsTheNewPage) {
     std::vector<std::string> log;
-    TviewerFrm viewer(App, [&](QWidget* p) { return std::make_unique<TLogBrowser>(p, &log); });
+    TviewerFrm viewer(App, [&](QWidget* p) { return std::make_unique<wptest::TLogBrowser>(p, &log); });
     Frm->SetForms(&viewer, nullptr, nullptr, nullptr);
     const std::string loaded = "navigate " + viewer.PageFile();
     Type("first");

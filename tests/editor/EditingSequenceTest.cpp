@@ -53,17 +53,6 @@ protected:
         return s.str();
     }
 
-    static bool InChain(PTParagraph first, PTParagraph p) {
-        for (PTParagraph q = first; q; q = q->Next)
-            if (q == p) return true;
-        return false;
-    }
-    static bool InPar(PTParagraph p, PTLine l) {
-        for (PTLine m = p->FirstLine; m; m = m->Next)
-            if (m == l) return true;
-        return false;
-    }
-
     // The cursor and both selection ends name a line of the chain and a place in it.
     void ExpectSound(const std::string& step) {
         TWPRTFTextInput& t = T();

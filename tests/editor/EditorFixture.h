@@ -24,6 +24,19 @@ inline void InitEditorOnce() {
     (void)done;
 }
 
+// Whether p is a paragraph of the chain from first; whether l is a line record of p.
+inline bool InChain(PTParagraph first, PTParagraph p) {
+    for (PTParagraph q = first; q; q = q->Next)
+        if (q == p) return true;
+    return false;
+}
+
+inline bool InPar(PTParagraph p, PTLine l) {
+    for (PTLine m = p->FirstLine; m; m = m->Next)
+        if (m == l) return true;
+    return false;
+}
+
 inline QRgb Rgb(TColor c) {
     const TColor v = ColorToRGB(c);
     return qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);

@@ -23,6 +23,8 @@
 #include "platform/testing/FakeClipboard.h"
 
 using namespace rttest;
+using edtest::InChain;
+using edtest::InPar;
 
 namespace {
 
@@ -169,17 +171,6 @@ protected:
             for (PTLine l = p->FirstLine; l; l = l->Next) n += l->Length;
         }
         return std::max(n, 0);
-    }
-
-    static bool InChain(PTParagraph first, PTParagraph p) {
-        for (PTParagraph q = first; q; q = q->Next)
-            if (q == p) return true;
-        return false;
-    }
-    static bool InPar(PTParagraph p, PTLine l) {
-        for (PTLine m = p->FirstLine; m; m = m->Next)
-            if (m == l) return true;
-        return false;
     }
 
     // "" when the cursor and both selection ends name a line of the chain and a place in it.

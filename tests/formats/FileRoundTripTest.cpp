@@ -18,10 +18,7 @@ using rtftest::parTexts;
 namespace {
 
 std::unique_ptr<TWPRTFTextIo> newText() {
-    WPRegisterAllClasses();
-    auto t = TWPRTFText::Create<TWPRTFTextIo>();
-    t->TextSaveFormat = "AUTO";
-    t->TextLoadFormat = "AUTO";
+    auto t = rtftest::autoFormatText();
     t->Header.FontNames[0] = "Arial";
     return t;
 }

@@ -17,13 +17,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::unique_ptr<TWPRTFTextIo> newText() {
-    WPRegisterAllClasses();
-    auto t = TWPRTFText::Create<TWPRTFTextIo>();
-    t->TextSaveFormat = "AUTO";
-    t->TextLoadFormat = "AUTO";
-    return t;
-}
+std::unique_ptr<TWPRTFTextIo> newText() { return rtftest::autoFormatText(); }
 
 std::string openAndSave(const std::string& path) {
     auto t = newText();

@@ -17,6 +17,16 @@
 
 namespace rtftest {
 
+// A text of the frame that picks the reader and writer from the file name, every format
+// registered.
+inline std::unique_ptr<TWPRTFTextIo> autoFormatText() {
+    WPRegisterAllClasses();
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    t->TextSaveFormat = "AUTO";
+    t->TextLoadFormat = "AUTO";
+    return t;
+}
+
 // The corpus files of a folder (rtf, html) with an extension, in name order; none without
 // the corpus.
 inline std::vector<std::filesystem::path> corpusFiles(const char* folder, const char* ext) {
