@@ -585,10 +585,12 @@ void TWPRTFTextPaint::WrapParagraph(PTParagraph par, bool compare, std::uint8_t&
             count = 1;
             if (!stoppedByNul && buf[k].ch != 0) used += rich ? buf[k].attr.Width : CharWidths[buf[k].ch];
         }
+        bool brokeAtBlank = false;
         if (!reachedEnd && !endedByLF) {
             if (lastBlank >= 2 && lastBlank < count) {
                 count = lastBlank + 1;
                 used = usedBefore;
+                brokeAtBlank = true;
             } else if (lastTab >= 2 && lastTab < count) {
                 count = lastTab + 1;
                 used = usedBefore;
@@ -627,11 +629,23 @@ void TWPRTFTextPaint::WrapParagraph(PTParagraph par, bool compare, std::uint8_t&
             nl->Attrs[count].Style &= ~afsIsMarked;
         }
 
-        if (par->Align == paralBlock && blanks > 1 && (!lastLine || (par->Flags & 0x80)) && !endedByLF) {
-            const std::int32_t extra = std::max(blankSum + room - used - ScaleToLayout(3), 0);
+        // Blanks that end the line are no gaps between words: they get no share of the room,
+        // and the visible text, not the line with them, fills it.
+        std::int32_t gaps = blanks, gapSum = blankSum, visible = used;
+        for (std::int32_t i = count - 1; i >= 0 && IsBlank(buf[k + i].ch); --i) {
+            const WrapChar& wc = buf[k + i];
+            const bool hidden = rich && (wc.attr.Style & afsHidden) && !HiddenCounts();
+            const std::int32_t w = hidden ? 0 : (rich ? wc.attr.Width : CharWidths[32]);
+            --gaps;
+            gapSum -= w;
+            if (!(brokeAtBlank && i == count - 1)) visible -= w;   // the break blank is not in used
+        }
+        if (par->Align == paralBlock && blanks > 1 && gaps > 0 && (!lastLine || (par->Flags & 0x80)) &&
+            !endedByLF) {
+            const std::int32_t extra = std::max(gapSum + room - visible - ScaleToLayout(3), 0);
             nl->JustifyFrom = saturate<std::uint16_t>(lastTab);
-            nl->JustifyExtra = saturate<std::uint16_t>(extra / (blanks - 1));
-            nl->JustifyRemainder = saturate<std::uint16_t>(extra % (blanks - 1));
+            nl->JustifyExtra = saturate<std::uint16_t>(extra / gaps);
+            nl->JustifyRemainder = saturate<std::uint16_t>(extra % gaps);
         } else {
             nl->JustifyFrom = saturate<std::uint16_t>(used);
             nl->JustifyExtra = 0;

@@ -222,10 +222,10 @@ TEST_F(LayoutFixture, JustifiedLinesWidenTheirBlanks) {
     pars[0]->Align = paralBlock;
     T->ReformatMarked(true);
     ASSERT_EQ(Lines(pars[0]), (std::vector<std::string>{"aa bb ", "cc dd ", "ee"}));
-    // used 50 before the break, two blanks of 10: extra = 20 + 75 - 50 - 3 = 42.
+    // used 50 before the break blank, one gap of 10: extra = 10 + 75 - 50 - 3 = 32.
     PTLine l0 = pars[0]->FirstLine;
     EXPECT_EQ(l0->JustifyFrom, 0);
-    EXPECT_EQ(l0->JustifyExtra, 42);
+    EXPECT_EQ(l0->JustifyExtra, 32);
     EXPECT_EQ(l0->JustifyRemainder, 0);
     // The last line keeps its own widths; JustifyFrom then holds the used width.
     PTLine last = LineAt(pars[0], 2);
@@ -240,11 +240,54 @@ TEST_F(LayoutFixture, LastLineJustifiedOnlyWithItsFlag) {
         pars[0]->Align = paralBlock;
         if (flag) pars[0]->Flags |= parJustifyLastLine;
         T->ReformatMarked(true);
-        // 70 used, two blanks of 10: extra = 20 + 200 - 70 - 3 = 147, over one gap.
-        EXPECT_EQ(pars[0]->FirstLine->JustifyExtra, flag ? 147 : 0);
+        // 70 used, two gaps of 10: extra = 20 + 200 - 70 - 3 = 147, 73 each and one more.
+        EXPECT_EQ(pars[0]->FirstLine->JustifyExtra, flag ? 73 : 0);
+        EXPECT_EQ(pars[0]->FirstLine->JustifyRemainder, flag ? 1 : 0);
         T->Clear();
     }
 }
+
+// A widened line fills its room less 3 pixels: the last visible character ends there, never
+// past the right edge. Blanks that end the line are no gaps between words.
+struct FillCase {
+    const char* name;
+    const char* text;
+    std::int32_t width;
+    std::int32_t indentTw;   // left and right
+    bool lastLineToo;
+};
+
+class JustifiedFill : public LayoutFixture, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(JustifiedFill, WidenedLinesEndAtTheirRoom) {
+    const FillCase& c = GetParam();
+    SetWrapWidth(c.width);
+    auto pars = Build({c.text}, false);
+    PTParagraph p = pars[0];
+    p->Align = paralBlock;
+    p->IndentLeft = p->IndentRight = c.indentTw;
+    if (c.lastLineToo) p->Flags |= parJustifyLastLine;
+    T->ReformatMarked(true);
+    const std::int32_t room = c.width - 2 * MulDiv(c.indentTw, T->Header.XRes, 1440);
+    int widened = 0;
+    for (PTLine l = p->FirstLine; l; l = l->Next) {
+        if (l->JustifyExtra == 0) continue;
+        ++widened;
+        std::int32_t end = l->Length;
+        while (end > 0 && l->Text[end - 1] == ' ') --end;
+        EXPECT_EQ(T->CharX(p, l, end) - T->CharX(p, l, 0), room - 3) << c.name << ": " << l->Str();
+    }
+    EXPECT_GT(widened, 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JustifiedFill,
+    ::testing::Values(FillCase{"broken after a blank", "aa bb cc dd ee", 75, 0, false},
+                      FillCase{"several gaps and a remainder", "aa b cc d eee ff g hh i jj", 120, 0, false},
+                      FillCase{"with indents", "aa bb cc dd ee ff gg", 135, 300, false},
+                      FillCase{"after a tab", "aa bb\tcc dd ee ff gg hh ii jj", 200, 0, false},
+                      FillCase{"last line with its flag", "a bb cc", 200, 0, true},
+                      FillCase{"last line ending in a blank", "a bb cc ", 200, 0, true}));
 
 TEST_F(LayoutFixture, LineEndedByLineFeedIsNeverWidened) {
     SetWrapWidth(200);
