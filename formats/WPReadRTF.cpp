@@ -722,6 +722,13 @@ std::uint8_t TWPRtfReader::TranslateWord(std::string_view keyword, const TRtfKey
         if (sym->PassDefault || !hasParam) value = sym->Default;
     }
     if (!found) {
+        // Other programs switch underlining of every kind off with \ulnone, a word the
+        // table does not hold; the text after it must not stay underlined.
+        static const TRtfKey ulnone = TRtfKey::Of("ulnone");
+        if (key == ulnone && !FAfterStar) {
+            if (const std::uint8_t r = ApplyPropChange(ipUl, 0)) return r;
+            return ApplyPropChange(ipUldb, 0);
+        }
         if (FAfterStar) FDest = rdSkip;
         FAfterStar = false;
         return wprOK;

@@ -154,6 +154,29 @@ TEST(RtfReader, CharacterProperties) {
     EXPECT_EQ(cs[9].A.Style, afsStrikeOut | afsHidden);
 }
 
+// Other programs often end underlining with \ulnone rather than \ul0: the text after it is not
+// underlined, whatever else it keeps.
+TEST(RtfReader, UnderlineEndsAtUlnone) {
+    const struct {
+        const char* body;
+        std::vector<std::uint32_t> styles;   // of the characters a, b
+    } cases[] = {
+        {"\\ul a\\ulnone b", {afsUnderline, 0}},
+        {"\\b\\ul a\\ulnone b", {afsBold | afsUnderline, afsBold}},
+        {"\\i\\ul a\\ulnone0 b", {afsItalic | afsUnderline, afsItalic}},
+        {"\\uldb a\\ulnone b", {afsHyperLink, 0}},
+        {"a\\ulnone b", {0, 0}},
+        {"\\ul a\\ulnone\\ul b", {afsUnderline, afsUnderline}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Loaded l(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}") + c.body + "}");
+        const auto cs = l.all();
+        ASSERT_EQ(cs.size(), c.styles.size());
+        for (std::size_t i = 0; i < cs.size(); ++i) EXPECT_EQ(cs[i].A.Style, c.styles[i]) << cs[i].C;
+    }
+}
+
 TEST(RtfReader, ColourFifteenMapsOnlyWithASixteenthEntry) {
     std::string table = "{\\colortbl";
     for (int i = 0; i < 17; ++i) table += "\\red" + std::to_string(i * 10) + "\\green1\\blue2;";
