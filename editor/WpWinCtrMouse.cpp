@@ -350,7 +350,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int X, int Y) {
     PTLine line = nullptr;
     int pos = -1;
     if (t->FirstPar && t->FindLineAtYNear(par, line, x - t->HorzScroll, y - 1 + t->VertScroll) && line)
-        pos = t->CharIndexAtXRounded(par, line, x);
+        pos = t->CharIndexAtXRounded(par, line, x - t->HorzScroll);
     if ((FEditOptions & (wpTableColumnResizing | wpTableOneCellResizing)) && par && (par->Flags & parTableCell) &&
         !Selecting) {
         const TParObjectTable* cell = TWPRTFTextPaint::FindParObjectTable(par);
@@ -564,7 +564,7 @@ bool TWPCustomRtfEdit::SelectWordOrFollowLink(int x, int y) {
     PTParagraph par = nullptr;
     PTLine line = nullptr;
     if (!t->FindLineAtYNear(par, line, x - t->HorzScroll, y - 1 + t->VertScroll) || !par || !line) return false;
-    const int pos = t->CharIndexAtX(par, line, x);
+    const int pos = t->CharIndexAtX(par, line, x - t->HorzScroll);
     const bool inLine = pos >= 0 && pos < line->Length;
     const TAttr* attr = inLine && line->Attrs ? &line->Attrs[pos] : nullptr;
     const bool link = attr && (attr->Style & afsHyperLink);
@@ -700,7 +700,7 @@ void TWPCustomRtfEdit::DoMouseDownRight(TMouseButton Button, TShiftState Shift, 
     PTParagraph par = nullptr;
     PTLine line = nullptr;
     if (!t->FirstPar || !t->FindLineAtYNear(par, line, x - t->HorzScroll, y + t->VertScroll) || !par || !line) return;
-    int p = t->CharIndexAtXRounded(par, line, x);
+    int p = t->CharIndexAtXRounded(par, line, x - t->HorzScroll);
     const std::string_view s = line->Str();
     auto uc = [&](int k) { return static_cast<unsigned char>(s[static_cast<std::size_t>(k)]); };
     // The rounded position may be just past the word's last letter.
@@ -756,7 +756,7 @@ bool TWPCustomRtfEdit::PointInSelection(int x, int y) {
     PTLine line = nullptr;
     if (!t->FindLineAtYNear(par, line, x - t->HorzScroll, y - 1 + t->VertScroll) || !par || !line) return false;
     if (line->SelState == 0 || (par->Flags & parTableCell)) return false;
-    const int pos = t->CharIndexAtX(par, line, x);
+    const int pos = t->CharIndexAtX(par, line, x - t->HorzScroll);
     int absPos = 0, lineNo = 0, posInPar = 0, parNo = 0;
     t->GetPosition(absPos, lineNo, pos, line, par, posInPar, parNo);
     int start = 0, length = 0;

@@ -175,6 +175,49 @@ TEST_F(MouseTest, RightClickReportsTheWordUnderTheMouse) {
     }
 }
 
+// With the view scrolled sideways, the word of a double click, the right button's word and a
+// press that may start a drag are all found under the mouse, not where the unscrolled text is.
+TEST_F(MouseTest, AViewScrolledSidewaysFindsTheWordUnderTheMouse) {
+    Show(200, 120);
+    E().SetWordWrap(false);
+    const std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+    for (int zoom : {100, 200}) {
+        E().SetZooming(zoom);
+        Load(text);
+        Image();
+        // "theta" near the view's left edge.
+        T().ScrollRight(T().CharX(T().FirstPar, T().FirstPar->FirstLine, static_cast<int>(text.find("theta"))) - 20);
+        Image();
+        ASSERT_LT(T().HorzScroll, 0) << zoom;
+        auto onScreen = [&](int pos) { return At(pos) + QPoint(T().HorzScroll, 0); };
+        for (const char* word : {"iota", "kappa"}) {
+            const int pos = static_cast<int>(text.find(word)) + 2;
+            ASSERT_GT(onScreen(pos).x(), 0) << word;
+            ASSERT_LT(onScreen(pos).x(), Edit->width()) << word;
+            DoubleClickAt(onScreen(pos));
+            EXPECT_EQ(Selected(), word) << zoom;
+
+            std::string right;
+            E().OnMouseDownRight = [&](TObject*, TMouseButton, TShiftState, int, int, int, int, std::string& w, TAttr&) {
+                right = w;
+            };
+            QTest::mouseClick(Edit.get(), Qt::RightButton, Qt::NoModifier, onScreen(pos));
+            EXPECT_EQ(right, word) << zoom;
+            E().OnMouseDownRight = nullptr;
+        }
+        // "theta" is selected: a press on it may start a drag, one on "iota" beside it does not.
+        const int theta = static_cast<int>(text.find("theta")), iota = static_cast<int>(text.find("iota"));
+        ASSERT_GT(onScreen(theta).x(), 0);
+        for (const auto& [pos, drag] : {std::pair{theta + 2, true}, std::pair{iota + 2, false}}) {
+            T().SetSelection(theta, 5);
+            const QPoint p = onScreen(pos);
+            E().MouseDown(mbLeft, ssLeft, p.x(), p.y());
+            EXPECT_EQ(E().DragPending, drag) << zoom << " " << pos;
+            E().MouseUp(mbLeft, 0, p.x(), p.y());
+        }
+    }
+}
+
 TEST_F(MouseTest, ARightClickHandlerReplacesOrRestylesTheWordOnlyWhenChangesAreAllowed) {
     Show(400, 120);
     Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}teh cat\\par}");
