@@ -19,11 +19,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <map>
 #include <set>
 
 #include "platform/core/Beep.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Printer.h"
 #include "platform/qt/QtClipboard.h"
@@ -187,6 +189,29 @@ bool TQtDialogs::ExecutePrinterSetup(TPrinterSetupDialog&) {
 
 namespace {
 
+// The search and replacement texts are code-page bytes: a character the code page lacks is
+// refused as the text itself refuses it, so the fields always show what is searched and
+// written (dropping it silently would search "Zo" for "Zo\u00eb" and replace every "Zoo").
+class TCodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        QString kept;
+        kept.reserve(input.size());
+        int keptPos = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (UnicodeToCodePage(input[i].unicode()) < 0) continue;
+            kept.append(input[i]);
+            if (i < pos) ++keptPos;
+        }
+        if (kept.size() != input.size()) {
+            input = kept;
+            pos = keptPos;
+        }
+        return Acceptable;
+    }
+};
+
 // One modeless window per find or replace dialog component; the component reads the
 // user's choice from it when the user acts.
 class TFindWindow : public QDialog {
@@ -197,11 +222,13 @@ public:
         auto* grid = new QGridLayout(this);
         FFind = new QLineEdit(cpToQString(d.FindText), this);
         FFind->setObjectName("FindText");
+        FFind->setValidator(new TCodePageValidator(FFind));
         grid->addWidget(new QLabel(tr("Find what:"), this), 0, 0);
         grid->addWidget(FFind, 0, 1);
         if (r) {
             FWith = new QLineEdit(cpToQString(r->ReplaceText), this);
             FWith->setObjectName("ReplaceText");
+            FWith->setValidator(new TCodePageValidator(FWith));
             grid->addWidget(new QLabel(tr("Replace with:"), this), 1, 0);
             grid->addWidget(FWith, 1, 1);
         }

@@ -13,6 +13,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/QtText.h"
 #include "platform/testing/FakeServices.h"
 
 namespace {
@@ -115,6 +116,50 @@ TEST(QtServices, TheFindWindowReportsTheUsersChoiceAndItsClosing) {
     Dialogs().ShowReplace(d);
     Dialogs().CloseFind(d);
     EXPECT_EQ(closes, 1);
+}
+
+TEST(QtServices, TheFindWindowTakesOnlyCharactersTheTextCanHold) {
+    // What is searched and written must be what the user sees in the fields: a character
+    // the code page lacks is refused as in the text itself, never dropped behind the user's
+    // back (a search for "Zo\u00eb" would find "Zoo", and replace it).
+    InstallQtServices();
+    TReplaceDialog d;
+    d.OnReplace = [](TObject*) {};
+    Dialogs().ShowReplace(d);
+    QWidget* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "ReplaceDialog" && top->isVisible()) found = top;
+    ASSERT_NE(found, nullptr);
+    auto* what = found->findChild<QLineEdit*>("FindText");
+    auto* with = found->findChild<QLineEdit*>("ReplaceText");
+    ASSERT_TRUE(what && with);
+    struct Case {
+        QString typed, shown;
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("Zo\u00eb"), "Zo"},
+        {QString::fromUtf8("caf\u00e9 au lait"), "caf au lait"},
+        {QString::fromUtf8("\u65e5\u672c"), ""},
+        {QString::fromUtf8("\u0e44\u0e17\u0e22 ok"), QString::fromUtf8("\u0e44\u0e17\u0e22 ok")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        for (QLineEdit* e : {what, with}) {
+            e->clear();
+            for (const QChar ch : c.typed) {   // typed one key at a time
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(e, &press);
+            }
+            EXPECT_EQ(e->text(), c.shown);
+            e->clear();
+            e->insert(c.typed);   // a paste
+            EXPECT_EQ(e->text(), c.shown);
+        }
+        found->findChild<QPushButton*>("ReplaceAll")->click();
+        EXPECT_EQ(cpToQString(d.FindText), what->text());
+        EXPECT_EQ(cpToQString(d.ReplaceText), with->text());
+    }
+    found->close();
 }
 
 TEST(QtServices, AnExceptionInAHandlerIsReportedAndGoesNoFurther) {
