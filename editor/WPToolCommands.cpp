@@ -135,10 +135,10 @@ void IconPressed(TWPToolCommandHost& host, TObject* Sender, TWpSelNr& Typ, int g
                 case 3:
                     Typ = 0;
                     release.Set();
+                    // Each reports its own change.
                     if (edit.BeforeChange()) {
                         if (num == 2) edit.CutToClipboard();
                         else edit.PasteFromClipboard();
-                        edit.Change();
                     }
                     break;
                 case 4:

@@ -437,12 +437,16 @@ void TWPCustomRtfEdit::InsertTable(int Rows, int Cols, const int* Widths, bool W
     t->ReformatMarked(true);
     t->ShowCursor();
     t->Repaint();
+    // Like every other command that changes the text, so the application's modified mark
+    // follows (a table or an alignment is saved with the document).
+    Change();
 }
 
 void TWPCustomRtfEdit::SetParAlignment(TParAlign Align) {
     if (!BeforeChange()) return;
     FRtfText->SetAlignment(Align);
     FRtfText->ShowCursor();
+    Change();
 }
 
 void TWPCustomRtfEdit::SetParIndents(std::int32_t First, std::int32_t Left, std::int32_t Right) {

@@ -164,8 +164,10 @@ void TWPCustomRtfEdit::KeyDown(int& Key, TShiftState Shift) {
         case VK_BACK:
             if (!BeforeChange()) return;
             if ((Shift & ssAlt) && (FEditOptions & wpActivateUndoHotkey)) {
-                Undo();
-            } else if (ctrl && !extend) {
+                Undo();   // reports the change itself when a step was taken back
+                return;
+            }
+            if (ctrl && !extend) {
                 // The word before the cursor goes: the anchor at the cursor, extended a word left.
                 // At the start of a cell that word lies in the cell before: the step would mark
                 // both cells and the deletion empty them, so nothing goes, as with Backspace.
@@ -274,16 +276,16 @@ void TWPCustomRtfEdit::KeyPress(unsigned char& Key) {
             BeforeChange();
             CopyToClipboard();
             return;
+        // The paste and the cut each report their own change: once per key, and none for
+        // a paste that a read-only text refused.
         case 22:
             BeforeChange();
             PasteFromClipboard();
-            Change();
             return;
         case 24:
             BeforeChange();
             CutToClipboard();
             t->Repaint();
-            Change();
             return;
         case 27:
             if (t->SelStartPar && t->SelEndPar) {

@@ -1,0 +1,74 @@
+// The rich-text component as another program's code drives it: the change notice that
+// marks the program's document as modified comes once for each command that changes the
+// text, and never for a command that a read-only text refused.
+#include <QApplication>
+#include <functional>
+
+#include "RichTextFixture.h"
+#include "editor/WPToolCtrl.h"
+#include "platform/testing/FakeClipboard.h"
+
+using rttest::RichTextTest;
+
+namespace {
+
+struct ChangeCase {
+    const char* name;
+    bool readOnly;
+    bool select;   // the first two characters, else the cursor after them
+    std::function<void(TWPRichText&)> command;
+    std::string text;   // the text afterwards
+    int changes;
+};
+
+void Key(TWPRichText& e, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&e, key, mods); }
+
+void Icon(TWPRichText& e, int group, int num) {
+    TWpSelNr typ = wpsIconDown;
+    e.DoToolbarIconSelection(nullptr, typ, "", group, num, 0);
+}
+
+}  // namespace
+
+TEST_F(RichTextTest, EachCommandReportsItsChangeOnceAndARefusedOneNone) {
+    wptest::TFakeClipboard clip;
+    Show();
+    const ChangeCase cases[] = {
+        {"Ctrl+V", false, false, [](TWPRichText& e) { Key(e, Qt::Key_V, Qt::ControlModifier); }, "abzzc|de", 1},
+        {"Shift+Insert", false, false, [](TWPRichText& e) { Key(e, Qt::Key_Insert, Qt::ShiftModifier); }, "abzzc|de", 1},
+        {"Ctrl+X", false, true, [](TWPRichText& e) { Key(e, Qt::Key_X, Qt::ControlModifier); }, "c|de", 1},
+        {"paste icon", false, false, [](TWPRichText& e) { Icon(e, wpgEdit, 3); }, "abzzc|de", 1},
+        {"cut icon", false, true, [](TWPRichText& e) { Icon(e, wpgEdit, 2); }, "c|de", 1},
+        {"Alt+Backspace", false, false,
+         [](TWPRichText& e) {
+             e.InputString("Q");
+             Key(e, Qt::Key_Backspace, Qt::AltModifier);
+         },
+         "abc|de", 2},
+        {"InsertTable", false, false, [](TWPRichText& e) { e.InsertTable(1, 2, nullptr, true); }, "abc|||de", 1},
+        {"SetParAlignment", false, false, [](TWPRichText& e) { e.SetParAlignment(paralCenter); }, "abc|de", 1},
+        {"read-only Ctrl+V", true, false, [](TWPRichText& e) { Key(e, Qt::Key_V, Qt::ControlModifier); }, "abc|de", 0},
+        {"read-only paste icon", true, false, [](TWPRichText& e) { Icon(e, wpgEdit, 3); }, "abc|de", 0},
+        {"read-only InsertTable", true, false, [](TWPRichText& e) { e.InsertTable(1, 2, nullptr, true); }, "abc|de", 0},
+        {"read-only SetParAlignment", true, false, [](TWPRichText& e) { e.SetParAlignment(paralCenter); }, "abc|de", 0},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        E().SetReadOnly(false);
+        Load("abc|de");
+        clip.Content = {};
+        clip.Content.Text = "zz";
+        E().SetCPAbsolute(2);
+        if (c.select) T().SetSelection(0, 2);
+        E().SetReadOnly(c.readOnly);
+        c.command(E());
+        QApplication::processEvents();
+        EXPECT_EQ(Text(), c.text);
+        EXPECT_EQ(Changes, c.changes);
+    }
+    E().SetReadOnly(false);
+    // The alignment is the paragraph's after its change notice.
+    Load("abc|de");
+    E().SetParAlignment(paralRight);
+    EXPECT_EQ(T().FirstPar->Align, paralRight);
+}
