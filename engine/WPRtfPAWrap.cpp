@@ -323,7 +323,9 @@ void TWPRTFTextPaint::LineTextWidth(PTLine line, std::int32_t& used, std::int32_
 std::int32_t TWPRTFTextPaint::TabAlign(PTParagraph par, PTLine line, std::int32_t x, std::int32_t index,
                                        std::int32_t stop, std::uint8_t kind) {
     if (stop > ParRightBound(par, true) - RightIndentPx(par)) return x;
-    if (!line->Attrs || index + 1 >= line->Length) return stop;
+    // A tab that ends its line but not its paragraph still aligns the text that follows
+    // (wrapping hands in the old lines, where the tab may have ended a line broken after it).
+    if (!line->Attrs || (index + 1 >= line->Length && !line->Next)) return stop;
     const std::int32_t room = stop - x;
     if (kind == 1 || kind == 3) {
         std::int64_t sum = 0;

@@ -205,6 +205,24 @@ TEST_F(LayoutFixture, LineEndsNeverTakeThePaintedSelectionMark) {
         EXPECT_EQ(l->Attrs[l->Length].Style & afsIsMarked, 0u) << l->Str();
 }
 
+TEST_F(LayoutFixture, RightTabBrokenFromItsTextTakesItBackWhenThereIsRoom) {
+    // A right stop at 96: at width 96 "bb" goes to the next line; at 110 "aaaa\tbb" fits
+    // (the tab ends at 76). The line break the narrow width left must not decide it.
+    T->Header.RoundTabs = false;
+    SetWrapWidth(96);
+    auto pars = Build({"aaaa\tbb"}, false);
+    T->Header.AddTab(1440, 1);
+    pars[0]->TabSet |= T->Header.LastTabSet;
+    T->ReformatMarked(true);
+    ASSERT_EQ(Lines(pars[0]), (std::vector<std::string>{"aaaa\t", "bb"}));
+    SetWrapWidth(110);
+    T->MarkForReformat(pars[0]);
+    T->ReformatMarked(true);
+    ASSERT_EQ(Lines(pars[0]), (std::vector<std::string>{"aaaa\tbb"}));
+    EXPECT_EQ(pars[0]->FirstLine->Attrs[4].Width, 36);
+    EXPECT_EQ(T->CharX(pars[0], pars[0]->FirstLine, 7) - T->CharX(pars[0], pars[0]->FirstLine, 0), 96);
+}
+
 TEST_F(LayoutFixture, TabWithoutAnyStopIsEmpty) {
     // No stops and no default step: the tab ends at its start, never a negative width.
     auto pars = Build({"ab\tc"}, false);
