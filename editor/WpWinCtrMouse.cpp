@@ -666,6 +666,8 @@ bool TWPCustomRtfEdit::SelectWordOrFollowLink(int x, int y) {
         }
         t->SetSelectionMark(par, line, 0, start);
         t->SetSelectionMark(par, line, 1, end);
+        // The word's start is the anchor that Shift and the keys extend from.
+        t->SelAnchorSet = true;
         t->CursorPar = par;
         t->CursorLine = line;
         t->CursorPos = end;

@@ -105,6 +105,38 @@ TEST_F(MouseTest, DoubleClickSelectsTheWordWithNumbersKeepingTheirPoint) {
     }
 }
 
+// A double-clicked word is extended by Shift and the keys from its start, as a word selected
+// by dragging over it is: the end at the cursor moves.
+TEST_F(MouseTest, ShiftKeysExtendADoubleClickedWordFromItsStart) {
+    Show(400, 120);
+    struct Case {
+        Qt::Key key;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Left, "thre"},
+        {Qt::Key_Right, "three "},
+        {Qt::Key_Home, "one two "},
+        {Qt::Key_End, "three four five"},
+    };
+    for (int zoom : {100, 200}) {
+        E().SetZooming(zoom);
+        for (const Case& c : cases) {
+            Load("one two three four five");
+            Image();
+            DoubleClickAt(At(9));
+            ASSERT_EQ(Selected(), "three") << zoom;
+            QTest::keyClick(Edit.get(), c.key, Qt::ShiftModifier);
+            EXPECT_EQ(Selected(), c.selected) << zoom << " key " << c.key;
+            // Typing replaces what is selected.
+            QTest::keyClicks(Edit.get(), "X");
+            std::string expected = "one two three four five";
+            expected.replace(expected.find(c.selected), std::string(c.selected).size(), "X");
+            EXPECT_EQ(Text(), expected) << zoom << " key " << c.key;
+        }
+    }
+}
+
 TEST_F(MouseTest, DoubleClickOnAHyperlinkReportsItsTextAndTargetAndSelectsNothing) {
     Show(400, 120);
     Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}see linkhttp://t.example here\\par}");
