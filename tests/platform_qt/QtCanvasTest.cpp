@@ -461,6 +461,22 @@ TEST(QtCanvas, SymbolAndUnicodeCharacters) {
     const QImage bullet = drawn("WingDings", "l", false);
     EXPECT_TRUE(diffBox(bullet, drawn("WingDings", "\xE2\x97\x8F", true)).isNull());
     EXPECT_FALSE(diffBox(bullet, drawn("Arial", "l", false)).isNull());
+    // The Symbol font's bytes are its Greek letters and signs, whether or not the machine has
+    // the font; in other fonts the same bytes stay letters of the code page.
+    const struct {
+        const char* bytes;
+        const char* shown;   // UTF-8
+    } symbols[] = {{"a", "\xCE\xB1"}, {"p", "\xCF\x80"}, {"W", "\xCE\xA9"}, {"\xB1", "\xC2\xB1"},
+                   {"\xA3", "\xE2\x89\xA4"}, {"\xB7", "\xE2\x80\xA2"}, {"\xE5", "\xE2\x88\x91"}};
+    for (const auto& c : symbols) {
+        SCOPED_TRACE(c.shown);
+        const QImage sym = drawn("Symbol", c.bytes, false);
+        EXPECT_GT(countOf(sym, black), 5);
+        EXPECT_TRUE(diffBox(sym, drawn("Symbol", c.shown, true)).isNull());
+        EXPECT_FALSE(diffBox(drawn("Arial", c.bytes, false), drawn("Arial", c.shown, true)).isNull());
+    }
+    // Digits and brackets are the same characters in the Symbol font.
+    EXPECT_TRUE(diffBox(drawn("Symbol", "(1)", false), drawn("Symbol", "(1)", true)).isNull());
     // The pilcrow comes through the Unicode call, not as the code page's byte 0xB6.
     const QImage pilcrow = drawn("Arial", "\xC2\xB6", true);
     EXPECT_GT(countOf(pilcrow, black), 10);
