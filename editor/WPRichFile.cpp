@@ -281,7 +281,10 @@ bool TWPCustomRichText::SelectionIsLastHit(const TFindDialog& d) {
 
 void TWPCustomRichText::FindDialogFind(TObject* Sender) {
     auto* d = dynamic_cast<TFindDialog*>(Sender);
-    if (!d || !FRichFinder) return;
+    // A replace-all lets the event loop run to see Esc: a press that comes then waits for it
+    // like typed input, as seating the finder again would send the replacements back over
+    // what they wrote.
+    if (!d || !FRichFinder || RtfText()->Busy) return;
     GuardedCall([&] {
         // The replace dialog has no direction: its requests search down.
         const bool down = dynamic_cast<TReplaceDialog*>(d) != nullptr || (d->Options & frDown) != 0;
@@ -301,7 +304,7 @@ void TWPCustomRichText::FindDialogFind(TObject* Sender) {
 
 void TWPCustomRichText::ReplaceDialogReplace(TObject* Sender) {
     auto* d = dynamic_cast<TReplaceDialog*>(Sender);
-    if (!d || !FRichFinder) return;
+    if (!d || !FRichFinder || RtfText()->Busy) return;   // as in FindDialogFind
     GuardedCall([&] {
         // Replacements are changes like any other: a read-only text takes none, and the
         // application hears of them (its modified mark comes from OnChange).

@@ -386,6 +386,9 @@ void TWPCustomRtfEdit::FocusEditor() {
 }
 
 void TWPCustomRtfEdit::Undo() {
+    // A long operation (a replace-all) that lets the event loop run still records its step:
+    // taking back half of it would leave a text that undo cannot give back.
+    if (FRtfText->Busy) return;
     // The mouse state points into the text that the undo may free.
     ResetMouseState();
     // A step taken back changes the text like any edit: the application's modified mark

@@ -378,3 +378,41 @@ TEST_F(RichTextTest, ReplaceAllReachesTableCellsAndUndoGivesThemBack) {
     E().Undo();
     EXPECT_EQ(Text(), before);
 }
+
+TEST_F(RichTextTest, CommandsGivenWhileAReplaceAllRunsWaitForIt) {
+    // A long replace-all lets the event loop run (to see Esc); the undo command and the
+    // dialogs' buttons pressed then must neither stop it half-way, nor start it again from
+    // the cursor over what it already wrote, nor leave a step that undo cannot give back.
+    Show();
+    std::string line;
+    for (int i = 0; i < 40; ++i) line += "ab ";
+    const std::string before = line + "|" + line;
+    std::string after = before;
+    for (std::size_t p = 0; (p = after.find("ab", p)) != std::string::npos; p += 4) after.replace(p, 2, "abab");
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"undo", [&] { E().Undo(); }},
+        {"find next", [&] { Dialogs.PressFind("ab", frDown); }},
+        {"replace", [&] { Dialogs.PressReplace("ab", "abab", frReplace); }},
+        {"replace all", [&] { Dialogs.PressReplace("ab", "abab", frReplaceAll); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(before);
+        int presses = 0;
+        Loop.OnProcessMessages = [&] {
+            if (presses++ == 0) c.press();
+        };
+        E().ShowReplaceDialog();
+        Dialogs.PressReplace("ab", "abab", frReplaceAll);
+        Loop.OnProcessMessages = nullptr;
+        EXPECT_GT(presses, 0) << "the loop ran while replacing";
+        EXPECT_EQ(Text(), after);
+        EXPECT_EQ(Changes, 1);
+        E().Undo();
+        EXPECT_EQ(Text(), before);
+    }
+}
