@@ -317,7 +317,11 @@ void TWPRTFTextPaint::PaintLine(PTParagraph par, PTLine line) {
                         if (shading) cv.FillRect(rect);
                         else if (!(OptionFlags & wpoTransparent)) FillWithBackground(rect, brush.Color());
                     }
-                    PaintObject(rect, a0.Width, a0.Height, rec);
+                    // The object stands where its character cell ends under the base line,
+                    // not at the bottom of the space after or of added line spacing.
+                    TRect cellRect = rect;
+                    cellRect.Bottom = std::min(rect.Bottom, base + std::max(a0.Height - a0.Ascent, 0));
+                    PaintObject(cellRect, a0.Width, a0.Height, rec);
                 }
             }
         } else if (n == 1 && tab0) {

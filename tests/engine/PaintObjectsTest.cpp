@@ -187,6 +187,41 @@ TEST_F(PaintObjects, ObjectInALineIsPaintedInItsRunAndItsRecordTakesThePosition)
     EXPECT_EQ(rec->X, 10);
 }
 
+TEST_F(PaintObjects, ObjectInALineStandsOnTheTextsBaseLineWhateverTheSpacing) {
+    // A picture 30 px high (31 with its pixel, ascent 27): it stands where the text stands,
+    // not at the bottom of the space after or of the room that line spacing adds; a line
+    // lower than the picture never pushes it below the line.
+    struct Spacing {
+        const char* name;
+        std::int16_t before, after, between;
+        bool multiple;
+    };
+    for (const Spacing& c : {Spacing{"none", 0, 0, 0, false}, Spacing{"space after", 0, 720, 0, false},
+                             Spacing{"space before", 720, 0, 0, false}, Spacing{"at least", 0, 0, 720, false},
+                             Spacing{"double", 0, 0, 480, true}, Spacing{"exactly", 0, 0, -240, false}}) {
+        RecordingObject* obj;
+        PTTextObj rec = AddObject(obj);
+        rec->WidthTW = 300;
+        rec->HeightTW = 450;
+        PTParagraph p = LineWithObject(rec);
+        p->SpaceBefore = c.before;
+        p->SpaceAfter = c.after;
+        p->LineSpacing = c.between;
+        if (c.multiple) p->Flags |= parLineSpacingMultiple;
+        T->MarkForReformat(p);
+        T->ReformatMarked(true);
+        PTLine l = p->FirstLine;
+        ASSERT_EQ(l->Attrs[1].Height, 31) << c.name;
+        const std::int32_t standing = std::min<std::int32_t>(l->BaseLine + 31 - l->Attrs[1].Ascent, l->Height);
+        PaintOnly(p, l);
+        ASSERT_EQ(obj->Painted.size(), 1u) << c.name;
+        EXPECT_EQ(obj->Painted[0].Bottom, standing) << c.name;
+        EXPECT_EQ(obj->Painted[0].Height(), 31) << c.name;
+        EXPECT_EQ(rec->Y, standing - 31) << c.name;
+        T->Clear();
+    }
+}
+
 TEST_F(PaintObjects, ObjectWhosePaintingFailsBecomesAPlaceholderAndThePaintGoesOn) {
     RecordingObject* obj;
     PTTextObj rec = AddObject(obj);
