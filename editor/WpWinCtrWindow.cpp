@@ -433,6 +433,13 @@ void TWPCustomRtfEdit::ApplyFont(const TFont& font) {
         }
     mask |= 0x0100;
     // A read-only text keeps its characters: only the writing attribute takes the font.
-    if (GetReadOnly()) TWPRTFTextPaint::ApplyAttrMask(t->CurrentAttr, a, mask);
-    else t->ApplyAttrToSelection(a, mask);
+    if (GetReadOnly()) {
+        TWPRTFTextPaint::ApplyAttrMask(t->CurrentAttr, a, mask);
+        return;
+    }
+    // Selected characters that take the font are a change of the document like any other
+    // format command, so the application's modified mark follows.
+    const bool formatsText = (t->SelStartPar && t->SelEndPar) || t->MarkedCount > 0;
+    t->ApplyAttrToSelection(a, mask);
+    if (formatsText) Change();
 }

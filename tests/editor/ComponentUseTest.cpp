@@ -72,3 +72,37 @@ TEST_F(RichTextTest, EachCommandReportsItsChangeOnceAndARefusedOneNone) {
     E().SetParAlignment(paralRight);
     EXPECT_EQ(T().FirstPar->Align, paralRight);
 }
+
+// The control's font formats the selected characters: that is a change of the document; with
+// no selection, or on a read-only text, only the writing attribute takes it and nothing changed.
+TEST_F(RichTextTest, AFontGivenToSelectedCharactersTellsTheChange) {
+    Show();
+    struct Case {
+        const char* name;
+        bool select, readOnly;
+        bool firstBold;   // the first character afterwards
+        int changes;
+    };
+    const Case cases[] = {
+        {"selection", true, false, true, 1},
+        {"no selection", false, false, false, 0},
+        {"read-only selection", true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E().SetReadOnly(false);
+        Load("abc|de");
+        E().SetCPAbsolute(2);
+        if (c.select) T().SetSelection(0, 2);
+        E().SetReadOnly(c.readOnly);
+        TFont f;
+        f.Assign(E().Font());
+        f.SetStyle(fsBold);
+        E().SetFont(f);
+        const PTLine l = T().FirstPar->FirstLine;
+        EXPECT_EQ(l->Attrs && (l->Attrs[0].Style & afsBold) != 0, c.firstBold);
+        EXPECT_NE(T().CurrentAttr.Style & afsBold, 0u) << "the writing attribute takes the font";
+        EXPECT_EQ(Changes, c.changes);
+    }
+    E().SetReadOnly(false);
+}
