@@ -69,6 +69,12 @@ void TWPCustomRichText::SaveToFile(const std::string& FileName) {
 
 void TWPCustomRichText::LoadFromFile(const std::string& FileName) {
     TWPRTFTextInput* t = RtfText();
+    // While a long operation (a replace-all) runs, the text cannot be cleared: the file would
+    // be read into it at the cursor and the mixture named after the file.
+    if (t->Busy) {
+        SetIOResult(wpioRefused);
+        return;
+    }
     auto after = [&] {
         t->UpdateInsertPointAttr();
         t->ShowCursor();

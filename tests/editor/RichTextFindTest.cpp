@@ -380,9 +380,10 @@ TEST_F(RichTextTest, ReplaceAllReachesTableCellsAndUndoGivesThemBack) {
 }
 
 TEST_F(RichTextTest, CommandsGivenWhileAReplaceAllRunsWaitForIt) {
-    // A long replace-all lets the event loop run (to see Esc); the undo command and the
-    // dialogs' buttons pressed then must neither stop it half-way, nor start it again from
-    // the cursor over what it already wrote, nor leave a step that undo cannot give back.
+    // A long replace-all lets the event loop run (to see Esc); the undo command, the
+    // dialogs' buttons and a file opened then must neither stop it half-way, nor start it
+    // again from the cursor over what it already wrote, nor leave a step that undo cannot
+    // give back.
     Show();
     std::string line;
     for (int i = 0; i < 40; ++i) line += "ab ";
@@ -398,7 +399,13 @@ TEST_F(RichTextTest, CommandsGivenWhileAReplaceAllRunsWaitForIt) {
         {"find next", [&] { Dialogs.PressFind("ab", frDown); }},
         {"replace", [&] { Dialogs.PressReplace("ab", "abab", frReplace); }},
         {"replace all", [&] { Dialogs.PressReplace("ab", "abab", frReplaceAll); }},
+        // Opening a file then would mix it into this text and name it after that file.
+        {"open a file", [&] {
+             E().LoadFromFile(Path("other.txt"));
+             EXPECT_EQ(E().GetIOResult(), wpioRefused);
+         }},
     };
+    WriteFile(Path("other.txt"), "other file");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Load(before);
@@ -412,6 +419,7 @@ TEST_F(RichTextTest, CommandsGivenWhileAReplaceAllRunsWaitForIt) {
         EXPECT_GT(presses, 0) << "the loop ran while replacing";
         EXPECT_EQ(Text(), after);
         EXPECT_EQ(Changes, 1);
+        EXPECT_EQ(E().CurrentFileName(), "");
         E().Undo();
         EXPECT_EQ(Text(), before);
     }
