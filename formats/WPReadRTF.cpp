@@ -428,6 +428,8 @@ std::uint8_t TWPRtfReader::MainLoop() {
                     FCharMode = 0;
                     FHexDigits = 0;
                     if (FSkipFallback > 0) --FSkipFallback;
+                    // An escaped semicolon is part of a font's name; only a plain one ends it.
+                    else if (FDest == rdFontTable && FHexValue == ';') appendBounded(FDocProp.FontName, ';', MaxNameLength);
                     else r = ParseDestChar(FHexValue);
                     if (r != wprOK) return r;
                 }

@@ -58,7 +58,12 @@ void putFontEntry(std::string& out, int number, const std::string& name, std::in
     putWord(out, "\\charset", charset);
     out += ' ';
     if (charset > 0) putWord(out, "\\fcharset", charset);
-    out += WPRTFText(name);
+    // A semicolon ends the entry: one inside the name goes as a character escape, or the
+    // rest of the name would be read as another font.
+    for (const char c : name) {
+        if (c == ';') out += "\\'3b";
+        else WPRTFAppendChar(out, static_cast<unsigned char>(c));
+    }
     out += ";}";
 }
 

@@ -357,3 +357,24 @@ TEST(RtfRoundTrip, FieldTargetsKeepTheirBackslashes) {
         }
     }
 }
+
+// Font names as pages may give them (a semicolon, braces, a backslash) come back from a
+// save unchanged, and every character keeps its font; the names of the other fonts stay.
+TEST(RtfRoundTrip, FontNamesWithSemicolonsAndBracesKeepTheirFonts) {
+    WPRegisterAllClasses();
+    const std::vector<std::string> names = {"Arial", "Ver;dana", "x{y}\\z", "Tahoma; Arial", ";Garuda", "WingDings"};
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    for (std::size_t i = 0; i < names.size(); ++i) t->Header.FontNames[i] = names[i];
+    setDoc(*t, {{"abcde"}});
+    for (int i = 0; i < 5; ++i) t->FirstPar->FirstLine->Attrs[i].FontIndex = static_cast<std::uint8_t>(i);
+    std::string rtf = rtfOf(*t);
+    for (int trip = 0; trip < 2; ++trip) {
+        SCOPED_TRACE(rtf.substr(0, rtf.find("{\\colortbl")));
+        auto back = readRtf(rtf);
+        for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(back->Header.FontNames[i], names[i]) << i;
+        const auto cs = chars(back->FirstPar);
+        ASSERT_GE(cs.size(), 5u);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(back->Header.FontNames[cs[i].A.FontIndex], names[i]) << cs[i].C;
+        rtf = rtfOf(*back);
+    }
+}
