@@ -340,7 +340,8 @@ std::int32_t TWPRTFTextPaint::TabAlign(PTParagraph par, PTLine line, std::int32_
                 continue;
             }
             const unsigned char c = static_cast<unsigned char>(l->Text[i]);
-            if (c == 0 || IsTab(c)) break;
+            // A line feed ends the text the tab aligns: what follows it is on the next line.
+            if (c == 0 || IsTab(c) || c == 10) break;
             if (kind == 3 && (c == dec || c == ')' || c == ']' || c == '}' || c == '>')) break;
             sum += l->Attrs ? l->Attrs[i].Width : CharWidths[c];
             if (sum > room) break;
@@ -353,7 +354,7 @@ std::int32_t TWPRTFTextPaint::TabAlign(PTParagraph par, PTLine line, std::int32_
         std::int64_t sum = 0;
         for (std::int32_t i = index + 1; i < line->Length; ++i) {
             const unsigned char c = static_cast<unsigned char>(line->Text[i]);
-            if (c == 0 || IsTab(c)) break;
+            if (c == 0 || IsTab(c) || c == 10) break;
             sum += line->Attrs[i].Width;
             if (sum >= 2 * static_cast<std::int64_t>(room)) break;
         }

@@ -223,6 +223,27 @@ TEST_F(LayoutFixture, RightTabBrokenFromItsTextTakesItBackWhenThereIsRoom) {
     EXPECT_EQ(T->CharX(pars[0], pars[0]->FirstLine, 7) - T->CharX(pars[0], pars[0]->FirstLine, 0), 96);
 }
 
+TEST_F(LayoutFixture, AlignedTabsEndTheirTextAtALineFeed) {
+    // A stop at 96 of each kind; the text after the line feed belongs to the next line and
+    // takes no part in where the tab ends.
+    struct Kind {
+        int kind;
+        std::int32_t width;   // of the tab before "bb"
+    };
+    T->Header.RoundTabs = false;
+    SetWrapWidth(300);
+    for (const Kind& c : {Kind{1, 96 - 20 - 10}, Kind{2, 96 - 10 - 10}, Kind{3, 96 - 20 - 10}}) {
+        auto pars = Build({"a\tbb\ncccccccccccc"}, false);
+        T->Header.AddTab(1440, c.kind);
+        pars[0]->TabSet = T->Header.LastTabSet;
+        T->ReformatMarked(true);
+        ASSERT_EQ(Lines(pars[0]), (std::vector<std::string>{"a\tbb\n", "cccccccccccc"})) << c.kind;
+        EXPECT_EQ(pars[0]->FirstLine->Attrs[1].Width, c.width) << c.kind;
+        T->Clear();
+        T->Header.ClearTabs();
+    }
+}
+
 TEST_F(LayoutFixture, TabWithoutAnyStopIsEmpty) {
     // No stops and no default step: the tab ends at its start, never a negative width.
     auto pars = Build({"ab\tc"}, false);
