@@ -124,7 +124,11 @@ TEST_F(MouseTest, ShiftKeysExtendADoubleClickedWordFromItsStart) {
         for (const Case& c : cases) {
             Load("one two three four five");
             Image();
-            DoubleClickAt(At(9));
+            // As a person double-clicks: the first click, then the double click and its release.
+            const QPoint p = At(9);
+            QTest::mouseClick(Edit.get(), Qt::LeftButton, Qt::NoModifier, p);
+            QTest::mouseDClick(Edit.get(), Qt::LeftButton, Qt::NoModifier, p);
+            QTest::mouseRelease(Edit.get(), Qt::LeftButton, Qt::NoModifier, p);
             ASSERT_EQ(Selected(), "three") << zoom;
             QTest::keyClick(Edit.get(), c.key, Qt::ShiftModifier);
             EXPECT_EQ(Selected(), c.selected) << zoom << " key " << c.key;
