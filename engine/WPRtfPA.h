@@ -337,6 +337,8 @@ public:
     static void ApplyAttrMask(TAttr& target, const TAttr& source, std::uint16_t mask);
     void SetSelectionStyle(std::uint32_t styles, bool on);
     void FireSelectionChanged();
+    // While above 0 the selection changes are told once, by the one who holds them.
+    int SelectionEventsHeld = 0;
     TColor ColorOfIndex(int index) const;
     // Lines a selection change handed to painting; for tests and benchmarks.
     std::int64_t SelectionLinesPainted = 0;
@@ -432,6 +434,8 @@ protected:
     std::vector<TWPObject*> FFailedObjects;   // released when the outermost paint returns
 
 private:
+    // SetSelection's work, without telling anyone.
+    void PlaceSelection(int start, int length);
     std::unique_ptr<TWPRTFTextIo> FLimitBackup;
     bool FMeasuring = false, FMeasuringNext = false;
     bool FReformatRunning = false;

@@ -10,6 +10,7 @@
 #include "engine/WPObj.h"
 #include "engine/WPRtfPA.h"
 #include "engine/WPUndo.h"
+#include "platform/core/Guard.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
@@ -214,6 +215,7 @@ TColor TWPRTFTextPaint::ColorOfIndex(int index) const {
 }
 
 void TWPRTFTextPaint::FireSelectionChanged() {
+    if (SelectionEventsHeld > 0) return;
     if (OnEditStateChanged) OnEditStateChanged(this);
 }
 
@@ -466,6 +468,16 @@ bool TWPRTFTextPaint::GetSelStartLength(int& start, int& length) {
 }
 
 void TWPRTFTextPaint::SetSelection(int start, int length) {
+    // Both ends are placed before anyone hears of the selection: once, and never of a half
+    // made one (a listener may even change the text).
+    {
+        TRestore<int> hold(SelectionEventsHeld, SelectionEventsHeld + 1);
+        PlaceSelection(start, length);
+    }
+    FireSelectionChanged();
+}
+
+void TWPRTFTextPaint::PlaceSelection(int start, int length) {
     if (length < 1) {
         SetSelectionMark(nullptr, nullptr, 0, 0);
     } else {
@@ -485,7 +497,6 @@ void TWPRTFTextPaint::SetSelection(int start, int length) {
                 SetSelectionMark(epar, eline, 1, epos);
         }
     }
-    FireSelectionChanged();
 }
 
 void TWPRTFTextPaint::SelectObjectById(int number) {

@@ -106,3 +106,32 @@ TEST_F(RichTextTest, AFontGivenToSelectedCharactersTellsTheChange) {
     }
     E().SetReadOnly(false);
 }
+
+// A selection set by the program is told once, when both its ends stand: a listener reads
+// the selection that was asked for, and may even change the text from there.
+TEST_F(RichTextTest, ASelectionSetByTheProgramIsToldOnceAndWhole) {
+    Show();
+    Load("abc|de");
+    std::vector<std::string> seen;
+    E().EditStateEvent = [&](TObject*, bool, bool) { seen.push_back(Selected()); };
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { T().SetSelection(1, 3); }, "bc\r"},
+        {[&] { T().SetSelection(4, 100); }, "de"},
+        {[&] { E().SelectAll(); }, "abc\rde"},
+        {[&] { T().SetSelection(0, 0); }, ""},
+    };
+    for (const auto& [select, text] : cases) {
+        SCOPED_TRACE(text);
+        seen.clear();
+        select();
+        EXPECT_EQ(seen, std::vector<std::string>{text});
+    }
+    // A listener that empties the text as soon as anything is selected.
+    E().EditStateEvent = [&](TObject*, bool marked, bool) {
+        if (marked) E().Clear();
+    };
+    T().SetSelection(1, 4);
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(E().GetSelLength(), 0);
+    E().EditStateEvent = nullptr;
+}
