@@ -32,6 +32,14 @@ struct BoxAnswer {
     }
 };
 
+// The replace window on screen, or null.
+QWidget* shownReplaceWindow() {
+    QWidget* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "ReplaceDialog" && top->isVisible()) found = top;
+    return found;
+}
+
 }  // namespace
 
 TEST(QtServices, FileFiltersInQtsForm) {
@@ -91,9 +99,7 @@ TEST(QtServices, TheFindWindowReportsTheUsersChoiceAndItsClosing) {
     d.OnReplace = [&](TObject*) { ++replaces; };
     d.OnClose = [&](TObject*) { ++closes; };
     Dialogs().ShowReplace(d);
-    QWidget* found = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "ReplaceDialog" && top->isVisible()) found = top;
+    QWidget* found = shownReplaceWindow();
     ASSERT_NE(found, nullptr);
     auto* what = found->findChild<QLineEdit*>("FindText");
     auto* with = found->findChild<QLineEdit*>("ReplaceText");
@@ -126,9 +132,7 @@ TEST(QtServices, TheFindWindowTakesOnlyCharactersTheTextCanHold) {
     TReplaceDialog d;
     d.OnReplace = [](TObject*) {};
     Dialogs().ShowReplace(d);
-    QWidget* found = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "ReplaceDialog" && top->isVisible()) found = top;
+    QWidget* found = shownReplaceWindow();
     ASSERT_NE(found, nullptr);
     auto* what = found->findChild<QLineEdit*>("FindText");
     auto* with = found->findChild<QLineEdit*>("ReplaceText");
