@@ -638,6 +638,14 @@ inline bool TWPTextFinder::BatchContinues(PTParagraph par, int from) const {
     return last.Par == par && last.EndK == from;
 }
 
+inline void TWPTextFinder::TakeHit(const THit& h) {
+    Offset = h.Start;
+    FFoundPosition = ParStart + h.Start;
+    FFoundLength = h.End - h.Start;
+    FHitAttrK = h.AttrK;
+    Found = true;
+}
+
 // Answers the batch's next hit: the finder then stands on it as FindForward leaves it.
 inline void TWPTextFinder::AnswerBatch() {
     const TFound& h = FBatch[static_cast<std::size_t>(FBatchNext++)];
@@ -647,11 +655,7 @@ inline void TWPTextFinder::AnswerBatch() {
     FSeekPar = h.Par;
     FSeekLine = h.Line;
     FSeekLineStart = h.K - h.Idx;
-    Offset = h.K;
-    FFoundPosition = h.ParStart + h.K;
-    FFoundLength = h.EndK - h.K;
-    FHitAttrK = h.K;
-    Found = true;
+    TakeHit({h.K, h.EndK, h.K});
 }
 
 // FindForward for a search ScansWhole allows: the next hit of the batch, or of a new scan
@@ -803,14 +807,6 @@ void TWPTextFinder::FindBackward(const std::string& text) {
         ParStart -= limit + 1;
         Offset = limit;
     }
-}
-
-void TWPTextFinder::TakeHit(const THit& h) {
-    Offset = h.Start;
-    FFoundPosition = ParStart + h.Start;
-    FFoundLength = h.End - h.Start;
-    FHitAttrK = h.AttrK;
-    Found = true;
 }
 
 bool TWPTextFinder::Next(const std::string& text) {
