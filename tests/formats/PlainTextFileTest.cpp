@@ -12,15 +12,14 @@
 #include "formats/WPRegister.h"
 #include "platform/testing/TestSupport.h"
 
+using rtftest::autoFormatText;
 using rtftest::parTexts;
 using namespace std::string_literals;
 
 namespace {
 
-std::unique_ptr<TWPRTFTextIo> newText() { return rtftest::autoFormatText(); }
-
 std::string openAndSave(const std::string& path) {
-    auto t = newText();
+    auto t = autoFormatText();
     t->LoadFromFile(path);
     EXPECT_EQ(t->IOResult, 0) << path;
     t->SaveToFile(path);
@@ -79,19 +78,19 @@ TEST(PlainTextFile, TextBehindANulFailsTheLoad) {
         SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 12)));
         const std::string path = dir.file("t.txt");
         wptest::writeFile(path, c.bytes);
-        auto t = newText();
+        auto t = autoFormatText();
         t->LoadFromFile(path);
         EXPECT_EQ(t->IOResult == 0, c.whole);
         EXPECT_EQ(parTexts(t->FirstPar), c.read);
 
-        auto lines = newText();
+        auto lines = autoFormatText();
         TWPRtfStrings view(lines.get());
         view.LoadFromFile(path);
         EXPECT_EQ(lines->IOResult == 0, c.whole);
         EXPECT_EQ(parTexts(lines->FirstPar), c.read);
     }
     // A stream load still stops at the NUL and leaves the rest to its caller.
-    auto t = newText();
+    auto t = autoFormatText();
     TMemoryStream s("ab\0cd"s);
     t->LoadFromStream(s);
     EXPECT_EQ(t->IOResult, 0);
