@@ -773,10 +773,9 @@ std::vector<std::string> TMainORVFrm::WritePicturesWithoutFiles(const std::strin
     std::vector<std::string> written;
     int number = 1;
     ForEachImage(ORVRichText, [&](TWPOImage* img) {
-        if (!img->FileName.empty() || img->HasKeptData()) return;
+        if (!img->FileName.empty() || !HasPixels(img)) return;
         const TGraphic* graphic = img->GetPicture()->Graphic();
         const auto* metafile = dynamic_cast<const TMetafile*>(graphic);
-        if (!graphic || graphic->Empty() || (!metafile && !dynamic_cast<const TBitmap*>(graphic))) return;
         const std::string ext = !metafile ? ".bmp" : metafile->Enhanced() ? ".emf" : ".wmf";
         std::string name;
         for (;; ++number) {
