@@ -695,6 +695,17 @@ void TWPHTMLReader::PopAttr() {
     FAttrStack.pop_back();
 }
 
+void TWPHTMLReader::PopFontAttr() {
+    // Only what a font tag sets comes back: a bold, italic or link opened or closed inside
+    // the font's element keeps its own state, so it neither ends early nor leaks past it.
+    if (FAttrStack.empty()) return;
+    const TAttr saved = FAttrStack.back();
+    FAttrStack.pop_back();
+    CurrentAttr.FontIndex = saved.FontIndex;
+    CurrentAttr.Colors = saved.Colors;
+    CurrentAttr.Size = saved.Size;
+}
+
 void TWPHTMLReader::CharacterTag(const THTMLSymbol& s, bool endTag) {
     static constexpr std::uint32_t bits[] = {0, afsBold, afsUnderline, afsItalic, afsSub, afsSuper};
     static constexpr int steps[] = {8, 10, 12, 14, 18, 24, 36};
@@ -708,6 +719,9 @@ void TWPHTMLReader::CharacterTag(const THTMLSymbol& s, bool endTag) {
         if (endTag) {
             FPre = false;
             PopAttr();
+            // The line end before the end tag started a paragraph that holds none of the
+            // preformatted text: what follows wraps again.
+            if (CurPar && ParEmpty() && !FInTable) CurPar->Flags &= ~parNoWordWrap;
         } else {
             PushAttr();
             FPre = true;
@@ -718,7 +732,7 @@ void TWPHTMLReader::CharacterTag(const THTMLSymbol& s, bool endTag) {
         }
         break;
     case 7:
-        if (endTag) PopAttr();
+        if (endTag) PopFontAttr();
         else FontTag();
         break;
     case 8:

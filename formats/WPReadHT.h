@@ -141,6 +141,8 @@ private:
     int ParseColor(const std::string& value);
     void PushAttr();
     void PopAttr();
+    // The end of a font tag: its face, colours and size restored, the styles left as they are.
+    void PopFontAttr();
     void CharacterTag(const THTMLSymbol& s, bool endTag);
     void FontTag();
     void AnchorTag(bool endTag);

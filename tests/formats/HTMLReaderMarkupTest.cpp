@@ -1,0 +1,78 @@
+// Markup as pages really hold it: elements closed out of order, preformatted blocks, the
+// page's character set. What the document gets, run by run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/formats/HTMLReaderSupport.h"
+
+namespace {
+
+using namespace htmlread;
+
+constexpr std::uint32_t B = afsBold, I = afsItalic, L = afsHyperLink, H = afsHidden;
+
+struct Want {
+    std::string text;
+    std::uint32_t style = 0;
+    int colour = 0;   // text colour index
+    int size = 0;
+    friend bool operator==(const Want&, const Want&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Want& w) {
+    return o << testing::PrintToString(w.text) << " style " << std::hex << w.style << std::dec << " colour "
+             << w.colour << " size " << w.size;
+}
+
+std::vector<Want> seen(PTParagraph p) {
+    std::vector<Want> v;
+    for (const Run& r : runsOf(p)) {
+        v.push_back({r.text, r.attr.Style & (B | I | L | H), r.attr.Colors & 15, r.attr.Size});
+    }
+    return v;
+}
+
+// The end of a font tag gives back the face, colour and size it changed, and nothing else:
+// a style opened or closed inside the font's element is not undone or brought back.
+TEST(HTMLReaderMarkup, FontEndRestoresOnlyWhatTheFontSet) {
+    const struct {
+        std::string in;
+        std::vector<Want> out;
+    } cases[] = {
+        {"<i>a<font size=5>b</i>c</font>d", {{"a", I}, {"b", I, 0, 18}, {"c", 0, 0, 18}, {"d"}}},
+        {"<b><font color=red>W:</b> t</font> rest", {{"W:", B, 1}, {" t", 0, 1}, {" rest"}}},
+        {"<font color=red><b>a</font>b</b>c", {{"a", B, 1}, {"b", B}, {"c"}}},
+        // The link goes on to its end tag, which then writes its target.
+        {"<font color=red><a href=\"u\">l</font>m</a>n", {{"l", L, 1}, {"m", L}, {"u", H}, {"n"}}},
+        {"<a href=\"u\"><font color=red>l</a>m</font>n", {{"l", L, 1}, {"u", H, 1}, {"m", 0, 1}, {"n"}}},
+        {"<font size=5><font color=blue>x</font>y</font>z", {{"x", 0, 1, 18}, {"y", 0, 0, 18}, {"z"}}},
+        {"<b>x</font>y</b>z", {{"xy", B}, {"z"}}},   // an end tag without its start changes nothing
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        r.run();
+        ASSERT_EQ(r.count(), 1) << c.in;
+        EXPECT_EQ(seen(r.par(0)), c.out) << c.in;
+    }
+}
+
+// The paragraph the last line end of a preformatted block opened holds what follows the
+// block, which wraps as any paragraph; the block's own lines do not.
+TEST(HTMLReaderMarkup, TextAfterAPreformattedBlockWraps) {
+    Read r("<pre>a\r\n  b\r\n</pre>after the block");
+    r.run();
+    ASSERT_EQ(r.texts(), (std::vector<std::string>{"a", "  b", "after the block"}));
+    EXPECT_TRUE(r.par(0)->Flags & parNoWordWrap);
+    EXPECT_TRUE(r.par(1)->Flags & parNoWordWrap);
+    EXPECT_FALSE(r.par(2)->Flags & parNoWordWrap);
+    EXPECT_EQ(seen(r.par(2)), (std::vector<Want>{{"after the block"}}));
+
+    Read last("<pre>a\r\nb</pre>");
+    last.run();
+    ASSERT_EQ(last.texts(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(last.par(1)->Flags & parNoWordWrap);
+}
+
+}  // namespace
