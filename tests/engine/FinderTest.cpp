@@ -1,5 +1,6 @@
 // Find and replace: hits forward and backward with case folding, whole words, the wildcard
 // and attribute conditions; positions; replacing one hit and all of them.
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -305,6 +306,50 @@ TEST_F(Finder, EveryHitWhereverItLiesInItsRecords) {
             EXPECT_EQ(F.FoundLength(), static_cast<int>(std::string(c.Text).size()));
         }
         EXPECT_EQ(found, c.Expected);
+    }
+}
+
+// A text split at each of its characters across two records of 16 and more, the way
+// wrapped lines hold it: found in either case, and as a whole word only between delimiters.
+TEST_F(Finder, ATextAcrossTwoLongRecordsAtEverySplit) {
+    const std::string part = "Quick-Brown-Fox!";
+    TKeepScan keep;
+    for (const bool wide : recordScans())
+    for (std::size_t m = 2; m <= part.size(); m += 7) {
+        const std::string text = part.substr(0, m);
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (std::size_t k = 1; k < m; ++k) {
+            SCOPED_TRACE(wide ? "32 at a time" : "16 at a time");
+            SCOPED_TRACE("length " + std::to_string(m) + ", split after " + std::to_string(k));
+            TWPTextFinder::WideScan = wide;
+            // The next record holds exactly 16 characters, or more.
+            const std::string after = std::string(16 - (m - k), 'y');
+            struct Case { std::string Before, After; bool WholeWord; std::vector<int> Expected; };
+            const Case cases[] = {
+                {std::string(20, 'x') + " ", " " + after, false, {21}},
+                {std::string(20, 'x') + " ", " " + after + "zz", true, {21}},
+                {std::string(21, 'x'), " " + after, true, {}},      // a letter before
+                {std::string(20, 'x') + " ", "y" + after, true, {}}, // a letter after
+            };
+            for (const Case& c : cases) {
+                Doc(c.Before + lower.substr(0, k) + "|" + lower.substr(k) + c.After);
+                F.WholeWord = c.WholeWord;
+                F.CaseSensitive = 0;
+                F.MoveTo(0);
+                std::vector<int> found;
+                while (F.Next(text)) found.push_back(F.FoundPosition());
+                EXPECT_EQ(found, c.Expected) << c.Before << " / " << c.After;
+                EXPECT_EQ(F.Next(text), false);
+            }
+            // A second window right after a crossing one still starts in the next record.
+            Doc(std::string(20, 'x') + lower.substr(0, k) + "|" + lower.substr(k) + lower + after);
+            F.WholeWord = false;
+            F.MoveTo(0);
+            std::vector<int> found;
+            while (F.Next(text)) found.push_back(F.FoundPosition());
+            EXPECT_EQ(found, (std::vector<int>{20, 20 + static_cast<int>(m)}));
+        }
     }
 }
 
