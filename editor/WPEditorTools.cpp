@@ -55,7 +55,10 @@ void TWPRtfEditTools::SetParAlignment(int Align) {
 }
 
 void TWPRtfEditTools::SetSpacing(std::int32_t Before, std::int32_t After, std::int32_t Between, bool Multiple) {
-    FEdit.RtfText()->SetSpacing(false, Before, Between, After, Multiple);
+    TWPRTFTextInput* t = FEdit.RtfText();
+    t->SetSpacing(false, Before, Between, After, Multiple);
+    // The spacing is saved with the document, so a change of it is a change.
+    if (!t->ReadOnly) FEdit.Change();
 }
 
 void TWPRtfEditTools::SetPageLayout(std::int32_t Left, std::int32_t Right, std::int32_t Top, std::int32_t Bottom,

@@ -104,7 +104,13 @@ bool TWPPageProp::Button2Click() {
         return Refuse(ML, "The left and right margins are wider than the page.");
     if (MT->Value() + static_cast<std::int64_t>(MB->Value()) >= ph)
         return Refuse(MT, "The top and bottom margins are taller than the page.");
-    if (EditBox) EditBox->SetPageLayout(ML->Value(), MR->Value(), MT->Value(), MB->Value(), PW->Value(), PH->Value());
+    if (EditBox) {
+        // The page as it stands is no change of the document.
+        const TTextHeader& h = EditBox->DialogHeader();
+        const bool same = ML->Value() == h.LeftMargin() && MR->Value() == h.RightMargin() && MT->Value() == h.TopMargin() &&
+                          MB->Value() == h.BottomMargin() && PW->Value() == h.PageWidth() && PH->Value() == h.PageHeight();
+        if (!same) EditBox->SetPageLayout(ML->Value(), MR->Value(), MT->Value(), MB->Value(), PW->Value(), PH->Value());
+    }
     SetModalResult(1);
     return true;
 }

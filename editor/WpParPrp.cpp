@@ -71,6 +71,7 @@ TWPParagraphProp::TWPParagraphProp(QWidget* parent) : TWPDialogForm(parent) {
                ButUpdate, ButOK, ButCancel});
 
     for (TWPValueEdit* e : Edits()) e->OnUnitChange = [this](TWPValueEdit* s) { SpacingBetweenUnitChange(s); };
+    connect(ALignment, &QComboBox::activated, this, [this](int) { FAlignChosen = true; });
     connect(SpacingType, &QComboBox::activated, this, [this](int) { GuardedCall([&] { SpacingTypeClick(); }); });
     connect(ButUpdate, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButUpdateClick(); }); });
     connect(ButOK, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButOKClick(); }); });
@@ -111,6 +112,17 @@ void TWPParagraphProp::FormActivate() {
     }
     // An alignment outside the list shows no item.
     ALignment->setCurrentIndex(p.Align <= paralBlock ? p.Align : -1);
+    for (std::size_t i = 0; i < FShown.size(); ++i) FShown[i] = Edits()[i]->Value();
+    FShownAlign = ALignment->currentIndex();
+    FShownSpacingType = SpacingType->currentIndex();
+    FAlignChosen = FSpacingChosen = false;
+}
+
+bool TWPParagraphProp::Changed(const TWPValueEdit* e) const {
+    const auto edits = Edits();
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        if (edits[i] == e) return e->Edited() || e->Value() != FShown[i];
+    return true;
 }
 
 void TWPParagraphProp::SpacingBetweenUnitChange(TWPValueEdit* Sender) {
@@ -120,6 +132,7 @@ void TWPParagraphProp::SpacingBetweenUnitChange(TWPValueEdit* Sender) {
 }
 
 void TWPParagraphProp::SpacingTypeClick() {
+    FSpacingChosen = true;
     if (SpacingType->currentIndex() == 0)
         SpacingBetween->SetUnitType(euMultiple);
     else
@@ -132,17 +145,28 @@ bool TWPParagraphProp::ButUpdateClick() {
     // The paragraph keeps lengths below this limit only; a larger one would be dropped unseen.
     for (TWPValueEdit* e : Edits())
         if (e->Value() >= WPIgnoredLength || e->Value() <= -WPIgnoredLength) return Refuse(e, "The number is too large.");
-    const TWPDialogUndoStep oneStep(*EditBox);
-    EditBox->SetParIndents(FirstIndent->Value(), LeftIndent->Value(), RightIndent->Value());
+    // A field the user left alone is passed as "keep": each paragraph keeps its own value.
+    const auto given = [this](const TWPValueEdit* e) { return Changed(e) ? e->Value() : WPKeepValue; };
+    const std::int32_t first = given(FirstIndent), left = given(LeftIndent), right = given(RightIndent);
+    const bool indents = first != WPKeepValue || left != WPKeepValue || right != WPKeepValue;
     // No item chosen keeps the paragraphs' alignment.
-    if (ALignment->currentIndex() >= 0) EditBox->SetParAlignment(ALignment->currentIndex());
-    const std::int32_t before = SpacingBefore->Value(), after = SpacingAfter->Value();
-    const std::int32_t between = SpacingBetween->Value();
-    switch (SpacingType->currentIndex()) {
-        case 0: EditBox->SetSpacing(before, after, between, true); break;
-        case 1: EditBox->SetSpacing(before, after, between, false); break;
-        case 2: EditBox->SetSpacing(before, after, -between, false); break;
-        default: break;
+    const int align = ALignment->currentIndex();
+    const bool aligns = align >= 0 && (FAlignChosen || align != FShownAlign);
+    const int kind = SpacingType->currentIndex();
+    const bool lines = FSpacingChosen || kind != FShownSpacingType || Changed(SpacingBetween);
+    const std::int32_t before = given(SpacingBefore), after = given(SpacingAfter);
+    const std::int32_t between = lines ? SpacingBetween->Value() : WPKeepValue;
+    const bool spacing = kind >= 0 && kind <= 2 && (lines || before != WPKeepValue || after != WPKeepValue);
+    if (!indents && !aligns && !spacing) return true;
+    const TWPDialogUndoStep oneStep(*EditBox);
+    if (indents) EditBox->SetParIndents(first, left, right);
+    if (aligns) EditBox->SetParAlignment(align);
+    if (spacing) {
+        switch (kind) {
+            case 0: EditBox->SetSpacing(before, after, between, true); break;
+            case 1: EditBox->SetSpacing(before, after, between, false); break;
+            default: EditBox->SetSpacing(before, after, lines ? -between : WPKeepValue, false); break;
+        }
     }
     return true;
 }

@@ -34,9 +34,18 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // What the form showed when it became active, and whether the user chose in a list since:
+    // only what the user changed is applied, so the paragraphs of a selection keep their
+    // own values elsewhere, and OK on an untouched form changes nothing.
+    std::array<std::int32_t, 6> FShown{};   // the values of Edits()
+    int FShownAlign = -1, FShownSpacingType = -1;
+    bool FAlignChosen = false, FSpacingChosen = false;
+
     std::array<TWPValueEdit*, 6> Edits() const {
         return {FirstIndent, LeftIndent, RightIndent, SpacingBefore, SpacingAfter, SpacingBetween};
     }
+    // Typed in, or given another value, since the form became active.
+    bool Changed(const TWPValueEdit* e) const;
 };
 
 class TWPParagraphPropDlg : public TComponent {

@@ -45,6 +45,7 @@ TWPValueEdit::TWPValueEdit(QWidget* parent) : QWidget(parent), FEdit(new QLineEd
     FillUnits();
     Show();
     QObject::connect(FUnits, &QComboBox::currentIndexChanged, this, [this](int i) { UnitChosen(i); });
+    QObject::connect(FEdit, &QLineEdit::textEdited, this, [this] { FEdited = true; });
 }
 
 const char* TWPValueEdit::UnitName(TWPEditUnit unit) {
@@ -103,6 +104,7 @@ std::optional<std::string> TWPValueEdit::Problem() const {
 
 void TWPValueEdit::SetValue(std::int32_t v) {
     FValue = v;
+    FEdited = false;
     Show();
 }
 

@@ -29,6 +29,9 @@ public:
     // The typed number when the text was edited and reads as one, else the stored value.
     std::int32_t Value() const;
     void SetValue(std::int32_t v);
+    // Whether the user typed in the field since its value was last set (a unit switch
+    // keeps it): a field left alone can leave what it stands for as it is.
+    bool Edited() const { return FEdited; }
     TWPEditUnit UnitType() const { return FUnit; }
     // Shows the value in the unit; a number typed in the old unit is taken first.
     void SetUnitType(TWPEditUnit u);
@@ -61,4 +64,5 @@ private:
     TWPEditUnit FUnit = euTwips;
     TWPEditUnits FAvailable = UnitBit(euInch) | UnitBit(euCm) | UnitBit(euPt);
     bool FFilling = false;
+    bool FEdited = false;
 };

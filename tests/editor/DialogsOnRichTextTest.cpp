@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "editor/WPPrTab1.h"
+#include "editor/WpPagPrp.h"
 #include "editor/WpParPrp.h"
 #include "tests/editor/DialogFixture.h"
 #include "tests/editor/RichTextFixture.h"
@@ -120,6 +121,133 @@ TEST_F(DialogsOnRichTextTest, ATableAskedForInACellChangesNothing) {
     TableOK(3, 2);
     EXPECT_EQ(Text(), before);
     EXPECT_EQ(Cells(), 2);
+}
+
+// Three paragraphs that differ in every field the paragraph dialog shows.
+struct TParLook {
+    std::int32_t First, Left, Right, Before, After, Spacing;
+    TParAlign Align;
+    bool operator==(const TParLook&) const = default;
+};
+
+void PrintTo(const TParLook& l, std::ostream* os) {
+    *os << "first " << l.First << " left " << l.Left << " right " << l.Right << " before " << l.Before << " after "
+        << l.After << " spacing " << l.Spacing << " align " << int(l.Align);
+}
+
+TParLook LookOf(const TParagraph& p) {
+    return {p.IndentFirst, p.IndentLeft, p.IndentRight, p.SpaceBefore, p.SpaceAfter, p.LineSpacing,
+            static_cast<TParAlign>(p.Align)};
+}
+
+void Give(TParagraph& p, const TParLook& l) {
+    p.IndentFirst = l.First;
+    p.IndentLeft = l.Left;
+    p.IndentRight = l.Right;
+    p.SpaceBefore = l.Before;
+    p.SpaceAfter = l.After;
+    p.LineSpacing = l.Spacing;
+    p.Align = l.Align;
+}
+
+const TParLook Looks[3] = {{360, 720, 0, 240, 0, 0, paralLeft},
+                           {-360, 1080, 500, 0, 120, -300, paralRight},
+                           {0, 0, 200, 60, 60, 400, paralBlock}};
+
+TEST_F(DialogsOnRichTextTest, AMixedSelectionKeepsEveryValueTheUserLeftAlone) {
+    struct Case {
+        const char* Name;
+        std::function<void(TWPParagraphProp&)> Fill;
+        std::function<void(TParLook&)> Want;   // applied to each paragraph's own look
+    };
+    std::int32_t shownRight = -1;
+    const Case cases[] = {
+        {"alignment only", [](TWPParagraphProp& f) { f.ALignment->setCurrentIndex(paralCenter); },
+         [](TParLook& l) { l.Align = paralCenter; }},
+        {"left indent only", [](TWPParagraphProp& f) { Type(*f.LeftIndent, "100"); }, [](TParLook& l) { l.Left = 100; }},
+        {"space after only", [](TWPParagraphProp& f) { Type(*f.SpacingAfter, "30"); }, [](TParLook& l) { l.After = 30; }},
+        {"line spacing only",
+         [](TWPParagraphProp& f) {
+             f.SpacingType->setCurrentIndex(2);
+             f.SpacingTypeClick();
+             Type(*f.SpacingBetween, "280");
+         },
+         [](TParLook& l) { l.Spacing = -280; }},
+        // The value shown, typed again, is still the user's choice for every paragraph.
+        {"shown value typed again",
+         [&](TWPParagraphProp& f) {
+             shownRight = f.RightIndent->Value();
+             Type(*f.RightIndent, f.RightIndent->Edit()->text().toStdString());
+         },
+         [&](TParLook& l) { l.Right = shownRight; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Load("abc|def|ghi");
+        for (int i = 0; i < 3; ++i) Give(*Par(i), Looks[i]);
+        Edit->ReformatAll();
+        Edit->SelectAll();
+        ParagraphOK(c.Fill);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            TParLook want = Looks[i];
+            c.Want(want);
+            EXPECT_EQ(LookOf(*Par(i)), want);
+        }
+        EXPECT_EQ(Changes, 1);
+    }
+}
+
+TEST_F(DialogsOnRichTextTest, OKWithNothingChangedLeavesTheDocumentUnmodified) {
+    Load("abc|def");
+    Give(*Par(0), Looks[0]);   // single spacing kept as 0, shown as 1 line
+    Edit->ReformatAll();
+    const TParLook before = LookOf(*Par(0));
+    const TTextHeader& h = T().Header;
+    const std::int32_t page[6] = {h.LeftMargin(), h.RightMargin(), h.TopMargin(), h.BottomMargin(), h.PageWidth(),
+                                  h.PageHeight()};
+    struct Case {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const Case cases[] = {
+        {"paragraph OK", [&] { ParagraphOK([](TWPParagraphProp&) {}); }},
+        {"paragraph Update then OK",
+         [&] {
+             dialogtest::ScriptedForms forms;
+             forms.Expect("Paragraph Format", [&](QDialog& f) {
+                 auto& form = static_cast<TWPParagraphProp&>(f);
+                 form.ButUpdate->click();
+                 QTest::keyClick(form.LeftIndent->Edit(), Qt::Key_Return);
+                 return form.ModalResult();
+             });
+             TWPParagraphPropDlg dlg;
+             dlg.EditBox = Edit.get();
+             dlg.Execute();
+         }},
+        {"page OK",
+         [&] {
+             dialogtest::ScriptedForms forms;
+             forms.Expect("Page Layout", [&](QDialog& f) {
+                 auto& form = static_cast<TWPPageProp&>(f);
+                 QTest::keyClick(form.MT->Edit(), Qt::Key_Return);
+                 return form.ModalResult();
+             });
+             TWPPagePropDlg dlg;
+             dlg.EditBox = Edit.get();
+             dlg.Execute();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Changes = 0;
+        c.Run();
+        EXPECT_EQ(Changes, 0);
+        EXPECT_EQ(LookOf(*Par(0)), before);
+        const std::int32_t now[6] = {h.LeftMargin(), h.RightMargin(), h.TopMargin(), h.BottomMargin(), h.PageWidth(),
+                                     h.PageHeight()};
+        EXPECT_TRUE(std::equal(std::begin(page), std::end(page), std::begin(now)));
+    }
 }
 
 TEST(TableSelectInCellTest, NothingIsTypedOrInsertedInACell) {

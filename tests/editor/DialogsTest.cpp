@@ -167,6 +167,7 @@ TEST_F(ParagraphDialogTest, OpensWithTheParagraphsValues) {
 }
 
 TEST_F(ParagraphDialogTest, UpdateAppliesIndentsAlignmentAndSpacing) {
+    DialogSharedUnit() = euTwips;
     struct Case {
         int Type;
         std::string Between;
@@ -180,28 +181,63 @@ TEST_F(ParagraphDialogTest, UpdateAppliesIndentsAlignmentAndSpacing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Type);
         Form.FormActivate();
+        Type(*Form.FirstIndent, "-360");
+        Type(*Form.LeftIndent, "720");
+        Type(*Form.RightIndent, "360");
+        Type(*Form.SpacingBefore, "120");
+        Type(*Form.SpacingAfter, "240");
+        Form.ALignment->setCurrentIndex(paralCenter);
         Form.SpacingType->setCurrentIndex(c.Type);
         Form.SpacingTypeClick();
         Form.SpacingBetween->SetUnitType(c.Type == 0 ? euMultiple : euTwips);
         Type(*Form.SpacingBetween, c.Between);
         Stub.Log.clear();
         EXPECT_TRUE(Form.ButUpdateClick());
-        const std::vector<std::string> want = {"Indents(-360,720,360)", "Align(2)", c.Spacing};
+        const std::vector<std::string> want = {"Indents(-360,720,360)", "Align(1)", c.Spacing};
         EXPECT_EQ(Stub.Log, want);
+    }
+    // What the user left alone is passed as "keep" (-1000), and a form left alone applies nothing.
+    struct Partial {
+        const char* Name;
+        std::function<void()> Fill;
+        std::vector<std::string> Want;
+    };
+    const Partial partial[] = {
+        {"nothing", [] {}, {}},
+        {"left indent", [&] { Type(*Form.LeftIndent, "100"); }, {"Indents(-1000,100,-1000)"}},
+        {"alignment", [&] { Form.ALignment->setCurrentIndex(paralBlock); }, {"Align(3)"}},
+        {"space after", [&] { Type(*Form.SpacingAfter, "30"); }, {"Spacing(-1000,30,-1000,multiple)"}},
+        {"spacing kind",
+         [&] {
+             Form.SpacingType->setCurrentIndex(2);
+             Form.SpacingTypeClick();
+         },
+         {"Spacing(-1000,-1000,-240,plain)"}},
+    };
+    Stub.UndoSteps = 0;
+    for (const Partial& c : partial) {
+        SCOPED_TRACE(c.Name);
+        Form.FormActivate();
+        c.Fill();
+        Stub.Log.clear();
+        EXPECT_TRUE(Form.ButUpdateClick());
+        EXPECT_EQ(Stub.Log, c.Want);
+        EXPECT_EQ(Stub.UndoSteps > 0, !c.Want.empty());
+        Stub.UndoSteps = 0;
     }
     // No alignment chosen keeps the paragraphs' own.
     Stub.Par.Align = 9;
     Form.FormActivate();
+    Type(*Form.LeftIndent, "720");
+    Type(*Form.SpacingBefore, "120");
     Stub.Log.clear();
     Form.ButUpdateClick();
-    EXPECT_EQ(Stub.Log.size(), 2u);
-    EXPECT_EQ(Stub.Log[0], "Indents(-360,720,360)");
-    EXPECT_EQ(Stub.Log[1].rfind("Spacing(", 0), 0u);
+    EXPECT_EQ(Stub.Log, (std::vector<std::string>{"Indents(-1000,720,-1000)", "Spacing(120,-1000,-1000,multiple)"}));
     // No spacing kind chosen leaves the spacing.
     Form.SpacingType->setCurrentIndex(-1);
     Stub.Log.clear();
     Form.ButUpdateClick();
-    EXPECT_EQ(Stub.Log, std::vector<std::string>{"Indents(-360,720,360)"});
+    EXPECT_EQ(Stub.Log, std::vector<std::string>{"Indents(-1000,720,-1000)"});
 }
 
 TEST_F(ParagraphDialogTest, RefusedEntriesApplyNothing) {
@@ -238,7 +274,7 @@ TEST_F(ParagraphDialogTest, RefusedEntriesApplyNothing) {
     Type(*Form.FirstIndent, "-0.25");
     Stub.Log.clear();
     Form.ButOKClick();
-    EXPECT_EQ(Stub.Log.at(0), "Indents(-360,720,360)");
+    EXPECT_EQ(Stub.Log.at(0), "Indents(-360,-1000,-1000)");
     EXPECT_EQ(Form.ModalResult(), 1);
 }
 
@@ -290,10 +326,10 @@ TEST_F(ParagraphDialogTest, ExecuteShowsTheFormAndCancelKeepsWhatUpdateApplied) 
         return form.ModalResult();
     });
     dlg.Execute();
-    EXPECT_EQ(Stub.Log.at(0), "Indents(-360,1440,360)");
-    const std::size_t afterUpdate = Stub.Log.size();
+    EXPECT_EQ(Stub.Log, std::vector<std::string>{"Indents(-1000,1440,-1000)"});
+    // OK on a form left alone applies nothing.
     dlg.Execute();
-    EXPECT_EQ(Stub.Log.size(), 2 * afterUpdate);
+    EXPECT_EQ(Stub.Log.size(), 1u);
     EXPECT_EQ(dlg.Form(), nullptr);
 }
 
@@ -556,6 +592,7 @@ TEST(DialogKeyboardTest, TabReachesEveryFieldEnterIsOKEscIsCancel) {
         for (QWidget* w : f.Fields) EXPECT_NE(std::find(seen.begin(), seen.end(), w), seen.end()) << w->metaObject()->className();
         // Enter in a number field is OK; Esc is Cancel.
         f.Fields[1]->setFocus();
+        QTest::keyClicks(f.Fields[1], "1");
         QTest::keyClick(f.Fields[1], Qt::Key_Return);
         EXPECT_EQ(f.Dialog->ModalResult(), 1);
         EXPECT_FALSE(f.Dialog->isVisible());
