@@ -1,5 +1,6 @@
 #include "formats/WPWrtRTF.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <new>
@@ -382,7 +383,12 @@ void TWPRTFWriter::PutRowDefinition(PTParagraph par, std::string& out) {
     out += "{\\pard\\trowd";
     putWord(out, "\\trgaph", par->BorderSpacing * 36);
     putWord(out, "\\trleft", left);
-    const std::int64_t part = FTextWidth - right - left;
+    // A page made narrower than the row (its room on the right kept from a wider one) leaves
+    // the cells no width: the edges would run backwards, left of the row, and the cells'
+    // shares were lost. The row then takes the width right of its left edge, at least one
+    // twip per share.
+    std::int64_t part = FTextWidth - right - left;
+    if (part <= 0) part = std::max<std::int64_t>(FTextWidth - left, 255);
     std::int32_t index = 0;
     for (PTParagraph q = par; isCell(q);) {
         ++index;

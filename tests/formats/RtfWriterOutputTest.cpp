@@ -1,0 +1,82 @@
+// The RTF the writer gives as another program would read it: cell edges in order, and the
+// document read back from it by our reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RtfReaderSupport.h"
+#include "engine/WPRtfTxt.h"
+
+using namespace rtftest;
+
+namespace {
+
+std::string rtfOf(TWPRTFTextIo& t) {
+    TMemoryStream out;
+    t.TextSaveFormat = "RTF";
+    t.SaveToStream(out);
+    EXPECT_EQ(t.IOResult, 0);
+    return out.AsString();
+}
+
+// The numbers after every "\word" of the text, in order.
+std::vector<long> numbersOf(const std::string& rtf, const std::string& word) {
+    std::vector<long> v;
+    const std::string key = "\\" + word;
+    for (std::size_t at = rtf.find(key); at != std::string::npos; at = rtf.find(key, at + 1)) {
+        const std::size_t n = at + key.size();
+        if (n < rtf.size() && (rtf[n] == '-' || std::isdigit(static_cast<unsigned char>(rtf[n]))))
+            v.push_back(std::stol(rtf.substr(n)));
+    }
+    return v;
+}
+
+std::vector<int> cellWidths(TWPRTFTextIo& t) {
+    std::vector<int> w;
+    for (PTParagraph p = t.FirstPar; p; p = p->Next)
+        if (p->Flags & parTableCell) w.push_back(t.GetParObjectTable(p)->CellWidth);
+    return w;
+}
+
+// A table narrower than the text, or set in from the left, on a page whose margins were
+// then widened: the row has less room than its own offsets take. Its edges must still run
+// left to right from the row's left side, and the cells keep their shares when read again.
+TEST(RtfWriterOutput, CellEdgesStayInOrderWhenThePageLeavesTheRowNoRoom) {
+    struct Case {
+        const char* table;          // the row as another program wrote it
+        std::int32_t margins;       // left and right margin set afterwards
+    };
+    const Case cases[] = {
+        {"\\trleft200\\cellx2000\\cellx4000\\cellx4500", 5000},     // room on the right
+        {"\\trleft0\\cellx1000\\cellx4000\\cellx5000", 4500},       // 1:3:1
+        {"\\trleft6000\\cellx7000\\cellx9000\\cellx9500", 2000},    // set in past the new width
+        {"\\trleft200\\cellx2000\\cellx4000\\cellx4500", 6120},     // no text width at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        Loaded before(std::string("{\\rtf1\\paperw12240\\margl1440\\margr1440{\\pard\\trowd") + c.table +
+                      "\\intbl{a\\cell}\\intbl{b\\cell}\\intbl{c\\cell}\\row}end}");
+        ASSERT_EQ(before.result(), 0);
+        const std::vector<int> shares = cellWidths(*before.t);
+        before.t->Header.SetLeftMargin(c.margins);
+        before.t->Header.SetRightMargin(c.margins);
+        const std::string rtf = rtfOf(*before.t);
+        const std::vector<long> left = numbersOf(rtf, "trleft"), edges = numbersOf(rtf, "cellx");
+        ASSERT_EQ(left.size(), 1u) << rtf;
+        ASSERT_EQ(edges.size(), numbersOf(c.table, "cellx").size()) << rtf;
+        long previous = left[0];
+        for (const long e : edges) {
+            EXPECT_GT(e, previous) << rtf;
+            previous = e;
+        }
+        Loaded after(rtf);
+        ASSERT_EQ(after.result(), 0);
+        EXPECT_EQ(after.texts(), before.texts());
+        const std::vector<int> back = cellWidths(*after.t);
+        ASSERT_EQ(back.size(), shares.size());
+        for (std::size_t i = 0; i < shares.size(); ++i) EXPECT_NEAR(back[i], shares[i], 1) << i << "\n" << rtf;
+    }
+}
+
+}  // namespace
