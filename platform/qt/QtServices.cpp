@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QValidator>
 #include <QVBoxLayout>
 #include <map>
 #include <set>
@@ -189,29 +188,6 @@ bool TQtDialogs::ExecutePrinterSetup(TPrinterSetupDialog&) {
 
 namespace {
 
-// The search and replacement texts are code-page bytes: a character the code page lacks is
-// refused as the text itself refuses it, so the fields always show what is searched and
-// written (dropping it silently would search "Zo" for "Zo\u00eb" and replace every "Zoo").
-class TCodePageValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
-        QString kept;
-        kept.reserve(input.size());
-        int keptPos = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (UnicodeToCodePage(input[i].unicode()) < 0) continue;
-            kept.append(input[i]);
-            if (i < pos) ++keptPos;
-        }
-        if (kept.size() != input.size()) {
-            input = kept;
-            pos = keptPos;
-        }
-        return Acceptable;
-    }
-};
-
 // One modeless window per find or replace dialog component; the component reads the
 // user's choice from it when the user acts.
 class TFindWindow : public QDialog {
@@ -222,6 +198,7 @@ public:
         auto* grid = new QGridLayout(this);
         FFind = new QLineEdit(cpToQString(d.FindText), this);
         FFind->setObjectName("FindText");
+        // The search texts are code-page bytes: silently dropping "\u00eb" would search "Zo" for "Zo\u00eb".
         FFind->setValidator(new TCodePageValidator(FFind));
         grid->addWidget(new QLabel(tr("Find what:"), this), 0, 0);
         grid->addWidget(FFind, 0, 1);

@@ -11,8 +11,11 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <memory>
 
+#include "platform/core/CodePage.h"
+#include "platform/core/Guard.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtInputState.h"
 
@@ -135,6 +138,7 @@ public:
     TQtEditPeer(TEdit& edit, QWidget* parent) : TQtPeer(edit, new QLineEdit(parent)), FEdit(edit) {
         auto* line = static_cast<QLineEdit*>(FWidget.data());
         line->setFrame(true);
+        line->setValidator(new TCodePageValidator(line));
         Watch(line, true);
         QObject::connect(line, &QLineEdit::textEdited, this, [this](const QString& s) { FEdit.UserSetText(qStringToCp(s)); });
     }
@@ -187,6 +191,7 @@ public:
         auto* combo = static_cast<QComboBox*>(FWidget.data());
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->lineEdit()->setValidator(new TCodePageValidator(combo->lineEdit()));
         Watch(combo, true);
         Watch(combo->lineEdit(), true);
         QObject::connect(combo, &QComboBox::editTextChanged, this, [this](const QString& s) { FBox.UserSetText(qStringToCp(s)); });
@@ -223,7 +228,10 @@ public:
         Watch(edit, true);
         Watch(edit->viewport(), true);
         QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this] {
-            if (auto* e = static_cast<QPlainTextEdit*>(FWidget.data())) FMemo.UserSetText(qStringToCp(e->toPlainText()));
+            auto* e = static_cast<QPlainTextEdit*>(FWidget.data());
+            if (!e || FDropping) return;
+            DropCharactersWithoutByte(*e);
+            FMemo.UserSetText(qStringToCp(e->toPlainText()));
         });
     }
     void SyncValue() override {
@@ -238,7 +246,26 @@ public:
     }
 
 private:
+    // Typed, pasted or dropped characters the code page lacks leave the widget at once (a
+    // plain-text edit takes no validator), so that it shows what the memo holds.
+    void DropCharactersWithoutByte(QPlainTextEdit& e) {
+        const QString text = e.toPlainText();   // one character per document position
+        QTextCursor c(e.document());
+        bool editing = false;
+        TRestore<bool> dropping(FDropping, true);
+        for (qsizetype i = text.size(); i-- > 0;) {
+            if (UnicodeToCodePage(text[i].unicode()) >= 0) continue;
+            if (!editing) c.joinPreviousEditBlock();
+            editing = true;
+            c.setPosition(static_cast<int>(i));
+            c.setPosition(static_cast<int>(i + 1), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+        if (editing) c.endEditBlock();
+    }
+
     TMemo& FMemo;
+    bool FDropping = false;
 };
 
 std::unique_ptr<TControlPeer> makePeer(TStdControl& control, TControl& parent) {

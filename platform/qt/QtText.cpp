@@ -21,3 +21,19 @@ std::string qStringToCp(const QString& text) {
     }
     return out;
 }
+
+QValidator::State TCodePageValidator::validate(QString& input, int& pos) const {
+    QString kept;
+    kept.reserve(input.size());
+    int keptPos = 0;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        if (UnicodeToCodePage(input[i].unicode()) < 0) continue;
+        kept.append(input[i]);
+        if (i < pos) ++keptPos;
+    }
+    if (kept.size() != input.size()) {
+        input = kept;
+        pos = keptPos;
+    }
+    return Acceptable;
+}

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -43,6 +44,16 @@ public:
     void PaintObjectControls(TWPObject*) override {}
     TRect Screen = Rect(10, 10, 190, 34);
 };
+
+// Typing as a keyboard with the characters on its keys does, one key per character.
+void typeText(QWidget* w, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+        QApplication::sendEvent(w, &press);
+        i += n - 1;
+    }
+}
 
 void leave(QWidget* w) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -230,4 +241,40 @@ TEST_F(QtControls, ScreenshotOfTheFourFields) {
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->isChecked());
     EXPECT_EQ(check->layoutDirection(), Qt::RightToLeft);
+}
+
+// What a field shows is what it holds: a character the code page lacks ("é", a Cyrillic
+// letter, an emoji) is refused where it is typed, as the text refuses it, while the euro
+// sign and Thai go in. Shown "café" over a stored "caf" would be saved as "caf".
+TEST_F(QtControls, FieldsRefuseCharactersTheCodePageLacks) {
+    const QString typed = QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC\xE0\xB8\x81\xD0\x96\xF0\x9F\x98\x80!");
+    const std::string kept = "caf \x80\xA1!";
+    TEdit edit;
+    edit.SetParent(&Window);
+    auto* line = qobject_cast<QLineEdit*>(QtControlWidget(edit));
+    ASSERT_NE(line, nullptr);
+    typeText(line, typed);
+    EXPECT_EQ(edit.Text(), kept);
+    EXPECT_EQ(line->text(), cpToQString(edit.Text()));
+
+    TComboBox combo;
+    combo.SetParent(&Window);
+    auto* box = qobject_cast<QComboBox*>(QtControlWidget(combo));
+    ASSERT_NE(box, nullptr);
+    typeText(box->lineEdit(), typed);
+    EXPECT_EQ(combo.Text(), kept);
+    EXPECT_EQ(box->currentText(), cpToQString(combo.Text()));
+
+    TMemo memo;
+    memo.SetParent(&Window);
+    auto* plain = qobject_cast<QPlainTextEdit*>(QtControlWidget(memo));
+    ASSERT_NE(plain, nullptr);
+    typeText(plain, typed);
+    ASSERT_EQ(memo.Lines().Count(), 1);
+    EXPECT_EQ(memo.Lines().Strings(0), kept);
+    EXPECT_EQ(plain->toPlainText(), cpToQString(kept));
+    plain->insertPlainText(QString::fromUtf8("\nZo\xC3\xABl"));   // as a paste does
+    ASSERT_EQ(memo.Lines().Count(), 2);
+    EXPECT_EQ(memo.Lines().Strings(1), "Zol");
+    EXPECT_EQ(plain->toPlainText(), cpToQString(kept + "\nZol"));
 }
