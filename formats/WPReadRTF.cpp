@@ -1236,6 +1236,12 @@ void TWPRtfReader::FontTableEntryEnd() {
 }
 
 void TWPRtfReader::StylesheetEntryEnd() {
+    // An entry of a kind the reader skips ("\*\ts" table styles) read nothing of itself: kept,
+    // it would stand for paragraph style 0 in place of the real one.
+    if (FDest == rdSkip) {
+        FStyle = TWPStyleRec{};
+        return;
+    }
     TWPStyleRec rec = FStyle;
     rec.Name = trimmedName(rec.Name).substr(0, 40);
     rec.Attr = CurrentAttr;
@@ -1244,6 +1250,16 @@ void TWPRtfReader::StylesheetEntryEnd() {
     rec.Par.ParObjects = nullptr;
     if (FNextStyleId < 0x7FFFFFFF) Document->StyleList.AddWithId(FNextStyleId++, rec.Name, &rec);
     FStyle = TWPStyleRec{};
+}
+
+// The newest paragraph style of that number. Character and section styles carry no "\s" of
+// their own, so their paragraph number 0 is none and never names the normal style.
+const TWPStyleRec* TWPRtfReader::ParagraphStyle(std::int32_t number) const {
+    for (auto* n = Document->StyleList.First; n; n = n->Next) {
+        const TWPStyleRec* r = n->Rec.get();
+        if (r && r->Numbers[1] == number && r->Numbers[0] == 0 && r->Numbers[2] == 0) return r;
+    }
+    return nullptr;
 }
 
 void TWPRtfReader::StoreRowRecord() {

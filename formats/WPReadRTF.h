@@ -268,6 +268,7 @@ private:
     void ColorTableEntryEnd();
     void FontTableEntryEnd();
     void StylesheetEntryEnd();
+    const TWPStyleRec* ParagraphStyle(std::int32_t number) const;
     void ClearPicture();
     void FlushStaging();
     void PictureDigit(int c);

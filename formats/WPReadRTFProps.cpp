@@ -346,7 +346,7 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
         if (FStyleSheet && FDest == rdStyleSheet) {
             FStyle.Numbers[1] = value;
         } else if (a.breaks) {
-            if (const TWPStyleRec* s = Document->StyleList.FindRecordByField(value, 1)) {
+            if (const TWPStyleRec* s = ParagraphStyle(value)) {
                 at = s->Attr;
                 takeProperties(ParTemplate, s->Par);
                 TParagraph& p = *CurPar;

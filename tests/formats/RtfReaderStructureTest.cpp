@@ -268,6 +268,38 @@ TEST(RtfReaderStyles, StyleSheetAndOutlineLevels) {
     EXPECT_EQ(plain.t->StyleList.FindRecordByField(1, 1)->Name, "Big");
 }
 
+// Character, section and unknown (skipped) style entries have no paragraph-style number of
+// their own; "\s0" and the other numbers name paragraph styles only, whatever comes later.
+TEST(RtfReaderStyles, ParagraphStyleNumbersNameParagraphStylesOnly) {
+    const std::string sheet =
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}{\\stylesheet{\\fs20\\sa100 Normal;}"
+        "{\\s1\\li360\\i Quote;}";
+    struct Case {
+        const char* later;   // entries after the paragraph styles
+        const char* why;
+    };
+    const Case cases[] = {
+        {"{\\*\\cs10\\additive\\b\\fs40\\f1 Strong;}", "a character style"},
+        {"{\\cs1\\ul\\sa999 Underlined;}", "a character style numbered like a paragraph style"},
+        {"{\\ds2\\sa999\\b Section;}", "a section style"},
+        {"{\\*\\ts11\\tsrowd\\sa999\\b Normal Table;}", "an entry of a kind the reader skips"},
+    };
+    for (const Case& c : cases) {
+        Loaded l(sheet + c.later + "}\\pard\\s0 n\\par\\pard\\s1 q\\par}");
+        ASSERT_EQ(l.texts().size(), 3u) << c.why;
+        const auto cs = l.all();
+        PTParagraph n = l.first(), q = n->Next;
+        EXPECT_EQ(n->SpaceAfter, 100) << c.why;
+        EXPECT_EQ(cs[0].A.Style & (afsBold | afsUnderline), 0u) << c.why;
+        EXPECT_EQ(cs[0].A.Size, 10) << c.why;
+        EXPECT_EQ(l.t->Header.FontNames[cs[0].A.FontIndex], "Arial") << c.why;
+        EXPECT_EQ(q->IndentLeft, 360) << c.why;
+        EXPECT_EQ(q->SpaceAfter, 0) << c.why;
+        EXPECT_TRUE(cs[1].A.Style & afsItalic) << c.why;
+        EXPECT_EQ(cs[1].A.Style & (afsBold | afsUnderline), 0u) << c.why;
+    }
+}
+
 TEST(RtfReaderBorders, ParagraphBordersColourAndSpacing) {
     Loaded l("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}{\\pard\\brdrb\\brdrs\\brdrl\\brdrw15\\brsp113\\brdrcf1 a\\par b\\par}"
              "\\pard c}");
