@@ -203,6 +203,7 @@ void TWPHTMLReader::ResetState() {
     if (Document) {
         for (auto* n = Document->RowList.First; n; n = n->Next) FLastRowId = std::max(FLastRowId, n->Id);
     }
+    FUtf8 = false;
     FBookmarkIndex.clear();
     if (Document) {
         const auto& names = Document->BookmarkNames;
@@ -243,6 +244,16 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
     FFillerBudget = FStreamSize / 2 + 65536;
     FScanBudget = 4 * FStreamSize + (1 << 20);
 
+    // A byte-order mark says the page is UTF-8; it is no text of the page.
+    if (NextByte() >= 0) {
+        UnreadChar();
+        if (BufCount - BufIndex >= 3 && InBuffer[BufIndex] == 0xEF && InBuffer[BufIndex + 1] == 0xBB &&
+            InBuffer[BufIndex + 2] == 0xBF) {
+            BufIndex += 3;
+            FUtf8 = true;
+        }
+    }
+
     const int step = Document->BeginProgress(saturate<std::int32_t>(FStreamSize));
     std::int64_t lastReported = 0;
     try {
@@ -266,6 +277,8 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
                 else ParseTag();
             } else if (c == '&') {
                 ParseEntity();
+            } else if (c >= 0x80 && FUtf8) {
+                PrintUtf8(c);
             } else if (c > 32) {
                 if (!PrintPlainRun(c)) PrintContent(c);
             } else if (c == ' ' || c == 9 || c == 8) {
@@ -354,7 +367,7 @@ bool TWPHTMLReader::PrintPlainRun(int c) {
     int end = BufIndex;
     while (end < BufCount) {
         const unsigned char b = InBuffer[end];
-        if (b <= 32 || b == '<' || b == '&') break;
+        if (b <= 32 || b == '<' || b == '&' || (b >= 0x80 && FUtf8)) break;
         ++end;
     }
     const int start = BufIndex - 1;
@@ -385,6 +398,48 @@ void TWPHTMLReader::PrintContent(int c, const TAttr* attr) {
     FAtStart = false;
 }
 
+void TWPHTMLReader::PrintUtf8(int lead) {
+    // The character of a UTF-8 sequence, as its code-page byte; one the code page lacks gives
+    // nothing, as its numeric reference would. Bytes that form no sequence are taken as they
+    // stand, so a page that declares UTF-8 but holds code-page text keeps it.
+    const int need = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+    unsigned char seq[4] = {static_cast<unsigned char>(lead)};
+    char32_t u = static_cast<char32_t>(lead & (0x3F >> need));
+    int n = 1;
+    for (; n <= need; ++n) {
+        const int c = NextByte();
+        if (c < 0x80 || c > 0xBF) {
+            if (c >= 0) UnreadChar();
+            break;
+        }
+        seq[n] = static_cast<unsigned char>(c);
+        u = (u << 6) | static_cast<char32_t>(c & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (need == 0 || n <= need || u < least[need] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+        for (int i = 0; i < n; ++i) PrintContent(seq[i]);
+        return;
+    }
+    const int b = UnicodeToCodePage(u);
+    if (b > 3) PrintContent(b);
+}
+
+void TWPHTMLReader::MetaTag() {
+    // <meta charset=...> or <meta http-equiv=Content-Type content="text/html; charset=...">.
+    std::string set;
+    if (const auto v = FindAttribute("CHARSET")) {
+        set = *v;
+    } else if (const auto equiv = FindAttribute("HTTP-EQUIV"); equiv && SameText(Trim(*equiv), "content-type")) {
+        const std::string content = lowerAscii(FindAttribute("CONTENT").value_or(std::string()));
+        const std::size_t at = content.find("charset=");
+        if (at != std::string::npos) set = content.substr(at + 8);
+    }
+    set = lowerAscii(Trim(set));
+    const std::size_t end = set.find_first_of(" ;\"'");
+    if (end != std::string::npos) set.erase(end);
+    if (set == "utf-8" || set == "utf8") FUtf8 = true;
+}
+
 // ---------------------------------------------------------------- entities
 
 void TWPHTMLReader::ParseEntity() {
@@ -399,7 +454,7 @@ void TWPHTMLReader::ParseEntity() {
         }
         // A blank or line end after the name keeps its part in the blank rules; "<" still
         // opens the tag that follows.
-        if (c < 33 || c == '&' || c == '<') {
+        if (c < 33 || c == '&' || c == '<' || (c >= 0x80 && FUtf8)) {
             UnreadChar();
             break;
         }
@@ -614,6 +669,10 @@ void TWPHTMLReader::DispatchTag(bool endTag, std::string_view name) {
     if (!endTag && (name == "script" || name == "style")) {
         // A script or a style sheet is no text of the page, and what it holds is no markup.
         SkipRawText(std::string(name));
+        return;
+    }
+    if (!endTag && name == "meta") {
+        MetaTag();
         return;
     }
     if (!endTag && (name == "img" || name == "textarea" || name == "input" || name == "select")) {

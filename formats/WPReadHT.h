@@ -125,6 +125,10 @@ private:
     // Content characters: the pending blank first, a paragraph after a heading.
     void PrintContent(int c, const TAttr* attr = nullptr);
     void EndObject();
+    // A character of a UTF-8 page whose first byte (lead, 0x80 or more) was just read.
+    void PrintUtf8(int lead);
+    // A meta tag that names UTF-8 as the page's character set turns UTF-8 reading on.
+    void MetaTag();
     // Reads past the text of a script or style element and its end tag.
     void SkipRawText(const std::string& name);
     // Drops the empty paragraph a list's end tag left at the end of the page.
@@ -201,6 +205,7 @@ private:
     bool FInTitle = false;
     bool FTitleAtStart = true;
     bool FAfterCR = false;
+    bool FUtf8 = false;                 // the page said it is UTF-8 (byte-order mark, meta tag)
     std::int32_t FBaseSize = 10;
     std::int32_t FBaseFont = 0;
     std::int32_t FBaseSizeIndex = 2;

@@ -2,6 +2,7 @@
 // page's character set. What the document gets, run by run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,53 @@ TEST(HTMLReaderMarkup, TextAfterAPreformattedBlockWraps) {
     last.run();
     ASSERT_EQ(last.texts(), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(last.par(1)->Flags & parNoWordWrap);
+}
+
+// A page that says it is UTF-8 (a byte-order mark, or a meta tag naming the character set)
+// gives each character its code-page byte; one the code page lacks gives nothing, as its
+// numeric reference does. A page that says nothing keeps its bytes.
+TEST(HTMLReaderMarkup, UTF8PagesGiveCodePageCharacters) {
+    const std::string ko = "\xE0\xB8\x81", kho = "\xE0\xB8\x82";   // U+0E01, U+0E02
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"\xEF\xBB\xBF" "abc", "abc"},
+        {"\xEF\xBB\xBF" + ko + " " + kho, "\xA1 \xA2"},
+        {"<meta charset=\"utf-8\"><p>" + ko + kho + " x</p>", "\xA1\xA2 x"},
+        {"<META CHARSET=UTF8>" + ko, "\xA1"},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC",
+         "\x93q\x94 \x80"},
+        {"<meta http-equiv=content-type content=text/html;charset=utf-8>caf\xC3\xA9!", "caf!"},
+        {"<meta charset=utf-8>&" + ko + " &amp;" + kho, "&\xA1 &\xA2"},
+        // Bytes that form no sequence stay as they are.
+        {"<meta charset=utf-8>\xA1\xC3x\xE0\xB8", "\xA1\xC3x\xE0\xB8"},
+        {"<meta charset=utf-8>\xC0\x80\xED\xA0\x80", "\xC0\x80\xED\xA0\x80"},
+        // No declaration, or another character set: the bytes of the page.
+        {ko, ko},
+        {"<meta charset=windows-874>\xA1\xA2", "\xA1\xA2"},
+        {"<meta http-equiv=refresh content=\"5; charset=utf-8\">" + ko, ko},
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        r.run();
+        EXPECT_EQ(r.texts(), std::vector<std::string>{c.out}) << testing::PrintToString(c.in);
+    }
+
+    Read title("<meta charset=utf-8><title>" + ko + " " + kho + "</title>x");
+    title.run();
+    EXPECT_EQ(title.doc->Header.Title, "\xA1 \xA2");
+
+    // A sequence across the end of the reader's buffer.
+    const std::string head = "<meta charset=utf-8>";
+    const std::string pad(static_cast<std::size_t>(TWPCustomTextReader::InBufferSize) - head.size() - 1, 'a');
+    Read split(head + pad + ko + "z");
+    split.run();
+    ASSERT_EQ(split.count(), 1);
+    const std::string text = split.texts()[0];
+    EXPECT_EQ(text.size(), pad.size() + 2);
+    EXPECT_EQ(text.substr(std::min(text.size(), pad.size())), "\xA1z");
+    EXPECT_EQ(text.find_first_not_of('a'), pad.size());
 }
 
 }  // namespace
