@@ -357,7 +357,20 @@ bool TWPRTFTextPaint::CheckTextHeightLimit() {
     if (!tooHigh) return false;
     {
         TFlagGuard paint(PaintSuppressed);
+        // The backup brings the text back with the body active; a header or footer being
+        // edited must stay the part that input goes to, and the body keeps its cursor.
+        const std::uint8_t part = TextPart;
+        int bodyCursor = 0;
+        if (part != 0) {
+            SetTextPart(0);
+            int lineNo = 0, posInPar = 0, parNo = 0;
+            GetCursorPosition(bodyCursor, lineNo, posInPar, parNo);
+        }
         Assign(FLimitBackup.get());
+        if (part != 0) {
+            SetCursorToPosition(bodyCursor, 0, 0, 0);
+            SetTextPart(part);
+        }
         SetCursorToPosition(LimitBackupCursor, 0, 0, 0);
     }
     CurrentAttr = LimitBackupAttr;

@@ -1,0 +1,60 @@
+// Editing the header and the footer in the edit control, and what leaving them keeps.
+#include <QTest>
+
+#include "EditorFixture.h"
+
+using edtest::EditorTest;
+
+namespace {
+
+class HeaderFooterEditing : public EditorTest {
+protected:
+    void Keys(const char* s) { QTest::keyClicks(Edit.get(), s); }
+
+    // The text of a part (0 body, 1 header, 2 footer), read without staying there.
+    std::string PartText(std::uint8_t part) {
+        const std::uint8_t was = T().TextPart;
+        E().SetWorkOnText(part);
+        std::string s = Text();
+        E().SetWorkOnText(was);
+        return s;
+    }
+};
+
+}  // namespace
+
+// A view that limits the text's height refuses the line that no longer fits; the header or
+// footer being edited stays the part that keys go to, and the body and its cursor stay.
+TEST_F(HeaderFooterEditing, ARefusedLineInTheHeaderOrFooterLeavesItBeingEdited) {
+    Show(240, 60);
+    for (std::uint8_t part : {1, 2}) {
+        SCOPED_TRACE(int(part));
+        Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 one two}");
+        E().SetLimitTextHeight(true);
+        E().SetCPAbsolute(3);
+        int switches = 0;
+        E().OnWorkOnTextChanged = [&](TObject*) { ++switches; };
+        E().SetWorkOnText(part);
+        Keys("H");
+        int fitted = 0;
+        for (; fitted < 8; ++fitted) {
+            const std::string before = Text();
+            QTest::keyClick(Edit.get(), Qt::Key_Return);
+            if (Text() == before || T().TextPart != part) break;
+        }
+        ASSERT_LT(fitted, 8) << "the view never filled";
+        EXPECT_EQ(T().TextPart, part);
+        EXPECT_EQ(switches, 1);
+        const std::string kept = "H" + std::string(static_cast<std::size_t>(fitted), '|');
+        EXPECT_EQ(Text(), kept);
+        EXPECT_EQ(T().CursorPar->Next, nullptr);   // at the end of what was kept
+        Keys("Z");
+        EXPECT_EQ(Text(), kept + "Z");
+        E().SetWorkOnText(0);
+        EXPECT_EQ(Text(), "one two");
+        EXPECT_EQ(E().GetCPAbsolute(), 3);
+        EXPECT_EQ(PartText(part), kept + "Z");
+        E().OnWorkOnTextChanged = nullptr;
+        E().SetLimitTextHeight(false);
+    }
+}
