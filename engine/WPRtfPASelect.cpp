@@ -277,6 +277,9 @@ void TWPRTFTextPaint::SetSelectionMark(PTParagraph par, PTLine line, std::uint8_
                         // selected text and the next move out of the cells read it.
                         takeDirection();
                         Repaint();
+                        // Marked cells are what Cut and Copy act on: the edit state must
+                        // hear of them like of any other selection.
+                        if (!UpdateLock) FireSelectionChanged();
                         return;
                     }
                 } else if (MarkedCount > 0) {

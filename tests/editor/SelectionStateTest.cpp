@@ -1,0 +1,114 @@
+// What the editor tells about its selection: the edit-state event and the toolbar's Cut and
+// Copy icons must follow every change of the selection, whether keys, the mouse or a command
+// made it, so that a listener never keeps a state the text no longer has.
+#include <QApplication>
+#include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RichTextFixture.h"
+#include "editor/WPToolBar.h"
+#include "platform/testing/FakeClipboard.h"
+
+namespace {
+
+// A paragraph, a table of two rows of two cells, a paragraph.
+const char* kTable =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 before\\par "
+    "\\trowd\\cellx1500\\cellx3000\\intbl AAAA\\cell BBBB\\cell\\row "
+    "\\trowd\\cellx1500\\cellx3000\\intbl CCCC\\cell DDDD\\cell\\row "
+    "\\pard after\\par}";
+
+class SelectionStateTest : public rttest::RichTextTest {
+protected:
+    wptest::TFakeClipboard Clip;
+    TComponentPtr<TWPToolBar> Bar{TComponent::Create<TWPToolBar>(nullptr, nullptr)};
+    std::vector<bool> Told;   // selection_marked of every edit-state event
+
+    void SetUp() override {
+        rttest::RichTextTest::SetUp();
+        Bar->show();
+        Show(320, 300);
+        Edit->SetWPToolBar(Bar.get());
+        Edit->UpdateEnvironment();
+        Edit->EditStateEvent = [this](TObject*, bool marked, bool) { Told.push_back(marked); };
+    }
+    void TearDown() override {
+        Edit.reset();
+        Bar.reset();
+        rttest::RichTextTest::TearDown();
+    }
+
+    bool CutEnabled() { return Bar->IconButton(wpgEdit, 2)->isEnabled(); }
+    bool CopyEnabled() { return Bar->IconButton(wpgEdit, 1)->isEnabled(); }
+
+    void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(Edit.get(), k, m);
+        QApplication::processEvents();
+    }
+
+    // The i-th paragraph of the text.
+    PTParagraph Par(int i) {
+        PTParagraph p = T().FirstPar;
+        while (p && i-- > 0) p = p->Next;
+        return p;
+    }
+
+    // Client point in the middle of character pos of a paragraph's first line.
+    QPoint PointOf(PTParagraph par, int pos) {
+        E().PaintPending();
+        const PTLine l = par->FirstLine;
+        const int x0 = T().CharX(par, l, pos), x1 = T().CharX(par, l, pos + 1);
+        return QPoint((x0 + x1) / 2, l->Y + l->Height / 2);
+    }
+};
+
+}  // namespace
+
+// Selecting across cells marks them. The marked cells are a selection that Cut and Copy act
+// on, so the icons must be enabled, and the event must say that something is marked.
+TEST_F(SelectionStateTest, CellsMarkedByKeysOrTheMouseEnableCutAndCopy) {
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+    };
+    const Case cases[] = {
+        {"Shift+Right from the end of a row",
+         [&] {
+             E().SetCPAbsolute(16);   // after BBBB
+             Key(Qt::Key_Right, Qt::ShiftModifier);
+         }},
+        {"Shift+Down from the first row",
+         [&] {
+             E().SetCPAbsolute(8);   // in AAAA
+             Key(Qt::Key_Down, Qt::ShiftModifier);
+         }},
+        {"a drag from one cell into the next",
+         [&] {
+             const QPoint from = PointOf(Par(1), 1), to = PointOf(Par(2), 2);
+             QTest::mousePress(Edit.get(), Qt::LeftButton, Qt::NoModifier, from);
+             QTest::mouseMove(Edit.get(), to);
+             QTest::mouseRelease(Edit.get(), Qt::LeftButton, Qt::NoModifier, to);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E().SetTextFromBuffer(kTable);
+        Key(Qt::Key_Home, Qt::ControlModifier);
+        ASSERT_FALSE(CutEnabled());
+        Told.clear();
+        c.select();
+        ASSERT_GT(T().MarkedCount, 1) << "the keys mark cells";
+        ASSERT_FALSE(Told.empty());
+        EXPECT_TRUE(Told.back());
+        EXPECT_TRUE(CutEnabled());
+        EXPECT_TRUE(CopyEnabled());
+        // Leaving the cells without Shift unmarks them, and the icons follow.
+        Key(Qt::Key_Right);
+        EXPECT_EQ(T().MarkedCount, 0);
+        EXPECT_FALSE(Told.back());
+        EXPECT_FALSE(CutEnabled());
+    }
+}
