@@ -253,11 +253,15 @@ public:
     void detach() { FDialog = nullptr; FReplace = nullptr; }
 
 protected:
+    // Esc (a dialog's reject, which closes without a close event) and the close button or
+    // Cancel both end here, so the component hears of either.
+    void reject() override {
+        closing();
+        QDialog::reject();
+    }
+
     void closeEvent(QCloseEvent* e) override {
-        TFindDialog* d = FDialog;
-        detach();
-        windows().erase(d);
-        if (d && d->OnClose) GuardedCall([&] { d->OnClose(d); });
+        closing();
         QDialog::closeEvent(e);
     }
 
@@ -268,6 +272,14 @@ public:
     }
 
 private:
+    void closing() {
+        TFindDialog* d = FDialog;
+        if (!d) return;   // closed by the program, or told already
+        detach();
+        windows().erase(d);
+        if (d->OnClose) GuardedCall([&] { d->OnClose(d); });
+    }
+
     void act(std::uint32_t action) {
         if (!FDialog) return;
         TFindDialog* d = FDialog;

@@ -124,6 +124,36 @@ TEST(QtServices, TheFindWindowReportsTheUsersChoiceAndItsClosing) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST(QtServices, EscClosesTheFindWindowLikeItsCancelButton) {
+    InstallQtServices();
+    TReplaceDialog d;
+    int closes = 0;
+    d.OnClose = [&](TObject*) { ++closes; };
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "Cancel");
+        closes = 0;
+        Dialogs().ShowReplace(d);
+        QWidget* shown = shownReplaceWindow();
+        ASSERT_NE(shown, nullptr);
+        auto* what = shown->findChild<QLineEdit*>("FindText");
+        what->setFocus();
+        if (byEsc) {
+            QTest::keyClick(what, Qt::Key_Escape);
+        } else {
+            for (auto* b : shown->findChildren<QPushButton*>())
+                if (b->text() == "Cancel") b->click();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(shownReplaceWindow(), nullptr);
+        EXPECT_EQ(closes, 1);
+        // Asked for again, the window is on screen again.
+        Dialogs().ShowReplace(d);
+        EXPECT_NE(shownReplaceWindow(), nullptr);
+        Dialogs().CloseFind(d);
+        QApplication::processEvents();
+    }
+}
+
 TEST(QtServices, TheFindWindowTakesOnlyCharactersTheTextCanHold) {
     // What is searched and written must be what the user sees in the fields: a character
     // the code page lacks is refused as in the text itself, never dropped behind the user's
