@@ -539,7 +539,10 @@ std::uint8_t TWPRTFWriter::WriteParStart() {
         FNumberingWritten = true;
     } else if (FNumberingWritten) {
         s += "\\wpsnr0";
-        FNumberingWritten = false;
+        // Inside a group of its own (a cell, a shading, tab or border group) the word ends
+        // with that group, and readers take the numbering before it back: the paragraphs
+        // after it are told again until one stands in the document group itself.
+        if (!cell && !par->ShadingColors && FGroups.size() == 1) FNumberingWritten = false;
     }
     s += ' ';
     if (const std::uint8_t r = WriteBytes(s)) return r;

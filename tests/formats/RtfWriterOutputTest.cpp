@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RTFTestDocs.h"
 #include "RtfReaderSupport.h"
 #include "engine/WPRtfTxt.h"
 
@@ -76,6 +77,44 @@ TEST(RtfWriterOutput, CellEdgesStayInOrderWhenThePageLeavesTheRowNoRoom) {
         const std::vector<int> back = cellWidths(*after.t);
         ASSERT_EQ(back.size(), shares.size());
         for (std::size_t i = 0; i < shares.size(); ++i) EXPECT_NEAR(back[i], shares[i], 1) << i << "\n" << rtf;
+    }
+}
+
+// A list item and then paragraphs without numbering, the first of them in a group of its own
+// (a table cell, a shaded, tabbed or bordered paragraph): a reader takes the numbering back
+// at that group's end, so the paragraphs after it must still be told they have none.
+TEST(RtfWriterOutput, NumberingEndsAlsoAfterAParagraphInAGroupOfItsOwn) {
+    using rtfdocs::P;
+    WPRegisterAllClasses();
+    const P item = P("item").numbering(0x61), plain("after");
+    struct Case {
+        const char* name;
+        std::vector<P> pars;
+    };
+    const Case cases[] = {
+        {"cell", {item, P("cell").cell(0, 0, 255), plain, plain}},
+        {"shaded", {item, P("shaded").shading(0x21, 50), plain, plain}},
+        {"tabs", {item, P("tabbed").tabs(1), plain, plain}},
+        {"border", {item, P("boxed").border(brdOn | brdBox, 5), plain, plain}},
+        {"shaded in border", {item, P("both").border(brdOn | brdBox, 5).shading(0x21, 50), P("x").border(brdOn | brdBox, 5), plain}},
+        {"cells of two rows", {item, P("c1").cell(0, 0, 255), P("c2").cell(0, 0, 255), item, P("c3").cell(0, 0, 255), plain}},
+        {"numbered cell", {P("n").cell(0, 0, 255).numbering(0x61), plain, item, plain}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = rtfdocs::makeDoc(c.pars, [](TWPRTFTextIo& t) {
+            t.Header.TabPos[0] = 720;
+            t.Header.FontNames[1] = "WingDings";
+        });
+        const std::string rtf = rtfOf(*doc);
+        Loaded back(rtf);
+        ASSERT_EQ(back.result(), 0);
+        std::vector<int> want, got;
+        for (PTParagraph p = doc->FirstPar; p; p = p->Next) want.push_back(p->Numbering);
+        for (PTParagraph p = back.first(); p; p = p->Next) got.push_back(p->Numbering);
+        // A table at the end is followed by the paragraph a text always has after it.
+        if (got.size() == want.size() + 1) got.pop_back();
+        EXPECT_EQ(got, want) << rtf;
     }
 }
 
