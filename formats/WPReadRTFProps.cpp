@@ -360,7 +360,9 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
                 p.SpaceBefore = ParTemplate.SpaceBefore;
                 p.SpaceAfter = ParTemplate.SpaceAfter;
                 p.LineSpacing = ParTemplate.LineSpacing;
-                p.StyleId = static_cast<std::uint8_t>(value & 0xFF);
+                // The style lives in the style list; a style id names the text's named
+                // paragraph records (the headings of pages), which this number is none of.
+                p.StyleId = 0;
                 p.Numbering = 0;
             } else {
                 a.both([&](TParagraph& p) {

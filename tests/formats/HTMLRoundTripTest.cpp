@@ -247,6 +247,30 @@ TEST(HTMLRoundTrip, PagesReadAndWrittenAgainAreTheSame) {
     }
 }
 
+// The styles of an RTF text are no headings of a page: read after a page with headings into
+// the same text (opened after it, or pasted into it), its paragraphs stay paragraphs.
+TEST(HTMLRoundTrip, RtfStylesAreNoHeadingsOfAnEarlierPage) {
+    const std::string rtf =
+        "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\li100 Body Text;}{\\s2\\sa60 List;}}"
+        "\\pard\\s1 plain body\\par\\pard\\s2 listed\\par}";
+    for (const bool opened : {true, false}) {
+        auto t = readPage("<h2>Two</h2><h3>Three</h3><p>para</p>");
+        if (opened) t->Clear();
+        TMemoryStream in(rtf);
+        t->TextLoadFormat = "RTF";
+        t->LoadFromStream(in);
+        ASSERT_EQ(t->IOResult, 0);
+        const std::string page = pageOf(*t);
+        EXPECT_EQ(page.find("plain body</H"), std::string::npos) << page;
+        EXPECT_EQ(page.find("listed</H"), std::string::npos) << page;
+        EXPECT_NE(page.find("plain body"), std::string::npos) << page;
+        if (!opened) {
+            EXPECT_NE(page.find("<H2 ALIGN=\"LEFT\">Two</H2>"), std::string::npos) << page;
+            EXPECT_NE(page.find("<H3 ALIGN=\"LEFT\">Three</H3>"), std::string::npos) << page;
+        }
+    }
+}
+
 // A break inside a list item starts a paragraph of the list with no number of its own: after
 // the load (which remakes the numbers) it holds its text only, and so it does once more after
 // being written and read again.

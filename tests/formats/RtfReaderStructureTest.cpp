@@ -251,7 +251,7 @@ TEST(RtfReaderStyles, StyleSheetAndOutlineLevels) {
     EXPECT_EQ(l.texts()[0], "h");
     PTParagraph h = l.first();
     EXPECT_EQ(h->IndentLeft, 720);
-    EXPECT_EQ(h->StyleId, 2);
+    EXPECT_EQ(h->StyleId, 0) << "an RTF style names no named paragraph record";
     EXPECT_FALSE(h->Flags & parOutline);
     const auto cs = l.all();
     EXPECT_TRUE(cs[0].A.Style & afsBold);
