@@ -589,6 +589,7 @@ void TWPRTFTextPaint::WrapParagraph(PTParagraph par, bool compare, std::uint8_t&
             if (!stoppedByNul && buf[k].ch != 0) used += rich ? buf[k].attr.Width : CharWidths[buf[k].ch];
         }
         bool brokeAtBlank = false;
+        bool brokeAtTab = false;
         if (!reachedEnd && !endedByLF) {
             if (lastBlank >= 2 && lastBlank < count) {
                 count = lastBlank + 1;
@@ -597,6 +598,26 @@ void TWPRTFTextPaint::WrapParagraph(PTParagraph par, bool compare, std::uint8_t&
             } else if (lastTab >= 2 && lastTab < count) {
                 count = lastTab + 1;
                 used = usedBefore;
+                brokeAtTab = true;
+            }
+        }
+        // A break inside a word never leaves a Thai mark without the character it is drawn
+        // over: the mark would stand alone at the next line's start, where typing would go
+        // between it and its base. The cluster goes to the next line, or, alone on its line,
+        // stays on it whole.
+        if (breaking && !reachedEnd && !endedByLF && !brokeAtBlank && !brokeAtTab && !stoppedByNul && k + count < total &&
+            IsThaiCombiningByte(buf[k + count].ch)) {
+            const auto widthAt = [&](std::int32_t i) -> std::int32_t {
+                if (rich && (buf[i].attr.Style & afsHidden) && !HiddenCounts()) return 0;
+                return rich ? buf[i].attr.Width : CharWidths[buf[i].ch];
+            };
+            std::int32_t start = k + count;
+            while (start > k && IsThaiCombiningByte(buf[start].ch)) --start;
+            if (start > k) {
+                for (std::int32_t i = start; i < k + count; ++i) used -= widthAt(i);
+                count = start - k;
+            } else {
+                while (k + count < total && count < kLineMax && IsThaiCombiningByte(buf[k + count].ch)) used += widthAt(k + count++);
             }
         }
         const bool lastLine = k + count >= total;

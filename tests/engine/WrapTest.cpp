@@ -626,3 +626,35 @@ TEST_F(LayoutFixture, ProgressOnlyForLongChains) {
 }
 
 }  // namespace
+
+TEST_F(LayoutFixture, BreaksInsideThaiWordsKeepMarksWithTheirBase) {
+    // Ko kai with sara i and mai ek, twelve times and no blank: every line is broken inside
+    // the word. Marks measure nothing on a real device (the layout gives them 1 px), so most
+    // widths put a break right before a mark.
+    Dev.SetCharWidth(0xD4, 0);
+    Dev.SetCharWidth(0xE8, 0);
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "\xA1\xD4\xE8";
+    const std::string mixed = "ab " + text + " cd";
+    for (std::int32_t w = 8; w <= 60; ++w) {
+        SCOPED_TRACE(w);
+        SetWrapWidth(w);
+        for (PTParagraph p : Build({text, mixed})) {
+            std::string joined;
+            for (PTLine l = p->FirstLine; l; l = l->Next) {
+                ASSERT_GT(l->Length, 0);
+                EXPECT_FALSE(IsThaiCombiningByte(static_cast<unsigned char>(l->Text[0])));
+                // Only a cluster alone on its line may be wider than the room.
+                std::int32_t used, trailing;
+                T->LineTextWidth(l, used, trailing);
+                const bool oneCluster = l->Length == 3 && static_cast<unsigned char>(l->Text[0]) == 0xA1;
+                if (!oneCluster && l->Length > 1) {
+                    EXPECT_LT(used, w);
+                }
+                joined += l->Str();
+            }
+            EXPECT_EQ(joined, p == T->FirstPar ? text : mixed);
+        }
+        T->Clear();
+    }
+}
