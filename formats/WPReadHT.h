@@ -211,6 +211,7 @@ private:
     std::int32_t FBaseSizeIndex = 2;
     std::vector<TAttr> FAttrStack;
     TAttr FSavedAttr{};
+    std::size_t FHeadingStack = 0;      // attribute-stack depth when the open heading began
     bool FInAnchor = false;
     std::string FLinkTarget;
     std::string FAnchorName;

@@ -199,6 +199,9 @@ void TWPHTMLReader::HeadingTag(int level, bool endTag) {
         if (!FInHeading) return;
         FInHeading = false;
         CurrentAttr = FSavedAttr;
+        // A font or pre opened inside the heading and closed after it goes back to the
+        // attribute after the heading, not to the heading's size and style.
+        for (std::size_t i = FHeadingStack; i < FAttrStack.size(); ++i) FAttrStack[i] = FSavedAttr;
         FHeadingEnded = !FInTable;
         return;
     }
@@ -220,6 +223,7 @@ void TWPHTMLReader::HeadingTag(int level, bool endTag) {
         id = Document->AddParProps(props, name);
     }
     FSavedAttr = CurrentAttr;
+    FHeadingStack = FAttrStack.size();
     FInHeading = true;
     CurrentAttr.Size = props.Attr.Size;
     CurrentAttr.Style = props.Attr.Style;

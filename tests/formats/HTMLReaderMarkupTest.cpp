@@ -59,6 +59,29 @@ TEST(HTMLReaderMarkup, FontEndRestoresOnlyWhatTheFontSet) {
     }
 }
 
+// A font opened inside a heading and closed after it: the text between the two and after
+// them has the attribute the heading ended with, not the heading's size.
+TEST(HTMLReaderMarkup, FontsOpenedInAHeadingEndWithIt) {
+    const struct {
+        std::string in;
+        std::vector<Want> heading, after;
+    } cases[] = {
+        {"<h1>a<font color=red>b</h1>c</font>d", {{"a", 0, 0, 22}, {"b", 0, 1, 22}}, {{"cd"}}},
+        {"<h2><font size=7>T</h2>c</font>d", {{"T", B, 0, 36}}, {{"cd"}}},
+        {"<font color=blue><h2><font color=red>T</h2>c</font>more</font>x", {{"T", B, 2, 15}},
+         {{"cmore", 0, 1}, {"x"}}},
+        {"<h3>a<pre>b</h3>c</pre>d", {{"a", I, 0, 15}, {"b", 0, 0, 10}}, {{"cd"}}},
+        {"<font size=5><h2>T</h2>c</font>d", {{"T", B, 0, 15}}, {{"c", 0, 0, 18}, {"d"}}},
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        r.run();
+        ASSERT_EQ(r.count(), 2) << c.in;
+        EXPECT_EQ(seen(r.par(0)), c.heading) << c.in;
+        EXPECT_EQ(seen(r.par(1)), c.after) << c.in;
+    }
+}
+
 // The paragraph the last line end of a preformatted block opened holds what follows the
 // block, which wraps as any paragraph; the block's own lines do not.
 TEST(HTMLReaderMarkup, TextAfterAPreformattedBlockWraps) {
