@@ -247,6 +247,14 @@ public:
         buttons->addWidget(cancel);
         connect(cancel, &QPushButton::clicked, this, &QDialog::close);
         grid->addLayout(buttons, 0, 2, 4, 1);
+        // Tab goes down the left column as the controls stand, then down the buttons.
+        QWidget* order[] = {FFind, FWith, FWhole, FCase, up, FDown, next};
+        QWidget* previous = nullptr;
+        for (QWidget* w : order) {
+            if (!w) continue;
+            if (previous) setTabOrder(previous, w);
+            previous = w;
+        }
         setAttribute(Qt::WA_DeleteOnClose);
     }
 

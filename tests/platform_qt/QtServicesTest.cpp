@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -149,6 +150,43 @@ TEST(QtServices, EscClosesTheFindWindowLikeItsCancelButton) {
         // Asked for again, the window is on screen again.
         Dialogs().ShowReplace(d);
         EXPECT_NE(shownReplaceWindow(), nullptr);
+        Dialogs().CloseFind(d);
+        QApplication::processEvents();
+    }
+}
+
+TEST(QtServices, TabWalksTheFindWindowsInTheOrderTheyAreShown) {
+    InstallQtServices();
+    struct Case {
+        bool Replace;
+        std::vector<QString> Want;   // texts of the controls, the entries by object name
+    };
+    const Case cases[] = {
+        {false, {"FindText", "Whole word only", "Match case", "Up", "Find Next", "Cancel"}},
+        {true, {"FindText", "ReplaceText", "Whole word only", "Match case", "Find Next", "Replace", "Replace All", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Replace ? "replace" : "find");
+        TReplaceDialog d;
+        d.Options = 0;   // the direction pair is one stop, reached at its first button
+        c.Replace ? Dialogs().ShowReplace(d) : Dialogs().ShowFind(d);
+        QWidget* win = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == (c.Replace ? "ReplaceDialog" : "FindDialog") && top->isVisible()) win = top;
+        ASSERT_NE(win, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+        QWidget* first = win->findChild<QLineEdit*>("FindText");
+        first->setFocus();
+        std::vector<QString> seen;
+        for (std::size_t i = 0; i < c.Want.size(); ++i) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            auto* b = qobject_cast<QAbstractButton*>(w);
+            seen.push_back(b ? b->text() : w->objectName());
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        EXPECT_EQ(seen, c.Want);
+        EXPECT_EQ(QApplication::focusWidget(), first);   // round again
         Dialogs().CloseFind(d);
         QApplication::processEvents();
     }
