@@ -887,10 +887,11 @@ std::uint8_t TWPRtfReader::PopState() {
         CurPar->Shading = ParTemplate.Shading;
         // A paragraph begun inside a border or tab group that ends before its first
         // character lies outside that group, unless it was given borders or tabs itself.
-        if (!FTable.InTable && !(CurPar->Flags & parTableCell)) {
-            if (FFirstBorderWord) CopyBorderBytes(*CurPar, ParTemplate);
-            if (!FOwnTabs) CurPar->TabSet = ParTemplate.TabSet;
-        }
+        // In a table too for tabs: a cell's group ends after its "\cell", and the next
+        // cell does not take the tab stops of the one before (its borders come from the
+        // row definition).
+        if (!FTable.InTable && !(CurPar->Flags & parTableCell) && FFirstBorderWord) CopyBorderBytes(*CurPar, ParTemplate);
+        if (!FOwnTabs) CurPar->TabSet = ParTemplate.TabSet;
     }
     return wprOK;
 }

@@ -2,6 +2,7 @@
 // document read back from it by our reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,46 @@ TEST(RtfWriterOutput, NumberingEndsAlsoAfterAParagraphInAGroupOfItsOwn) {
         // A table at the end is followed by the paragraph a text always has after it.
         if (got.size() == want.size() + 1) got.pop_back();
         EXPECT_EQ(got, want) << rtf;
+    }
+}
+
+// Tab stops of a cell are its own: the cells after it in the row, and the first cell of the
+// next row, have none unless they were given them.
+TEST(RtfWriterOutput, TabStopsOfACellStayInThatCell) {
+    using rtfdocs::P;
+    WPRegisterAllClasses();
+    const auto cell = [](std::uint16_t row, TTabSet tabs) { return P("c").cell(row, 0, 85).tabs(tabs); };
+    constexpr std::uint16_t first = parCellHasNext, middle = parCellHasPrev | parCellHasNext, last = parCellHasPrev;
+    const std::vector<std::vector<TTabSet>> cases = {
+        {1, 0, 0},            // the first cell only
+        {0, 2, 0},            // the middle one
+        {0, 0, 3, 0, 0, 0},   // the last cell of a row, then a row without
+        {1, 1, 0, 2, 0, 2},   // shared by two, then others
+    };
+    for (const auto& tabs : cases) {
+        std::vector<P> pars;
+        for (std::size_t i = 0; i < tabs.size(); ++i) pars.push_back(cell(i % 3 == 0 ? first : i % 3 == 1 ? middle : last, tabs[i]));
+        pars.push_back(P("after"));
+        auto doc = rtfdocs::makeDoc(pars, [](TWPRTFTextIo& t) {
+            t.Header.TabPos[0] = 720;
+            t.Header.TabPos[1] = 1440;
+        });
+        const std::string rtf = rtfOf(*doc);
+        Loaded back(rtf);
+        ASSERT_EQ(back.result(), 0);
+        // The stops of each paragraph by position.
+        const auto stops = [](TWPRTFText& t) {
+            std::vector<std::vector<int>> all;
+            for (PTParagraph p = t.FirstPar; p; p = p->Next) {
+                std::vector<int> s;
+                for (int k = 0; k < WPTabCount; ++k)
+                    if (p->TabSet & TabBit(k)) s.push_back(t.Header.TabPos[static_cast<std::size_t>(k)]);
+                std::sort(s.begin(), s.end());
+                all.push_back(s);
+            }
+            return all;
+        };
+        EXPECT_EQ(stops(*back.t), stops(*doc)) << rtf;
     }
 }
 
