@@ -175,6 +175,8 @@ bool TWPCustomRtfEdit::BeforeChange() {
 }
 
 void TWPCustomRtfEdit::Change() {
+    // The command may have dropped the selection with the text it lay in.
+    if (FRtfText->SelectionGoneUntold) FRtfText->FireSelectionChanged();
     if (OnChange) OnChange(this);
 }
 
@@ -409,6 +411,8 @@ void TWPCustomRtfEdit::SetWorkOnText(std::uint8_t part) {
     if (part == 0) t->CalcLayout(0);
     t->Repaint();
     t->ShowCursor();
+    // The selection stays with the part it was made in.
+    if (t->SelectionGoneUntold) t->FireSelectionChanged();
     if (OnWorkOnTextChanged) OnWorkOnTextChanged(this);
 }
 

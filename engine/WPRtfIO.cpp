@@ -117,6 +117,7 @@ void TWPRTFTextIo::Clear() {
         CursorPar = nullptr;
         CursorLine = nullptr;
         CursorPos = 0;
+        if (SelStartPar && SelEndPar) SelectionGoneUntold = true;
         SelStartPar = SelEndPar = nullptr;
         SelStartLine = SelEndLine = nullptr;
         SelStartPos = SelEndPos = 0;

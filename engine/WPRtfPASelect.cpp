@@ -216,6 +216,7 @@ TColor TWPRTFTextPaint::ColorOfIndex(int index) const {
 
 void TWPRTFTextPaint::FireSelectionChanged() {
     if (SelectionEventsHeld > 0) return;
+    SelectionGoneUntold = false;
     if (OnEditStateChanged) OnEditStateChanged(this);
 }
 

@@ -369,6 +369,7 @@ void TWPRTFText::FreeLine(PTLine line) {
 }
 
 void TWPRTFText::DropSelection() {
+    if (SelStartPar && SelEndPar) SelectionGoneUntold = true;
     SelStartPar = SelEndPar = nullptr;
     SelStartLine = SelEndLine = nullptr;
     SelStartPos = SelEndPos = 0;

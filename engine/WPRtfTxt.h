@@ -349,6 +349,9 @@ public:
     PTLine SelEndLine = nullptr;
     std::int32_t SelEndPos = 0;
     bool SelReversed = false;
+    // A selection was dropped with the text it lay in (undo, clear, a load) and nobody was told
+    // yet: the edit control tells it when the command is over.
+    bool SelectionGoneUntold = false;
     TWPObject* SelectedObject = nullptr;
 
     TTextObjectCheckPropertiesEvent OnTextObjectCheckProperties;

@@ -112,3 +112,40 @@ TEST_F(SelectionStateTest, CellsMarkedByKeysOrTheMouseEnableCutAndCopy) {
         EXPECT_FALSE(CutEnabled());
     }
 }
+
+// Commands that take the selection away with the text it was made in: the last word told must
+// be that nothing is selected, so Cut and Copy are no longer offered.
+TEST_F(SelectionStateTest, ASelectionTakenAwayByACommandIsToldGone) {
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"Undo", [&] { E().Undo(); }},
+        {"a new text", [&] { E().SetTextFromBuffer("other words"); }},
+        {"Clear", [&] { E().Clear(); }},
+        {"a file loaded", [&] {
+             WriteFile(Path("b.txt"), "from a file");
+             E().LoadFromFile(Path("b.txt"));
+         }},
+        {"the header edited", [&] { E().SetWorkOnText(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("one two three|four");
+        E().InputText("X");   // a step for Undo to take back
+        T().SetSelection(4, 3);
+        ASSERT_TRUE(CutEnabled());
+        ASSERT_EQ(Told, std::vector<bool>{true}) << "the selection was told once";
+        c.command();
+        QApplication::processEvents();
+        EXPECT_EQ(E().GetSelLength(), 0);
+        ASSERT_FALSE(Told.empty());
+        EXPECT_FALSE(Told.back());
+        EXPECT_FALSE(CutEnabled());
+        EXPECT_FALSE(CopyEnabled());
+        EXPECT_EQ(Told.size(), 2u) << "told once more";
+        E().SetWorkOnText(0);
+        Told.clear();
+    }
+}
