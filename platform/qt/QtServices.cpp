@@ -91,11 +91,16 @@ void TQtDialogs::ShowMessage(const std::string& Msg) {
 }
 
 bool TQtDialogs::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), cpToQString(Caption), cpToQString(Prompt),
-                                               QLineEdit::Normal, cpToQString(Value), &ok);
-    if (!ok) return false;
-    Value = qStringToCp(text);
+    QInputDialog dlg(dialogParent());
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setWindowTitle(cpToQString(Caption));
+    dlg.setLabelText(cpToQString(Prompt));
+    dlg.setTextValue(cpToQString(Value));
+    // The answer is code-page text: letters it lacks are refused as they are typed, not
+    // dropped from what the user saw ("Caf\u00e9" would quietly become "Caf").
+    if (auto* line = dlg.findChild<QLineEdit*>()) line->setValidator(new TCodePageValidator(line));
+    if (dlg.exec() != QDialog::Accepted) return false;
+    Value = qStringToCp(dlg.textValue());
     return true;
 }
 

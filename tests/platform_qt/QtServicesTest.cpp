@@ -234,6 +234,29 @@ TEST(QtServices, TheFindWindowTakesOnlyCharactersTheTextCanHold) {
     found->close();
 }
 
+TEST(QtServices, TheInputQueryTakesOnlyCharactersTheAnswerCanHold) {
+    InstallQtServices();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        auto* line = dlg->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->clear();
+        for (const QChar ch : QString::fromUtf8("Caf\u00e9 \u0e44\u0e17\u0e22\u65e5 \u20ac")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(line, &press);
+        }
+        shown = line->text();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(line, &enter);
+    });
+    std::string value = "old";
+    ASSERT_TRUE(InputQuery("New Category", "Type Category name", value));
+    EXPECT_EQ(value, "Caf \xE4\xB7\xC2 \x80");
+    EXPECT_EQ(shown, cpToQString(value));
+}
+
 TEST(QtServices, AnExceptionInAHandlerIsReportedAndGoesNoFurther) {
     wptest::TScriptedDialogs dialogs;
     dialogs.AnswerMessage(mrOk);
