@@ -409,6 +409,13 @@ void TWPCustomRtfEdit::SetWorkOnText(std::uint8_t part) {
     if (part == t->TextPart) return;
     t->SetTextPart(part);
     if (part == 0) t->CalcLayout(0);
+    // Typing goes on with the attribute of the text at this part's cursor, not with the one
+    // left over from the part edited before; the attribute displays follow.
+    t->UpdateInsertPointAttr();
+    if (t->OnCharAttrChanged) {
+        t->OnCharAttrChanged(t->Owner);
+        if (t->OnParAttrChanged) t->OnParAttrChanged(t->Owner);
+    }
     t->Repaint();
     t->ShowCursor();
     // The selection stays with the part it was made in.

@@ -1,5 +1,6 @@
 // Editing the header and the footer in the edit control, and what leaving them keeps.
 #include <QTest>
+#include <ostream>
 
 #include "EditorFixture.h"
 
@@ -20,6 +21,17 @@ protected:
         return s;
     }
 };
+
+// What the attribute of a character shows of its font.
+struct Seen {
+    int font, size;
+    bool bold, italic;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Seen& v) {
+    return o << "f" << v.font << " " << v.size << "pt" << (v.bold ? " bold" : "") << (v.italic ? " italic" : "");
+}
 
 }  // namespace
 
@@ -57,4 +69,36 @@ TEST_F(HeaderFooterEditing, ARefusedLineInTheHeaderOrFooterLeavesItBeingEdited) 
         E().OnWorkOnTextChanged = nullptr;
         E().SetLimitTextHeight(false);
     }
+}
+
+// Typing after a switch takes the attribute of the text at the cursor of the part entered,
+// not the one of the part left.
+TEST_F(HeaderFooterEditing, TypingAfterASwitchTakesTheAttributeOfThePartEntered) {
+    Show(300, 150);
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+         "{\\header\\pard\\plain\\f1\\fs16\\b HEAD}{\\footer\\pard\\plain\\f1\\fs18\\i FOOT}"
+         "\\pard\\plain\\f0\\fs40 body text}");
+    const auto seen = [](const TAttr& a) {
+        return Seen{a.FontIndex, a.Size, (a.Style & afsBold) != 0, (a.Style & afsItalic) != 0};
+    };
+    // The attribute of the character typed at the cursor.
+    const auto typed = [&](char c) {
+        const std::string s(1, c);
+        Keys(s.c_str());
+        return seen(T().CursorLine->Attrs[T().CursorPos - 1]);
+    };
+    const Seen body{0, 20, false, false}, head{1, 8, true, false}, foot{1, 9, false, true};
+    E().SetCPAbsolute(4);
+    E().SetWorkOnText(1);
+    EXPECT_EQ(typed('X'), head);
+    E().SetWorkOnText(0);
+    EXPECT_EQ(typed('Y'), body);
+    E().SetWorkOnText(2);
+    EXPECT_EQ(typed('Z'), foot);
+    E().SetWorkOnText(1);   // straight from the footer
+    EXPECT_EQ(seen(T().CurrentAttr), head);
+    E().SetWorkOnText(0);
+    EXPECT_EQ(Text(), "bodyY text");
+    EXPECT_EQ(PartText(1), "XHEAD");
+    EXPECT_EQ(PartText(2), "ZFOOT");
 }
