@@ -153,8 +153,11 @@ void TWPRTFText::ResetAfterClear() {
 
 void TWPRTFText::SetTextPart(std::uint8_t part) {
     if (!HeaderFooterEnabled || part == TextPart || part > 2) return;
-    // A selection belongs to the chain it was made in.
+    // A selection belongs to the chain it was made in; so do marked cells, whose count
+    // would otherwise stand for cells of another chain.
     DropSelection();
+    for (PTParagraph p = FirstPar; p; p = p->Next) p->Flags &= ~parMarkedCell;
+    MarkedCount = 0;
     switch (TextPart) {
         case 0:
             BodyPar = FirstPar;

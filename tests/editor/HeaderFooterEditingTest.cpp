@@ -102,3 +102,34 @@ TEST_F(HeaderFooterEditing, TypingAfterASwitchTakesTheAttributeOfThePartEntered)
     EXPECT_EQ(PartText(1), "XHEAD");
     EXPECT_EQ(PartText(2), "ZFOOT");
 }
+
+// Cells marked in the body are no longer marked once the header is edited: paragraph
+// commands in the header change its paragraph, and a later marking in the body empties only
+// the cells it marks.
+TEST_F(HeaderFooterEditing, CellsMarkedBeforeTheHeaderIsEditedAreMarkedNoMore) {
+    Show(500, 200);
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard HEAD}"
+         "\\trowd\\cellx2000\\cellx4000\\cellx6000\\intbl A\\cell B\\cell C\\cell\\row\\pard after}");
+    Image();
+    PTParagraph a = T().FirstPar, b = a->Next, c = b->Next;
+    const auto drag = [&](PTParagraph from, PTParagraph to) {
+        QTest::mousePress(Edit.get(), Qt::LeftButton, Qt::NoModifier, CharPoint(from, 0));
+        QTest::mouseMove(Edit.get(), CharPoint(to, 1));
+        QTest::mouseRelease(Edit.get(), Qt::LeftButton, Qt::NoModifier, CharPoint(to, 1));
+    };
+    drag(a, b);
+    ASSERT_EQ(T().MarkedCount, 2);
+    E().SetWorkOnText(1);
+    EXPECT_EQ(T().MarkedCount, 0);
+    T().SetAlignment(paralCenter);
+    EXPECT_EQ(T().FirstPar->Align, paralCenter);
+    Keys("X");
+    E().SetWorkOnText(0);
+    for (PTParagraph p : {a, b, c}) EXPECT_FALSE(p->Flags & parMarkedCell) << p->FirstLine->Str();
+    Image();
+    drag(b, c);
+    EXPECT_EQ(T().MarkedCount, 2);
+    QTest::keyClick(Edit.get(), Qt::Key_Delete);
+    EXPECT_EQ(Text(), "A|||after");
+    EXPECT_EQ(PartText(1), "XHEAD");
+}
