@@ -204,6 +204,7 @@ void TWPHTMLReader::ResetState() {
         for (auto* n = Document->RowList.First; n; n = n->Next) FLastRowId = std::max(FLastRowId, n->Id);
     }
     FUtf8 = false;
+    FTitleRead = false;
     FBookmarkIndex.clear();
     if (Document) {
         const auto& names = Document->BookmarkNames;
@@ -424,6 +425,34 @@ void TWPHTMLReader::PrintUtf8(int lead) {
     if (b > 3) PrintContent(b);
 }
 
+std::string TWPHTMLReader::Utf8Text(std::string_view text) {
+    // The rule of PrintUtf8, over a string.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int need = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+        char32_t u = static_cast<char32_t>(lead & (0x3F >> need));
+        std::size_t n = 1;
+        for (; n <= static_cast<std::size_t>(need) && i + n < text.size(); ++n) {
+            const auto c = static_cast<unsigned char>(text[i + n]);
+            if (c < 0x80 || c > 0xBF) break;
+            u = (u << 6) | static_cast<char32_t>(c & 0x3F);
+        }
+        static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (need == 0 || n <= static_cast<std::size_t>(need) || u < least[need] || u > 0x10FFFF ||
+            (u >= 0xD800 && u <= 0xDFFF)) {
+            out.push_back(static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        const int b = UnicodeToCodePage(u);
+        if (b > 3) out.push_back(static_cast<char>(b));
+        i += n;
+    }
+    return out;
+}
+
 void TWPHTMLReader::MetaTag() {
     // <meta charset=...> or <meta http-equiv=Content-Type content="text/html; charset=...">.
     std::string set;
@@ -437,7 +466,11 @@ void TWPHTMLReader::MetaTag() {
     set = lowerAscii(Trim(set));
     const std::size_t end = set.find_first_of(" ;\"'");
     if (end != std::string::npos) set.erase(end);
-    if (set == "utf-8" || set == "utf8") FUtf8 = true;
+    if ((set == "utf-8" || set == "utf8") && !FUtf8) {
+        FUtf8 = true;
+        // Older pages name the character set after the title.
+        if (FTitleRead) Header->Title = Utf8Text(Header->Title);
+    }
 }
 
 // ---------------------------------------------------------------- entities
@@ -687,6 +720,7 @@ void TWPHTMLReader::DispatchTag(bool endTag, std::string_view name) {
             if (!endTag) {
                 FTitleAtStart = FAtStart;
                 FInTitle = true;
+                FTitleRead = true;
                 Header->Title.clear();
                 SetBlanksState(0, true);
             } else if (FInTitle) {

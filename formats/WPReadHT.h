@@ -129,6 +129,8 @@ private:
     void PrintUtf8(int lead);
     // A meta tag that names UTF-8 as the page's character set turns UTF-8 reading on.
     void MetaTag();
+    // UTF-8 text as code-page bytes, by PrintUtf8's rule.
+    static std::string Utf8Text(std::string_view text);
     // Reads past the text of a script or style element and its end tag.
     void SkipRawText(const std::string& name);
     // Drops the empty paragraph a list's end tag left at the end of the page.
@@ -205,7 +207,8 @@ private:
     bool FInTitle = false;
     bool FTitleAtStart = true;
     bool FAfterCR = false;
-    bool FUtf8 = false;                 // the page said it is UTF-8 (byte-order mark, meta tag)
+    bool FUtf8 = false;
+    bool FTitleRead = false;            // this read set the title                 // the page said it is UTF-8 (byte-order mark, meta tag)
     std::int32_t FBaseSize = 10;
     std::int32_t FBaseFont = 0;
     std::int32_t FBaseSizeIndex = 2;

@@ -133,6 +133,17 @@ TEST(HTMLReaderMarkup, UTF8PagesGiveCodePageCharacters) {
     Read title("<meta charset=utf-8><title>" + ko + " " + kho + "</title>x");
     title.run();
     EXPECT_EQ(title.doc->Header.Title, "\xA1 \xA2");
+    // A title before the meta tag, as older pages have it.
+    Read before("<head><title>" + ko + "\xA1" + kho + "</title><meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">"
+                "</head>" + ko);
+    before.run();
+    EXPECT_EQ(before.doc->Header.Title, "\xA1\xA1\xA2");
+    EXPECT_EQ(before.texts(), std::vector<std::string>{"\xA1"});
+    // A text read into a document keeps the document's title when the page has none.
+    Read kept("<meta charset=utf-8>" + ko);
+    kept.doc->Header.Title = ko;
+    kept.run();
+    EXPECT_EQ(kept.doc->Header.Title, ko);
 
     // A sequence across the end of the reader's buffer.
     const std::string head = "<meta charset=utf-8>";
