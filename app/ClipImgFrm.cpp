@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -72,6 +73,18 @@ std::string TORVImgDlg::ChosenFile() const { return ImgView->ImageName(); }
 void TORVImgDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     FormActivate();
+}
+
+void TORVImgDlg::keyPressEvent(QKeyEvent* e) {
+    // No button is the default (Enter in a list presses none), but Enter on a focused
+    // button presses it, as Space does.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
+            b->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TORVImgDlg::FormActivate() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <functional>
 #include <QPushButton>
 #include <QTest>
 
@@ -87,6 +88,48 @@ TEST(ClipImageDialog, ChoosingACategoryListsItsPicturesAndYesGivesThePreviewedFi
     dlg.yesBtn->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(dialogs.Calls.back().Text, "Cannot insert image. Please select a image from libraly.");
+}
+
+TEST(ClipImageDialog, EnterPressesTheFocusedYesOrNoAndEscIsNo) {
+    wptest::TScriptedDialogs dialogs;
+    wptest::TempDir app;
+    {
+        TClipLibrary setup(app.path());
+        ASSERT_TRUE(setup.createNewCategory("Birds"));
+    }
+    ASSERT_TRUE(CopyFile(fixture("photo-101x75.jpg"), app.file("QVImage/Birds/a.JPG"), true));
+    TORVImgDlg dlg(app.path(), nullptr);
+    struct Case {
+        const char* Name;
+        std::function<QWidget*()> Focus;   // where the last key goes
+        Qt::Key Key;
+        int Result;
+    };
+    const Case cases[] = {
+        {"Enter on Yes", [&] { return static_cast<QWidget*>(dlg.yesBtn); }, Qt::Key_Return, QDialog::Accepted},
+        {"Enter on No", [&] { return static_cast<QWidget*>(dlg.noBtn); }, Qt::Key_Return, QDialog::Rejected},
+        {"Esc in the list", [&] { return static_cast<QWidget*>(dlg.imgListBox); }, Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dlg.setResult(-1);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.clipSubjectList->setCurrentRow(0);
+        dlg.imgListBox->setCurrentRow(0);
+        ASSERT_EQ(dlg.ChosenFile(), app.file("QVImage/Birds/a.JPG"));
+        QWidget* w = c.Focus();
+        w->setFocus();
+        QTest::keyClick(w, c.Key);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), c.Result);
+        dlg.hide();
+    }
+    // Enter in a list presses none of the library's own buttons (no new category asked for).
+    dlg.show();
+    dlg.clipSubjectList->setFocus();
+    QTest::keyClick(dlg.clipSubjectList, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.Calls.empty());
 }
 
 TEST(ClipImageDialog, NewCategoryImportAndDeleteThroughTheButtons) {

@@ -250,6 +250,52 @@ TEST_F(DialogsOnRichTextTest, OKWithNothingChangedLeavesTheDocumentUnmodified) {
     }
 }
 
+TEST_F(DialogsOnRichTextTest, TheKeyboardAloneFillsTheParagraphDialogAndEscTakesNothing) {
+    struct Case {
+        Qt::Key Last;
+        bool Applied;
+    };
+    for (const Case c : {Case{Qt::Key_Return, true}, Case{Qt::Key_Escape, false}}) {
+        SCOPED_TRACE(c.Applied ? "Enter" : "Esc");
+        Load("abc|def");
+        Edit->SelectAll();
+        dialogtest::ScriptedForms forms;
+        forms.Expect("Paragraph Format", [&](QDialog& f) {
+            auto& form = static_cast<TWPParagraphProp&>(f);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+            form.ALignment->setFocus();
+            const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+            key(Qt::Key_Down);   // Left -> Center
+            key(Qt::Key_Tab);    // into the left indent, its text selected
+            EXPECT_EQ(QApplication::focusWidget(), form.LeftIndent->Edit());
+            QTest::keyClicks(QApplication::focusWidget(), "360");
+            key(Qt::Key_Tab);   // its unit list
+            key(Qt::Key_Tab);   // the right indent
+            EXPECT_EQ(QApplication::focusWidget(), form.RightIndent->Edit());
+            QTest::keyClicks(QApplication::focusWidget(), "90");
+            key(c.Last);
+            return form.ModalResult();
+        });
+        TWPParagraphPropDlg dlg;
+        dlg.EditBox = Edit.get();
+        dlg.Execute();
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Par(i)->Align, c.Applied ? paralCenter : paralLeft);
+            EXPECT_EQ(Par(i)->IndentLeft, c.Applied ? 360 : 0);
+            EXPECT_EQ(Par(i)->IndentRight, c.Applied ? 90 : 0);
+            EXPECT_EQ(Par(i)->IndentFirst, 0);
+        }
+        EXPECT_EQ(Changes > 0, c.Applied);
+        if (c.Applied) {
+            Edit->Undo();   // the whole OK at once
+            EXPECT_EQ(Par(0)->Align, paralLeft);
+            EXPECT_EQ(Par(1)->IndentLeft, 0);
+            EXPECT_EQ(Par(1)->IndentRight, 0);
+        }
+    }
+}
+
 TEST(TableSelectInCellTest, NothingIsTypedOrInsertedInACell) {
     dialogtest::DialogEditorStub stub;
     stub.LineHasText = true;
