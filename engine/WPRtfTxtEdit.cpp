@@ -459,6 +459,8 @@ bool TWPRTFText::InsertParagraphsAtCursor(PTParagraph& par, PTLine& line, PTPara
             last->LineSpacing = former.LineSpacing;
             last->Shading = former.Shading;
             last->ShadingColors = former.ShadingColors;
+            // and its named style: a heading's text stays a heading
+            last->StyleId = former.StyleId;
         }
     }
     PTLine tailOfEnd = LastLine(end);

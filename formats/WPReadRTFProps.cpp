@@ -287,6 +287,9 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
             t.IndentFirst = t.IndentLeft = t.IndentRight = 0;
             t.SpaceBefore = t.SpaceAfter = t.LineSpacing = 0;
             t.Numbering = t.Shading = t.ShadingColors = 0;
+            // The named style (a page's heading) of the paragraph the text is read into is
+            // a paragraph property like the others: paragraphs after "\pard" do not take it.
+            t.StyleId = 0;
         }
         if (a.breaks) FTable.InTable = false;
         // After the paragraph's first character only the template is reset: the paragraph
@@ -298,6 +301,7 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
             p.IndentFirst = p.IndentLeft = p.IndentRight = 0;
             p.SpaceBefore = p.SpaceAfter = p.LineSpacing = 0;
             p.Numbering = p.Shading = p.ShadingColors = 0;
+            p.StyleId = 0;
         }
         FPendingFirst = 0;
         break;

@@ -271,6 +271,35 @@ TEST(HTMLRoundTrip, RtfStylesAreNoHeadingsOfAnEarlierPage) {
     }
 }
 
+// Paragraphs pasted into a heading are no headings: "\\pard" gives them no named style. The
+// heading's own text stays a heading, before, between and after them.
+TEST(HTMLRoundTrip, ParagraphsPastedIntoAHeadingAreNoHeadings) {
+    struct Case {
+        int at;
+        const char* page;
+    };
+    const Case cases[] = {
+        {4, "<H2 ALIGN=\"LEFT\">Headone</H2>\r\n<p>two</p>\r\n<p>three</p>\r\n<p>x</p>"},
+        {2, "<H2 ALIGN=\"LEFT\">Heone</H2>\r\n<p>two</p>\r\n<p>three<b>ad</b></p>\r\n<p>x</p>"},
+        {0, "<p>one</p>\r\n<p>two</p>\r\n<H2 ALIGN=\"LEFT\">threeHead</H2>\r\n<p>x</p>"},
+    };
+    for (const Case& c : cases) {
+        auto t = readPage("<h2>Head</h2><p>x</p>");
+        t->CursorPar = t->FirstPar;
+        t->CursorLine = t->FirstPar->FirstLine;
+        t->CursorPos = c.at;
+        TMemoryStream in(std::string("{\\rtf1\\pard\\plain one\\par\\pard\\plain two\\par\\plain three}"));
+        t->TextLoadFormat = "RTF";
+        t->LoadFromStream(in);
+        ASSERT_EQ(t->IOResult, 0);
+        // Without the size tags of the runs.
+        std::string page = pageOf(*t);
+        for (std::size_t i; (i = page.find("<FONT SIZE=")) != std::string::npos;) page.erase(i, page.find('>', i) - i + 1);
+        for (std::size_t i; (i = page.find("</FONT>")) != std::string::npos;) page.erase(i, 7);
+        EXPECT_NE(page.find(c.page), std::string::npos) << c.at << "\n" << page;
+    }
+}
+
 // A break inside a list item starts a paragraph of the list with no number of its own: after
 // the load (which remakes the numbers) it holds its text only, and so it does once more after
 // being written and read again.
