@@ -200,7 +200,7 @@ private:
     // goes on from FRun when they are used up. Kept for searches without wildcards and
     // attribute conditions only, and like the hit valid only while the text is unchanged:
     // seating the finder, replacing and a new search text drop it.
-    static constexpr int kBatch = 32;
+    static constexpr int kBatch = 128;
     std::array<TFound, kBatch> FBatch{};
     int FBatchCount = 0;
     int FBatchNext = 0;                 // the next hit to answer

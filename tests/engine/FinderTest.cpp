@@ -258,10 +258,10 @@ TEST_F(Finder, EveryHitWhereverItLiesInItsRecords) {
         std::uint8_t Case;
         std::vector<int> Expected;   // positions; every hit is as long as the text
     };
-    // Seventy hits in one paragraph of records of 70 characters, some hits across their ends.
+    // 300 hits in one paragraph of records of 70 characters, some hits across their ends.
     std::string many;
     std::vector<int> manyAt;
-    for (int k = 0; k < 70; ++k) {
+    for (int k = 0; k < 300; ++k) {
         manyAt.push_back(7 * k);
         many += "needle ";
         if (k % 10 == 9) many.insert(many.size() - 4, "|");
