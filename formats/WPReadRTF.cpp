@@ -878,6 +878,8 @@ std::uint8_t TWPRtfReader::PopState() {
     if (FTable.CellBorderSeen && CurPar) {
         CurPar->BorderSides = CurPar->BorderStyle = CurPar->BorderWidth = 0;
         CurPar->CellBorderColors = CurPar->BorderColor = CurPar->BorderSpacing = 0;
+        // Once the table's group has ended, the borders of later paragraphs are their own.
+        if (!FTable.InTable) FTable.CellBorderSeen = false;
     }
     FStack.pop_back();
     --FDepth;

@@ -463,10 +463,14 @@ std::uint8_t TWPRTFWriter::WriteParStart() {
         FCellCount = 0;
     }
     // The tab group of a shaded paragraph ends with it, so that shaded paragraphs in a row
-    // do not nest ever deeper.
-    if (!FGroups.empty() && ((FGroups.back().Par.TabSet && FGroups.back().Par.TabSet != par->TabSet) ||
-                             FGroups.back().ForShading))
+    // do not nest ever deeper. A group opened without stops keeps those of the groups
+    // around it: every tab group beneath whose stops differ ends too.
+    while (!FGroups.empty() && ((FGroups.back().Par.TabSet && FGroups.back().Par.TabSet != par->TabSet) ||
+                                FGroups.back().ForShading)) {
+        const std::size_t open = FGroups.size();
         CloseDownTo(gkTabs, false, s);
+        if (FGroups.size() == open) break;
+    }
     std::size_t mark = s.size();
 
     if (par->Flags & parPageBreak) s += "\\page";
@@ -481,7 +485,9 @@ std::uint8_t TWPRTFWriter::WriteParStart() {
         PutTabs(par->TabSet, s);
     } else {
         const bool bordered = par->BorderSides & brdOn;
-        if (bordered && (!PrevPar || !(PrevPar->BorderSides & brdOn) || (PrevPar->BorderSides & brdGroupEnd))) {
+        // Also when the block's group had to end for tab stops that changed within it.
+        const bool borderOpen = std::any_of(FGroups.begin(), FGroups.end(), [](const TGroup& g) { return g.Kind == gkBorder; });
+        if (bordered && (!PrevPar || !(PrevPar->BorderSides & brdOn) || (PrevPar->BorderSides & brdGroupEnd) || !borderOpen)) {
             if (!PushGroup(gkBorder)) return Result;
             CopyBorderBytes(FGroups.back().Par, *par);
             s += '{';

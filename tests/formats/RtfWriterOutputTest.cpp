@@ -159,4 +159,52 @@ TEST(RtfWriterOutput, TabStopsOfACellStayInThatCell) {
     }
 }
 
+// Tab stops that change inside a shaded paragraph's or a bordered block's groups: every
+// paragraph reads back with its own stops, borders and shading. A group opened without
+// stops takes those of the group around it, so that one has to end first.
+TEST(RtfWriterOutput, TabStopsChangingAroundShadingAndBordersComeBackAsTheyWere) {
+    using rtfdocs::P;
+    WPRegisterAllClasses();
+    const std::uint8_t box = brdOn | brdBox;
+    struct Case {
+        const char* name;
+        std::vector<P> pars;
+    };
+    const Case cases[] = {
+        {"after a shaded one", {P("a").tabs(1), P("b").tabs(1).shading(0x21, 50), P("c"), P("d")}},
+        {"other stops after a shaded one", {P("a").tabs(1), P("b").tabs(1).shading(0x21, 50), P("c").tabs(2)}},
+        {"a border begun with stops", {P("a").tabs(1), P("b").tabs(1).border(box, 5), P("c").border(box, 5), P("d")}},
+        {"a border then other stops", {P("a").tabs(1), P("b").tabs(1).border(box, 5), P("c").tabs(2).border(box, 5), P("d")}},
+        {"stops inside a border", {P("a").border(box, 5), P("b").tabs(1).border(box, 5), P("c").border(box, 5)}},
+        {"shaded in a border", {P("a").tabs(1).border(box, 5), P("b").tabs(1).border(box, 5).shading(0x21, 50),
+                                P("c").border(box, 5), P("d")}},
+        {"a border after a bordered cell", {P("x").cell(0, 0, 255).border(box | brdTop | brdBottom | brdLeft | brdRight, 5), P("a").border(box, 5), P("b").border(box, 5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<P> pars = c.pars;
+        for (std::size_t i = 0; i + 1 < pars.size(); ++i)
+            if ((pars[i].f.BorderSides & brdOn) && !(pars[i + 1].f.BorderSides & brdOn)) pars[i].f.BorderSides |= brdGroupEnd;
+        auto doc = rtfdocs::makeDoc(pars, [](TWPRTFTextIo& t) {
+            t.Header.TabPos[0] = 720;
+            t.Header.TabPos[1] = 1440;
+        });
+        const std::string rtf = rtfOf(*doc);
+        Loaded back(rtf);
+        ASSERT_EQ(back.result(), 0);
+        const auto view = [](TWPRTFText& t) {
+            std::vector<std::string> all;
+            for (PTParagraph p = t.FirstPar; p; p = p->Next) {
+                std::string s = std::string(p->FirstLine->Str()) + " tabs";
+                for (int k = 0; k < WPTabCount; ++k)
+                    if (p->TabSet & TabBit(k)) s += " " + std::to_string(t.Header.TabPos[static_cast<std::size_t>(k)]);
+                s += " border " + std::to_string(p->BorderSides & ~brdGroupEnd) + " shading " + std::to_string(p->ShadingColors);
+                all.push_back(s);
+            }
+            return all;
+        };
+        EXPECT_EQ(view(*back.t), view(*doc)) << rtf;
+    }
+}
+
 }  // namespace
