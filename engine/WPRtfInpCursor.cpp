@@ -21,6 +21,12 @@ bool takesStep(PTLine l, int i) {
 
 bool isWordChar(PTLine l, int i) { return i >= 0 && i < l->Length && IsCharAlphaNumericA(l->Text[i]); }
 
+// Hidden text that takes no room (a link's target) is not part of what the user sees: word
+// steps pass it as if it were not there, so they never stop inside it.
+bool isUnseen(PTLine l, int i) {
+    return i >= 0 && i < l->Length && l->Attrs && (l->Attrs[i].Style & afsHidden) && l->Attrs[i].Width == 0;
+}
+
 // The last cell of the row that starts with cell `first`.
 PTParagraph lastCellOfRow(PTParagraph first) {
     PTParagraph p = first;
@@ -250,14 +256,14 @@ void TWPRTFTextInput::MoveWordLeft(int n, bool extend, bool keepVisible) {
         BeginExtend(extend);
         const PTLine l = CursorLine;
         int p = CursorPos - 1;
-        while (p > 0 && !isWordChar(l, p)) --p;
+        while (p > 0 && (!isWordChar(l, p) || isUnseen(l, p))) --p;
         bool passed = false;
-        while (p > 0 && isWordChar(l, p)) {
+        while (p > 0 && (isWordChar(l, p) || isUnseen(l, p))) {
             --p;
             passed = true;
         }
         // Stopped on the character before the word: the word starts one further.
-        if (passed && !isWordChar(l, p)) ++p;
+        if (passed && !isWordChar(l, p) && !isUnseen(l, p)) ++p;
         CursorPos = p;
         EndExtend(extend);
         FinishStep(keepVisible);
@@ -278,8 +284,8 @@ void TWPRTFTextInput::MoveWordRight(int n, bool extend, bool keepVisible) {
         BeginExtend(extend);
         const PTLine l = CursorLine;
         int p = std::clamp<int>(CursorPos, 0, l->Length);
-        while (p < l->Length && !isWordChar(l, p)) ++p;
-        while (p < l->Length && isWordChar(l, p)) ++p;
+        while (p < l->Length && (!isWordChar(l, p) || isUnseen(l, p))) ++p;
+        while (p < l->Length && (isWordChar(l, p) || isUnseen(l, p))) ++p;
         if (p < l->Length && l->Text[p] == ' ') ++p;
         CursorPos = p;
         UpdateInsertPointAttr();

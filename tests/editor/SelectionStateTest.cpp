@@ -149,3 +149,60 @@ TEST_F(SelectionStateTest, ASelectionTakenAwayByACommandIsToldGone) {
         Told.clear();
     }
 }
+
+// A link keeps its target as hidden text after its visible words. Word steps pass the target
+// whole: the cursor never lands inside it, where typing would split the target or a
+// selection would take only half of it.
+TEST_F(SelectionStateTest, WordStepsPassALinksHiddenTargetWhole) {
+    const char* page = "<HTML><BODY>ab <A HREF=\"http://t.example/x\">link</A> cd</BODY></HTML>";
+    const std::string target = "http://t.example/x";
+    // "ab link" then the target at 7..24, then " cd" (25..27).
+    struct Case {
+        const char* name;
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int to;
+    };
+    const Qt::KeyboardModifiers c = Qt::ControlModifier, cs = Qt::ControlModifier | Qt::ShiftModifier;
+    const Case cases[] = {
+        {"Ctrl+Right from the link", 3, Qt::Key_Right, c, 26},
+        {"Ctrl+Right inside the link", 5, Qt::Key_Right, c, 26},
+        {"Ctrl+Shift+Right from the link", 3, Qt::Key_Right, cs, 26},
+        {"Ctrl+Left from after the link", 26, Qt::Key_Left, c, 3},
+        {"Ctrl+Left from the text end", 27, Qt::Key_Left, c, 26},
+        {"Ctrl+Shift+Left from after the link", 26, Qt::Key_Left, cs, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        E().SetTextFromBuffer(page);
+        std::string hidden;
+        for (PTLine l = T().FirstPar->FirstLine; l; l = l->Next)
+            for (int i = 0; i < l->Length; ++i)
+                if (l->Attrs && (l->Attrs[i].Style & afsHidden)) hidden += static_cast<char>(l->Text[i]);
+        ASSERT_EQ(hidden, target) << "the page gives a link with a hidden target";
+        E().SetCPAbsolute(k.from);
+        Key(Qt::Key_Left);   // the cursor settles without a selection
+        Key(Qt::Key_Right);
+        ASSERT_EQ(E().GetCPAbsolute(), k.from);
+        Key(k.key, k.mods);
+        EXPECT_EQ(E().GetCPAbsolute(), k.to);
+        if (k.mods & Qt::ShiftModifier) {
+            EXPECT_EQ(E().GetSelStart(), std::min(k.from, k.to));
+            EXPECT_EQ(E().GetSelLength(), std::abs(k.to - k.from));
+        } else {
+            // Typed where the step ends, the character is seen and the target stays whole.
+            E().InputText("Z");
+            std::vector<std::string> runs;   // the hidden runs of the text
+            bool inRun = false;
+            for (PTLine l = T().FirstPar->FirstLine; l; l = l->Next)
+                for (int i = 0; i < l->Length; ++i) {
+                    const bool h = l->Attrs && (l->Attrs[i].Style & afsHidden);
+                    if (h && !inRun) runs.emplace_back();
+                    if (h) runs.back() += static_cast<char>(l->Text[i]);
+                    inRun = h;
+                }
+            EXPECT_EQ(runs, std::vector<std::string>{target});
+        }
+    }
+}
