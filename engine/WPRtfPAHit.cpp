@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/core/CanvasDevice.h"
+
 std::int32_t TWPRTFTextPaint::FreeSpaceInLine(PTParagraph par, PTLine line) {
     std::int32_t used, trailing;
     LineTextWidth(line, used, trailing);
@@ -77,6 +79,8 @@ std::int32_t TWPRTFTextPaint::CharIndexAtX(PTParagraph par, PTLine line, std::in
         pos += w;
         ++i;
     }
+    // The marks of a Thai cluster stand over its base: x over them is over the base.
+    while (i > 0 && i < line->Length && IsThaiCombiningByte(static_cast<unsigned char>(line->Text[i]))) --i;
     return std::min<std::int32_t>(i, line->Length);
 }
 
@@ -90,6 +94,9 @@ std::int32_t TWPRTFTextPaint::CharIndexAtXRounded(PTParagraph par, PTLine line, 
         pos += w;
         ++i;
     }
+    // Never between a Thai base and its marks (typing there would take the marks away from
+    // it): x is past the base's middle, so the nearest place is after the marks.
+    while (i > 0 && i < line->Length && IsThaiCombiningByte(static_cast<unsigned char>(line->Text[i]))) ++i;
     return std::min<std::int32_t>(i, line->Length);
 }
 

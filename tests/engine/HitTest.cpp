@@ -1,4 +1,6 @@
 // x positions and hit testing agree with each other and with wrapping.
+#include <set>
+
 #include "LayoutFixture.h"
 
 namespace {
@@ -127,6 +129,38 @@ TEST_F(LayoutFixture, FindLineAtY) {
         EXPECT_EQ(par, pars[c.par]) << c.x << "," << c.y;
         EXPECT_EQ(line, LineAt(pars[c.par], c.line)) << c.x << "," << c.y;
     }
+}
+
+TEST_F(LayoutFixture, PositionsFromXNeverFallInsideAThaiCluster) {
+    // "ab", then ko kai with sara i and mai ek, then ngo ngu. The marks take the 1 px the
+    // layout gives them, so an x just right of the consonant pointed between it and its
+    // marks: a click or a move up or down put the cursor inside the cluster there, and
+    // typing took the marks away from their consonant.
+    Dev.SetCharWidth(0xD4, 0);
+    Dev.SetCharWidth(0xE8, 0);
+    Cv = std::make_unique<TCanvas>(Dev);   // the canvas reads the widths again
+    T->SetCanvas(Cv.get());
+    auto pars = Build({"ab\xA1\xD4\xE8\xA7"});
+    PTParagraph p = pars[0];
+    PTLine l = p->FirstLine;
+    ASSERT_EQ(l->Length, 6);
+    ASSERT_EQ(T->CharX(p, l, 5) - T->CharX(p, l, 3), 2);
+    int lastWhole = 0, lastRounded = 0;
+    std::set<int> seen;
+    for (std::int32_t x = T->CharX(p, l, 2); x <= T->CharX(p, l, 5) + 2; ++x) {
+        SCOPED_TRACE(x);
+        const int whole = T->CharIndexAtX(p, l, x), rounded = T->CharIndexAtXRounded(p, l, x);
+        EXPECT_TRUE(whole == 2 || whole == 5) << whole;
+        EXPECT_TRUE(rounded == 2 || rounded == 5) << rounded;
+        EXPECT_GE(whole, lastWhole);
+        EXPECT_GE(rounded, lastRounded);
+        EXPECT_LE(whole, rounded);
+        lastWhole = whole;
+        lastRounded = rounded;
+        seen.insert(whole);
+        seen.insert(rounded);
+    }
+    EXPECT_EQ(seen, (std::set<int>{2, 5}));
 }
 
 }  // namespace
