@@ -153,9 +153,11 @@ void TWPRTFText::ResetAfterClear() {
 
 void TWPRTFText::SetTextPart(std::uint8_t part) {
     if (!HeaderFooterEnabled || part == TextPart || part > 2) return;
-    // A selection belongs to the chain it was made in; so do marked cells, whose count
-    // would otherwise stand for cells of another chain.
+    // A selection belongs to the chain it was made in; so do a selected object, which keys
+    // in the other chain would copy or delete, and marked cells, whose count would otherwise
+    // stand for cells of another chain.
     DropSelection();
+    SelectTextObject(nullptr);
     for (PTParagraph p = FirstPar; p; p = p->Next) p->Flags &= ~parMarkedCell;
     MarkedCount = 0;
     switch (TextPart) {

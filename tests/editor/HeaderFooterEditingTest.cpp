@@ -3,6 +3,10 @@
 #include <ostream>
 
 #include "EditorFixture.h"
+#include "engine/WPObjEnv.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Streams.h"
+#include "platform/testing/FakeClipboard.h"
 
 using edtest::EditorTest;
 
@@ -132,4 +136,45 @@ TEST_F(HeaderFooterEditing, CellsMarkedBeforeTheHeaderIsEditedAreMarkedNoMore) {
     QTest::keyClick(Edit.get(), Qt::Key_Delete);
     EXPECT_EQ(Text(), "A|||after");
     EXPECT_EQ(PartText(1), "XHEAD");
+}
+
+// A picture selected in the body is not selected once the header is edited: the first key
+// there neither deletes it nor copies it.
+TEST_F(HeaderFooterEditing, APictureSelectedInTheBodyStaysOutOfTheHeadersKeys) {
+    wptest::TFakeClipboard clip;
+    Show(300, 150);
+    E().SetEditOptions(E().EditOptions() | wpObjectDeletion);
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 one\\par two}");
+    E().SetCPAbsolute(2);
+    TBitmap bmp(30, 20);
+    E().ObjectEnv().InsertGraphic(&bmp);
+    // Read back from a save, so that no undo step holds the picture.
+    TMemoryStream saved;
+    E().SetTextSaveFormat("RTF");
+    E().SaveToStream(saved);
+    const std::string rtf(reinterpret_cast<const char*>(saved.Memory()), static_cast<std::size_t>(saved.Size()));
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_Delete}) {
+        SCOPED_TRACE(key == Qt::Key_C ? "copy" : "delete");
+        // A control of its own: the first click on the picture selects it.
+        Edit.reset(TComponent::Create<TWPCustomRtfEdit>(nullptr));
+        Show(300, 150);
+        E().SetEditOptions(E().EditOptions() | wpObjectDeletion);
+        Load(rtf);
+        Image();
+        PTTextObj rec = T().FirstTextObj;
+        ASSERT_NE(rec, nullptr);
+        QTest::mouseClick(Edit.get(), Qt::LeftButton, Qt::NoModifier, QPoint(rec->X + rec->WidthPx / 2, rec->Y + rec->HeightPx / 2));
+        ASSERT_NE(T().SelectedObject, nullptr);
+        E().SetWorkOnText(1);
+        EXPECT_EQ(T().SelectedObject, nullptr);
+        EXPECT_EQ(T().SelectedObjectNr, 0);
+        clip.Content = {};
+        QTest::keyClick(Edit.get(), key, key == Qt::Key_C ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(clip.Content.Picture, nullptr);
+        E().SetWorkOnText(0);
+        Image();
+        ASSERT_NE(T().FirstTextObj, nullptr);
+        EXPECT_EQ(T().FirstTextObj->Obj, rec->Obj);
+        EXPECT_EQ(Text(), "on\x01" "e|two");
+    }
 }
