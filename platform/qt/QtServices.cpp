@@ -48,6 +48,23 @@ QString captionFor(TMsgDlgType type) {
 
 // ---------------------------------------------------------------- messages
 
+namespace {
+
+// Swallows Esc and a close that no button asked for.
+class TAnswerOnly : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return true;
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+}  // namespace
+
 int TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
     QMessageBox box(dialogParent());
     box.setWindowTitle(captionFor(Type));
@@ -73,6 +90,13 @@ int TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButt
         if (Buttons & b.flag) set |= b.qt;
     if (!set) set = QMessageBox::Ok;
     box.setStandardButtons(set);
+    // A Yes/No question without Cancel has no way out but its answers: Esc and the window's
+    // close button do nothing (taking No for them can throw away a document at "save?").
+    TAnswerOnly answerOnly;
+    if ((Buttons & mbYes) && (Buttons & mbNo) && !(Buttons & (mbCancel | mbOK))) {
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+        box.installEventFilter(&answerOnly);
+    }
     const int pressed = box.exec();
     for (const Button& b : buttons)
         if (pressed == b.qt) return b.result;

@@ -62,6 +62,35 @@ TEST(QtServices, MessageDialogsAnswerTheButtonPressed) {
     EXPECT_EQ(a.title, "Warning");
 }
 
+TEST(QtServices, AYesNoQuestionIsAnsweredOnlyByItsButtons) {
+    InstallQtServices();
+    struct Case {
+        TMsgDlgButtons Buttons;
+        bool EscAnswers;
+        int Answer;   // what Esc answers, or the button pressed after it
+    };
+    const Case cases[] = {
+        {mbYes | mbNo, false, mrYes},
+        {mbYes | mbNo | mbCancel, true, mrCancel},
+        {mbOK, true, mrOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Buttons);
+        bool stillShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Escape);
+            box->close();   // the window's close button
+            QApplication::processEvents();
+            stillShown = box->isVisible();
+            if (stillShown) box->button(QMessageBox::Yes)->click();
+        });
+        EXPECT_EQ(MessageDlg("Do you want to save?", mtConfirmation, c.Buttons), c.Answer);
+        EXPECT_EQ(stillShown, !c.EscAnswers);
+    }
+}
+
 TEST(QtServices, TimersTickOnTheEventLoopUntilDisabled) {
     InstallQtServices();
     TTimer timer;
