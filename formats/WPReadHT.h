@@ -170,6 +170,8 @@ private:
     // A line break for the rows and cells of a table inside a cell: none at the cell's start
     // or right after another break.
     void NestedBreak();
+    // The current line's last character is a line break (10).
+    bool EndsWithLineBreak() const;
     void ApplyAlign(std::uint8_t unchanged);
     void ParagraphTag();
     void BreakTag();

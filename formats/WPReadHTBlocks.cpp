@@ -116,10 +116,14 @@ void TWPHTMLReader::CellBreak() {
     SetBlanksState(0, true);
 }
 
+bool TWPHTMLReader::EndsWithLineBreak() const {
+    return CurLine && LineLength > 0 && CurLine->Text[static_cast<std::size_t>(LineLength - 1)] == 10;
+}
+
 void TWPHTMLReader::NestedBreak() {
     FNestedEnded = false;
     if (!FInTable || ParEmpty()) return;
-    if (CurLine && LineLength > 0 && CurLine->Text[static_cast<std::size_t>(LineLength - 1)] == 10) return;
+    if (EndsWithLineBreak()) return;
     CellBreak();
 }
 
@@ -313,7 +317,8 @@ void TWPHTMLReader::ListItem() {
     LeaveHeading();
     if (FInTable) {
         if (!FBreak) CellBreak();
-    } else if (!ParEmpty() && !FBreak) {
+    } else if (!ParEmpty() && (!FBreak || EndsWithLineBreak())) {
+        // A break outside a list ended only the line: the item still needs its own paragraph.
         NewPar();
     }
     FBreak = false;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/WPRtfIO.h"
 #include "tests/formats/HTMLReaderSupport.h"
+#include "tests/formats/HTMLTestPages.h"
 
 namespace {
 
@@ -80,6 +82,47 @@ TEST(HTMLReaderMarkup, FontsOpenedInAHeadingEndWithIt) {
         EXPECT_EQ(seen(r.par(0)), c.heading) << c.in;
         EXPECT_EQ(seen(r.par(1)), c.after) << c.in;
     }
+}
+
+// The page read through the load frame, as a user opens it (the frame makes the numbers).
+std::unique_ptr<TWPRTFTextIo> openPage(const std::string& page) {
+    WPRegisterAllClasses();
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    t->Header.FontNames[0] = "Base";
+    t->CurrentAttr.Size = 0;
+    t->TextLoadFormat = "HTML";
+    TMemoryStream in(page);
+    t->LoadFromStream(in);
+    EXPECT_EQ(t->IOResult, 0);
+    return t;
+}
+
+// A list after a line break that is not in a list: the items are paragraphs of their own, the
+// text before them gets no number, and no number becomes text at a save.
+TEST(HTMLReaderMarkup, AListAfterALineBreakStartsItsOwnParagraphs) {
+    const struct {
+        std::string in;
+        std::vector<std::string> out;   // as the reader gives it
+    } cases[] = {
+        {"a<br><ul><li>x</ul>", {"a\n", "l\tx"}},
+        {"<br><ul><li>x<li>y</ul>", {"\n", "l\tx", "l\ty"}},
+        {"<ol><li>a</ol>b<br>\r\n<ol><li>c</ol>", {"1.\ta", "b\n", "1.\tc"}},
+        {"<ul><li>a<br><li>b</ul>", {"l\ta", "l\tb"}},   // a break inside a list: as before
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        r.run();
+        EXPECT_EQ(r.texts(), c.out) << c.in;
+    }
+
+    auto doc = openPage("<p>Steps:<br><ol><li>one<li>two</ol>");
+    const std::vector<std::string> texts = parTexts(doc->FirstPar);
+    ASSERT_EQ(texts, (std::vector<std::string>{"Steps:\n", "1.\tone", "2.\ttwo"}));
+    EXPECT_EQ(doc->FirstPar->Numbering, 0);
+    const std::string page = htmlpages::pageOf(*doc);
+    auto back = openPage(page);
+    EXPECT_EQ(parTexts(back->FirstPar), texts);
+    EXPECT_EQ(htmlpages::pageOf(*back), page);
 }
 
 // The paragraph the last line end of a preformatted block opened holds what follows the
