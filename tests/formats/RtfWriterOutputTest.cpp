@@ -207,4 +207,33 @@ TEST(RtfWriterOutput, TabStopsChangingAroundShadingAndBordersComeBackAsTheyWere)
     }
 }
 
+// Copied from inside a bordered block (from its second paragraph on), the paragraphs still
+// have their border when pasted.
+TEST(RtfWriterOutput, ASelectionFromInsideABorderedBlockKeepsTheBorder) {
+    using rtfdocs::P;
+    WPRegisterAllClasses();
+    const std::uint8_t box = brdOn | brdBox;
+    auto doc = rtfdocs::makeDoc({P("a").border(box, 5), P("b").border(box, 5), P("c").border(box | brdGroupEnd, 5), P("d")});
+    for (int from = 1; from <= 2; ++from) {
+        SCOPED_TRACE(from);
+        const PTParagraph start = nth(doc->FirstPar, from), end = nth(doc->FirstPar, 3);
+        doc->SelStartPar = start;
+        doc->SelStartLine = start->FirstLine;
+        doc->SelStartPos = 0;
+        doc->SelEndPar = end;
+        doc->SelEndLine = end->FirstLine;
+        doc->SelEndPos = 1;
+        TMemoryStream out;
+        doc->TextSaveFormat = "RTF";
+        doc->SaveSelectionToStream(out);
+        ASSERT_EQ(doc->IOResult, 0);
+        Loaded back(out.AsString());
+        ASSERT_EQ(back.result(), 0);
+        std::vector<int> want, got;
+        for (PTParagraph p = start; p; p = p->Next) want.push_back(p->BorderSides & brdBox);
+        for (PTParagraph p = back.first(); p; p = p->Next) got.push_back(p->BorderSides & brdBox);
+        EXPECT_EQ(got, want) << out.AsString();
+    }
+}
+
 }  // namespace
