@@ -425,7 +425,7 @@ void TWPHTMLReader::PrintUtf8(int lead) {
     if (b > 3) PrintContent(b);
 }
 
-std::string TWPHTMLReader::Utf8Text(std::string_view text) {
+std::string TWPHTMLReader::Utf8Text(std::string_view text, bool escapeLacking) {
     // The rule of PrintUtf8, over a string.
     std::string out;
     out.reserve(text.size());
@@ -447,7 +447,18 @@ std::string TWPHTMLReader::Utf8Text(std::string_view text) {
             continue;
         }
         const int b = UnicodeToCodePage(u);
-        if (b > 3) out.push_back(static_cast<char>(b));
+        if (b > 3) {
+            out.push_back(static_cast<char>(b));
+        } else if (escapeLacking) {
+            // The same address as the raw letters in a UTF-8 page: a browser escapes them so.
+            static constexpr char hex[] = "0123456789ABCDEF";
+            for (std::size_t k = 0; k < n; ++k) {
+                const auto c = static_cast<unsigned char>(text[i + k]);
+                out += '%';
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            }
+        }
         i += n;
     }
     return out;
@@ -929,11 +940,13 @@ void TWPHTMLReader::AnchorTag(bool endTag) {
         FAnchorName.clear();
         const std::string* href = FindRawAttribute("HREF");
         const std::string* name = FindRawAttribute("NAME");
-        if (href) FLinkTarget = anchorValue(*href);
+        // In a UTF-8 page the raw letters of an address or a name are UTF-8 too; kept as
+        // bytes they would be written back as other letters, and the link would be broken.
+        if (href) FLinkTarget = anchorValue(FUtf8 ? Utf8Text(*href, true) : *href);
         // A bare <A> is how a link without a target is written.
         if (!FLinkTarget.empty() || (!href && !name)) CurrentAttr.Style |= afsHyperLink;
         if (name) {
-            FAnchorName = anchorValue(*name);
+            FAnchorName = anchorValue(FUtf8 ? Utf8Text(*name, true) : *name);
             if (!FAnchorName.empty()) {
                 auto& names = Document->BookmarkNames;
                 const std::string key = UpperCase(FAnchorName);

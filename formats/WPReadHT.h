@@ -129,8 +129,9 @@ private:
     void PrintUtf8(int lead);
     // A meta tag that names UTF-8 as the page's character set turns UTF-8 reading on.
     void MetaTag();
-    // UTF-8 text as code-page bytes, by PrintUtf8's rule.
-    static std::string Utf8Text(std::string_view text);
+    // UTF-8 text as code-page bytes, by PrintUtf8's rule. With escapeLacking (link targets
+    // and anchor names), a character the code page lacks is kept as its %XX bytes.
+    static std::string Utf8Text(std::string_view text, bool escapeLacking = false);
     // Reads past the text of a script or style element and its end tag.
     void SkipRawText(const std::string& name);
     // Drops the empty paragraph a list's end tag left at the end of the page.
