@@ -57,6 +57,9 @@ void TWPCustomRtfEdit::CopyToClipboard() {
     TWPRTFTextInput* t = FRtfText.get();
     TRestore<std::string> format(t->TextSaveFormat, t->TextSaveFormat);
     if (!t->HasSelection()) return;
+    // Both ends at one place (Shift+Right, then Shift+Left) select nothing: copying that
+    // would only wipe out what the clipboard holds.
+    if (!t->SelectedObject && t->MarkedCount == 0 && t->GetSelText(nullptr, nullptr, 0) == 0) return;
     TClipboardContent content;
     // Each format is made on its own: one that fails leaves the others on the clipboard.
     try {

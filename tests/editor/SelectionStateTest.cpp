@@ -206,3 +206,37 @@ TEST_F(SelectionStateTest, WordStepsPassALinksHiddenTargetWhole) {
         }
     }
 }
+
+// A selection whose two ends met again (Shift+Right, then Shift+Left) holds nothing. Copying
+// or cutting it must leave the clipboard as it was, not replace it with an empty text.
+TEST_F(SelectionStateTest, CopyingASelectionOfNothingKeepsTheClipboard) {
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", [&] { Key(Qt::Key_C, Qt::ControlModifier); }},
+        {"Ctrl+X", [&] { Key(Qt::Key_X, Qt::ControlModifier); }},
+        {"Ctrl+Insert", [&] { Key(Qt::Key_Insert, Qt::ControlModifier); }},
+        {"copy icon", [&] { QTest::mouseClick(Bar->IconButton(wpgEdit, 1), Qt::LeftButton); }},
+        {"cut icon", [&] { QTest::mouseClick(Bar->IconButton(wpgEdit, 2), Qt::LeftButton); }},
+    };
+    for (const bool selectOne : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (selectOne ? " of one character" : " of nothing"));
+            Load("hello world");
+            E().SetCPAbsolute(3);
+            Key(Qt::Key_Right, Qt::ShiftModifier);
+            if (!selectOne) Key(Qt::Key_Left, Qt::ShiftModifier);
+            ASSERT_EQ(E().GetSelLength(), selectOne ? 1 : 0);
+            Clip.Content = {};
+            Clip.Content.Text = "kept";
+            c.command();
+            QApplication::processEvents();
+            ASSERT_TRUE(Clip.Content.Text.has_value());
+            const std::string text = Clip.Content.Text->substr(0, Clip.Content.Text->find('\0'));
+            EXPECT_EQ(text, selectOne ? "l" : "kept");
+            EXPECT_EQ(Clip.Content.Rtf.has_value(), selectOne);
+        }
+    }
+}
