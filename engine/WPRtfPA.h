@@ -115,6 +115,8 @@ public:
     void ReformatMarked(bool remeasure);
     void ReformatAll();
     void FormatChain(PTParagraph first);
+    // Measures and wraps the body put aside while a header or footer is edited.
+    void FormatPutAsideBody();
     int CalcLayout(int arg) override;
     void Clear() override;
 

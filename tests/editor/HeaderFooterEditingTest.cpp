@@ -1,6 +1,9 @@
 // Editing the header and the footer in the edit control, and what leaving them keeps.
 #include <QTest>
+#include <array>
+#include <functional>
 #include <ostream>
+#include <vector>
 
 #include "EditorFixture.h"
 #include "engine/WPObjEnv.h"
@@ -176,5 +179,59 @@ TEST_F(HeaderFooterEditing, APictureSelectedInTheBodyStaysOutOfTheHeadersKeys) {
         ASSERT_NE(T().FirstTextObj, nullptr);
         EXPECT_EQ(T().FirstTextObj->Obj, rec->Obj);
         EXPECT_EQ(Text(), "on\x01" "e|two");
+    }
+}
+
+// A zoom or a window width changed while the header is edited lays the body out again too:
+// back in the body, its lines are those the change gives when made in the body, and its
+// cursor is where it was.
+TEST_F(HeaderFooterEditing, ZoomAndWidthChangedInTheHeaderLayTheBodyOutAgain) {
+    Show(300, 200);
+    E().SetWordWrap(true);
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard Head}\\pard\\f0\\fs20 "
+         "The body paragraph is long enough to wrap over several lines of this narrow view.\\par second}");
+    Image();
+    // Length, top and height of every line of the active chain.
+    const auto lines = [&] {
+        std::vector<std::array<int, 3>> v;
+        for (PTParagraph p = T().FirstPar; p; p = p->Next)
+            for (PTLine l = p->FirstLine; l; l = l->Next) v.push_back({l->Length, l->Y, l->Height});
+        return v;
+    };
+    const auto width = [&](int w) {
+        E().resize(w, 200);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change, back;
+    } cases[] = {
+        {"zoom", [&] { E().SetZooming(200); }, [&] { E().SetZooming(100); }},
+        {"width", [&] { width(200); }, [&] { width(300); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = lines();
+        c.change();
+        Image();
+        const auto expected = lines();
+        ASSERT_NE(expected, before);
+        c.back();
+        Image();
+        ASSERT_EQ(lines(), before);
+        E().SetCPAbsolute(60);   // on a line the change breaks differently
+        E().SetWorkOnText(1);
+        c.change();
+        Keys("H");   // a reformat in the header after the change
+        QTest::keyClick(Edit.get(), Qt::Key_Backspace);
+        E().SetWorkOnText(0);
+        Image();
+        EXPECT_EQ(lines(), expected);
+        EXPECT_EQ(E().GetCPAbsolute(), 60);
+        Keys("X");
+        EXPECT_EQ(Text()[60], 'X') << Text();
+        QTest::keyClick(Edit.get(), Qt::Key_Backspace);
+        c.back();
+        Image();
     }
 }
