@@ -410,8 +410,12 @@ void TWPCustomRtfEdit::SetWorkOnText(std::uint8_t part) {
     t->SetTextPart(part);
     if (part == 0) t->CalcLayout(0);
     // Typing goes on with the attribute of the text at this part's cursor, not with the one
-    // left over from the part edited before; the attribute displays follow.
+    // left over from the part edited before; the attribute displays follow. An empty part
+    // goes on with its paragraph's own attribute when it keeps one.
     t->UpdateInsertPointAttr();
+    const PTParagraph only = t->FirstPar;
+    const bool empty = only && !only->Next && only->FirstLine && !only->FirstLine->Next && only->FirstLine->Length == 0;
+    if (empty && (only->ParAttr.Size > 0 || (only->FirstLine->Attrs && only->FirstLine->Attrs[0].Size > 0))) CursorMoved();
     if (t->OnCharAttrChanged) {
         t->OnCharAttrChanged(t->Owner);
         if (t->OnParAttrChanged) t->OnParAttrChanged(t->Owner);

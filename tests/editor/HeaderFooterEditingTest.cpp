@@ -235,3 +235,38 @@ TEST_F(HeaderFooterEditing, ZoomAndWidthChangedInTheHeaderLayTheBodyOutAgain) {
         Image();
     }
 }
+
+// An empty body goes on with its own attribute after the header was edited, as it does when
+// typed into straight away.
+TEST_F(HeaderFooterEditing, AnEmptyBodyKeepsItsOwnAttributeAfterTheHeader) {
+    Show(300, 150);
+    const char* doc = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                      "{\\header\\pard\\plain\\f1\\fs16\\b HEAD}\\pard\\plain\\f0\\fs20 }";
+    const auto first = [&] {
+        const TAttr& a = T().FirstPar->FirstLine->Attrs[0];
+        return Seen{a.FontIndex, a.Size, (a.Style & afsBold) != 0, (a.Style & afsItalic) != 0};
+    };
+    for (bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied ? "emptied by a key" : "as read");
+        const auto empty = [&] {
+            Load(doc);
+            if (emptied) {
+                Keys("a");
+                QTest::keyClick(Edit.get(), Qt::Key_Backspace);
+            }
+            ASSERT_EQ(Text(), "");
+        };
+        empty();
+        Keys("Y");
+        const Seen straight = first();
+        EXPECT_NE(straight, (Seen{1, 8, true, false}));
+        empty();
+        E().SetWorkOnText(1);
+        QTest::keyClick(Edit.get(), Qt::Key_End);
+        Keys("X");
+        E().SetWorkOnText(0);
+        Keys("Y");
+        EXPECT_EQ(first(), straight);
+        EXPECT_EQ(PartText(1), "HEADX");
+    }
+}
