@@ -84,19 +84,6 @@ TEST(HTMLReaderMarkup, FontsOpenedInAHeadingEndWithIt) {
     }
 }
 
-// The page read through the load frame, as a user opens it (the frame makes the numbers).
-std::unique_ptr<TWPRTFTextIo> openPage(const std::string& page) {
-    WPRegisterAllClasses();
-    auto t = TWPRTFText::Create<TWPRTFTextIo>();
-    t->Header.FontNames[0] = "Base";
-    t->CurrentAttr.Size = 0;
-    t->TextLoadFormat = "HTML";
-    TMemoryStream in(page);
-    t->LoadFromStream(in);
-    EXPECT_EQ(t->IOResult, 0);
-    return t;
-}
-
 // A list after a line break that is not in a list: the items are paragraphs of their own, the
 // text before them gets no number, and no number becomes text at a save.
 TEST(HTMLReaderMarkup, AListAfterALineBreakStartsItsOwnParagraphs) {

@@ -10,12 +10,30 @@
 #include <vector>
 
 #include "engine/WPObj.h"
+#include "engine/WPRtfIO.h"
 #include "engine/WPRtfTxt.h"
 #include "formats/WPReadHT.h"
 #include "formats/WPRegister.h"
+#include "platform/core/Streams.h"
 #include "tests/engine/ModelTestSupport.h"
 
 namespace htmlread {
+
+// The page read through the load frame, as a user opens it (the frame makes the numbers),
+// into a new text whose base font is baseFont (slot 1 the symbol font) and whose size is
+// that of the test documents.
+inline std::unique_ptr<TWPRTFTextIo> openPage(const std::string& page, const std::string& baseFont = "Base") {
+    WPRegisterAllClasses();
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    t->Header.FontNames[0] = baseFont;
+    t->Header.FontNames[1] = "WingDings";
+    t->CurrentAttr.Size = 0;
+    t->TextLoadFormat = "HTML";
+    TMemoryStream in(page);
+    t->LoadFromStream(in);
+    EXPECT_EQ(t->IOResult, 0);
+    return t;
+}
 
 // A run of equal attributes in a paragraph.
 struct Run {

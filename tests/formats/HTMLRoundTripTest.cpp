@@ -17,20 +17,6 @@ namespace {
 using namespace htmlpages;
 using namespace htmlread;
 
-// The page read into a new text whose base font and size are those of the test documents.
-std::unique_ptr<TWPRTFTextIo> readPage(const std::string& page, const std::string& baseFont = "Base") {
-    WPRegisterAllClasses();
-    auto t = TWPRTFText::Create<TWPRTFTextIo>();
-    t->Header.FontNames[0] = baseFont;
-    t->Header.FontNames[1] = "WingDings";
-    t->CurrentAttr.Size = 0;
-    t->TextLoadFormat = "HTML";
-    TMemoryStream in(page);
-    t->LoadFromStream(in);
-    EXPECT_EQ(t->IOResult, 0);
-    return t;
-}
-
 // What survives a page: the characters (a tab as a blank, control bytes 0-3 dropped, number
 // runs of list items left to the list), the styles the writer writes, fonts by name,
 // colours by value, bookmarks by name, objects by their place.
@@ -222,7 +208,7 @@ TEST(HTMLRoundTrip, WritersPagesReadBackToTheirDocuments) {
         if (lossy(c.name)) continue;
         auto doc = makeDocument<TWPRTFTextIo>(c);
         const std::string page = pageOf(*doc);
-        auto back = readPage(page, doc->Header.FontNames[0]);
+        auto back = openPage(page, doc->Header.FontNames[0]);
         EXPECT_EQ(back->Header.Title, doc->Header.Title) << c.name;
         expectSameDocument(*doc, *back, c.name);
     }
@@ -234,7 +220,7 @@ TEST(HTMLRoundTrip, PagesReadAndWrittenAgainAreTheSame) {
         if (lossy(c.name) || lossy(c.name, "list kinds")) continue;
         auto doc = makeDocument<TWPRTFTextIo>(c);
         const std::string page = pageOf(*doc);
-        auto back = readPage(page, doc->Header.FontNames[0]);
+        auto back = openPage(page, doc->Header.FontNames[0]);
         std::string again = pageOf(*back);
         // The paragraph below a closing table.
         PTParagraph last = doc->FirstPar;
@@ -254,7 +240,7 @@ TEST(HTMLRoundTrip, RtfStylesAreNoHeadingsOfAnEarlierPage) {
         "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\li100 Body Text;}{\\s2\\sa60 List;}}"
         "\\pard\\s1 plain body\\par\\pard\\s2 listed\\par}";
     for (const bool opened : {true, false}) {
-        auto t = readPage("<h2>Two</h2><h3>Three</h3><p>para</p>");
+        auto t = openPage("<h2>Two</h2><h3>Three</h3><p>para</p>");
         if (opened) t->Clear();
         TMemoryStream in(rtf);
         t->TextLoadFormat = "RTF";
@@ -284,7 +270,7 @@ TEST(HTMLRoundTrip, ParagraphsPastedIntoAHeadingAreNoHeadings) {
         {0, "<p>one</p>\r\n<p>two</p>\r\n<H2 ALIGN=\"LEFT\">threeHead</H2>\r\n<p>x</p>"},
     };
     for (const Case& c : cases) {
-        auto t = readPage("<h2>Head</h2><p>x</p>");
+        auto t = openPage("<h2>Head</h2><p>x</p>");
         t->CursorPar = t->FirstPar;
         t->CursorLine = t->FirstPar->FirstLine;
         t->CursorPos = c.at;
@@ -304,11 +290,11 @@ TEST(HTMLRoundTrip, ParagraphsPastedIntoAHeadingAreNoHeadings) {
 // the load (which remakes the numbers) it holds its text only, and so it does once more after
 // being written and read again.
 TEST(HTMLRoundTrip, AParagraphInsideAListItemGetsNoNumber) {
-    auto doc = readPage("<ol><li>a<br>b<li>c</ol>");
+    auto doc = openPage("<ol><li>a<br>b<li>c</ol>");
     const std::vector<std::string> want{"1.\ta", "b", "2.\tc"};
     EXPECT_EQ(parTexts(doc->FirstPar), want);
     EXPECT_EQ(parAt(doc->FirstPar, 1)->Numbering, 8);
-    auto back = readPage(pageOf(*doc));
+    auto back = openPage(pageOf(*doc));
     EXPECT_EQ(parTexts(back->FirstPar), want);
 }
 
@@ -344,7 +330,7 @@ TEST(HTMLRoundTrip, RandomDocuments) {
         const PageCase c{"random " + std::to_string(round), pars, {}};
         auto doc = makeDocument<TWPRTFTextIo>(c);
         for (int i = 1; i < 4; ++i) doc->Header.SetColor(i, static_cast<TColor>(0x102030 * i));
-        auto back = readPage(pageOf(*doc));
+        auto back = openPage(pageOf(*doc));
         expectSameDocument(*doc, *back, c.name);
     }
 }
@@ -354,7 +340,7 @@ TEST(HTMLRoundTrip, EveryByteAndTheTitle) {
     for (int c = 33; c < 256; ++c) all.push_back(static_cast<char>(c));
     const PageCase c{"bytes", {P(all.c_str())}, {}, [](TWPRTFText& t) { t.Header.Title = "a\nb\x85"; }};
     auto doc = makeDocument<TWPRTFTextIo>(c);
-    auto back = readPage(pageOf(*doc));
+    auto back = openPage(pageOf(*doc));
     EXPECT_EQ(textOf(back->FirstPar), all);
     EXPECT_EQ(back->Header.Title, "a\nb\x85");
 }
@@ -381,7 +367,7 @@ TEST(HTMLRoundTrip, PublishedPagesKeepTheirBlanks) {
         published += "\r\n";
         from = at + 2;
     }
-    auto back = readPage(published);
+    auto back = openPage(published);
     EXPECT_EQ(parTexts(back->FirstPar), (std::vector<std::string>{"two  blanks and   three", " lead"}));
 }
 
@@ -401,7 +387,7 @@ TEST(HTMLRoundTrip, FormFields) {
     edit->ObjName = "field";
     doc->AddTextObj(edit);
     const std::string page = pageOf(*doc);
-    auto back = readPage(page);
+    auto back = openPage(page);
     EXPECT_EQ(textOf(back->FirstPar), "a\x01 b\x01" "c");
     std::vector<std::string> names, items;
     for (const htmlread::Run& r : runsOf(back->FirstPar)) {

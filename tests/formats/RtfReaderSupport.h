@@ -17,6 +17,15 @@
 
 namespace rtftest {
 
+// The text written as RTF, the save reporting success.
+inline std::string rtfOf(TWPRTFTextIo& t) {
+    TMemoryStream out;
+    t.TextSaveFormat = "RTF";
+    t.SaveToStream(out);
+    EXPECT_EQ(t.IOResult, 0);
+    return out.AsString();
+}
+
 // A text of the frame that picks the reader and writer from the file name, every format
 // registered.
 inline std::unique_ptr<TWPRTFTextIo> autoFormatText() {

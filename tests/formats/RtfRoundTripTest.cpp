@@ -15,14 +15,6 @@ using namespace rtftest;
 
 namespace {
 
-std::string rtfOf(TWPRTFTextIo& t) {
-    TMemoryStream out;
-    t.TextSaveFormat = "RTF";
-    t.SaveToStream(out);
-    EXPECT_EQ(t.IOResult, 0);
-    return out.AsString();
-}
-
 std::unique_ptr<TWPRTFTextIo> readRtf(const std::string& bytes) {
     auto t = TWPRTFText::Create<TWPRTFTextIo>();
     TMemoryStream in(bytes);

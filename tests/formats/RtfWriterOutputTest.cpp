@@ -14,14 +14,6 @@ using namespace rtftest;
 
 namespace {
 
-std::string rtfOf(TWPRTFTextIo& t) {
-    TMemoryStream out;
-    t.TextSaveFormat = "RTF";
-    t.SaveToStream(out);
-    EXPECT_EQ(t.IOResult, 0);
-    return out.AsString();
-}
-
 // The numbers after every "\word" of the text, in order.
 std::vector<long> numbersOf(const std::string& rtf, const std::string& word) {
     std::vector<long> v;
