@@ -351,12 +351,23 @@ std::int32_t TWPRTFTextPaint::TabAlign(PTParagraph par, PTLine line, std::int32_
         return (OptionFlags & wpoTabAtX) ? x : x + ScaleToLayout(XOffset);
     }
     if (kind == 2) {
+        // Like a right tab, the text a centre tab centres goes on into the following lines:
+        // wrapping hands in the old lines, and an earlier wrap may have ended one after the tab.
         std::int64_t sum = 0;
-        for (std::int32_t i = index + 1; i < line->Length; ++i) {
-            const unsigned char c = static_cast<unsigned char>(line->Text[i]);
+        PTLine l = line;
+        std::int32_t i = index + 1;
+        for (;;) {
+            if (i >= l->Length) {
+                if (!l->Next) break;
+                l = l->Next;
+                i = 0;
+                continue;
+            }
+            const unsigned char c = static_cast<unsigned char>(l->Text[i]);
             if (c == 0 || IsTab(c) || c == 10) break;
-            sum += line->Attrs[i].Width;
+            sum += l->Attrs ? l->Attrs[i].Width : CharWidths[c];
             if (sum >= 2 * static_cast<std::int64_t>(room)) break;
+            ++i;
         }
         return std::max(stop - static_cast<std::int32_t>(sum / 2), x);
     }

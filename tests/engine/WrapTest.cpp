@@ -223,6 +223,35 @@ TEST_F(LayoutFixture, RightTabBrokenFromItsTextTakesItBackWhenThereIsRoom) {
     EXPECT_EQ(T->CharX(pars[0], pars[0]->FirstLine, 7) - T->CharX(pars[0], pars[0]->FirstLine, 0), 96);
 }
 
+TEST_F(LayoutFixture, CentreTabBrokenFromItsTextCentresItAsAFreshLayoutDoes) {
+    // A centre stop at 96: "bb" is centred on it (the tab ends at 86). At width 96 "bb" goes
+    // to the next line; at 120 the re-wrap of those lines must give what a fresh layout gives.
+    T->Header.RoundTabs = false;
+    T->Header.AddTab(1440, 2);
+    const std::uint64_t set = T->Header.LastTabSet;
+    auto layout = [&](std::int32_t width, bool viaNarrow) {
+        T->Clear();
+        SetWrapWidth(viaNarrow ? 96 : width);
+        auto pars = Build({"aaaa\tbb"}, false);
+        pars[0]->TabSet |= set;
+        T->ReformatMarked(true);
+        if (viaNarrow) {
+            EXPECT_EQ(Lines(pars[0]), (std::vector<std::string>{"aaaa\t", "bb"}));
+            SetWrapWidth(width);
+            T->MarkForReformat(pars[0]);
+            T->ReformatMarked(true);
+        }
+        std::vector<std::string> lines = Lines(pars[0]);
+        lines.push_back(std::to_string(pars[0]->FirstLine->Attrs[4].Width));
+        return lines;
+    };
+    for (std::int32_t width : {110, 200}) {
+        const auto fresh = layout(width, false);
+        EXPECT_EQ(fresh.back(), "46") << width;
+        EXPECT_EQ(layout(width, true), fresh) << width;
+    }
+}
+
 TEST_F(LayoutFixture, AlignedTabsEndTheirTextAtALineFeed) {
     // A stop at 96 of each kind; the text after the line feed belongs to the next line and
     // takes no part in where the tab ends.
