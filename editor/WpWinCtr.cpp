@@ -399,6 +399,14 @@ void TWPCustomRtfEdit::Undo() {
     FRtfText->Undo();
     // A picture selected before the undo may have gone with the step taken back.
     FRtfText->DropSelectionOfRemovedObject();
+    if (takesBack) {
+        // Typing and the attribute displays go on with the restored text at the cursor, not
+        // with the attribute of the change taken back.
+        TWPRTFTextInput* t = FRtfText.get();
+        t->UpdateInsertPointAttr();
+        if (t->OnCharAttrChanged) t->OnCharAttrChanged(t->Owner);
+        if (t->OnParAttrChanged) t->OnParAttrChanged(t->Owner);
+    }
     FRtfText->ShowCursor();
     setFocus(Qt::OtherFocusReason);
     if (takesBack) Change();

@@ -323,7 +323,11 @@ void TWPRTFText::TakeBackUndo(TUndoRec& rec) {
             }
             break;
         case undoText:
-            if (par && rec.Copy) takeLines(*this, par, rec.Copy);
+            if (par && rec.Copy) {
+                takeLines(*this, par, rec.Copy);
+                // The attribute an empty paragraph and typing at its start take goes with the text.
+                par->ParAttr = rec.Copy->ParAttr;
+            }
             break;
         case undoInserted:
             if (!par) break;
