@@ -291,6 +291,8 @@ public:
     void InputText(std::string_view text);
     void InputString(const std::string& s) { InputText(s); }
     void InputPastedText(std::string_view text);
+    // Pasted or dropped text typed into a table cell (WpWinCtrClip.cpp).
+    void InputCellText(std::string bytes);
     // Chooses the writing attribute after a cursor move (the engine's OnCursorMoved).
     void CursorMoved();
 

@@ -23,6 +23,8 @@
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtWindowSurface.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int msgWrongResMode = 56028;
@@ -106,6 +108,22 @@ void TWPCustomRtfEdit::CutToClipboard() {
     Change();
 }
 
+// Text for a table cell, as pasted or dropped there: at most CellPasteMax characters,
+// without the blanks and control characters that end it, typed in.
+void TWPCustomRtfEdit::InputCellText(std::string bytes) {
+    if (bytes.size() > CellPasteMax) bytes.resize(CellPasteMax);
+    while (!bytes.empty() && static_cast<unsigned char>(bytes.back()) < 33) bytes.pop_back();
+    // Typing drops line feeds as the second half of CR LF; a lone LF, the line
+    // end of text from this platform's programs, ends its line as CR does.
+    bool afterCR = false;
+    for (char& c : bytes) {
+        const bool cr = c == '\r';
+        if (c == '\n' && !afterCR) c = '\r';
+        afterCR = cr;
+    }
+    InputPastedText(bytes);
+}
+
 void TWPCustomRtfEdit::PasteFromClipboard() {
     TWPRTFTextInput* t = FRtfText.get();
     if (GetReadOnly() || ((FEditOptions & wpNoEditOutsideTable) && !InCell())) return;
@@ -154,7 +172,6 @@ void TWPCustomRtfEdit::PasteFromClipboard() {
             std::string bytes = *data;
             const std::size_t nul = bytes.find('\0');
             if (nul != std::string::npos) bytes.resize(nul);
-            if (inCell && bytes.size() > CellPasteMax) bytes.resize(CellPasteMax);
             t->EnsureLayoutTo(t->CursorPar);
             // A paste is an undo step of its own: text typed before or after it is not
             // taken back with it. Right after a selection was deleted it joins that
@@ -174,18 +191,9 @@ void TWPCustomRtfEdit::PasteFromClipboard() {
             t->InsertUndoKind = wpuPaste;
             t->OnBeforePasteEvent = OnBeforePasteEvent;
             if (inCell) {
-                while (!bytes.empty() && static_cast<unsigned char>(bytes.back()) < 33) bytes.pop_back();
-                // Typing drops line feeds as the second half of CR LF; a lone LF, the line
-                // end of text from this platform's programs, ends its line as CR does.
-                bool afterCR = false;
-                for (char& c : bytes) {
-                    const bool cr = c == '\r';
-                    if (c == '\n' && !afterCR) c = '\r';
-                    afterCR = cr;
-                }
                 // Typing into the cell lays out and paints; the paste's lock would hold that back.
                 t->UpdateLock = false;
-                InputPastedText(bytes);
+                InputCellText(std::move(bytes));
             } else {
                 auto reader = readerOf(readerClass);
                 TMemoryStream stream(bytes);

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <set>
+#include <utility>
 
 #include "editor/WpWinCtr.h"
 #include "engine/WPMessages.h"
@@ -1083,15 +1085,17 @@ std::vector<std::string> pictureFiles(const QMimeData* m) {
 
 bool TWPCustomRtfEdit::TakesForeignDrop(const QMimeData* m, const QPointF& at) {
     if (!m || !DragAndDropSupport || GetReadOnly()) return false;
-    bool usable = m->hasText() || !pictureFiles(m).empty();
-    for (const char* f : ForeignRtf) usable = usable || m->hasFormat(QString::fromLatin1(f));
-    if (!usable || !BeforeChange()) return false;
+    const bool text = m->hasText(), pictures = !pictureFiles(m).empty();
+    bool rtf = false;
+    for (const char* f : ForeignRtf) rtf = rtf || m->hasFormat(QString::fromLatin1(f));
+    if (!(text || pictures || rtf) || !BeforeChange()) return false;
     TWPRTFTextInput* t = FRtfText.get();
     const qreal r = DevicePixelRatio();
     const int X = static_cast<int>(at.x() * r), Y = static_cast<int>(at.y() * r);
     const bool fine = t->ScreenResMode == rm1440;
     if (t->FirstPar) t->SetCursorToXY(fine ? t->ScaleToLayout(X) : X, fine ? t->ScaleToLayout(Y) : Y, false, true);
-    return true;
+    // A cell takes text and pictures only, as a paste there does.
+    return !InCell() || text || pictures;
 }
 
 void TWPCustomRtfEdit::dragEnterEvent(QDragEnterEvent* e) {
@@ -1118,6 +1122,8 @@ void TWPCustomRtfEdit::dropEvent(QDropEvent* e) {
         e->acceptProposedAction();
         TWPRTFTextInput* t = FRtfText.get();
         ResetMouseState();
+        // The drop goes where it was let go: a selection elsewhere stays as it is.
+        HideSelection();
         if (t->SaveForUNDO) t->SaveForUNDO(this);
         t->NewUndoGroup();
         TRestore<std::uint8_t> kind(t->InsertUndoKind, wpuDragDrop);
@@ -1139,26 +1145,44 @@ void TWPCustomRtfEdit::dropEvent(QDropEvent* e) {
             TMemoryStream in(bytes);
             t->ReadFromStream(&in, reader.get());
         };
+        const bool inCell = InCell();
         for (const char* f : ForeignRtf) {
             const QString name = QString::fromLatin1(f);
-            if (!m->hasFormat(name)) continue;
+            if (inCell || !m->hasFormat(name)) continue;
             const QByteArray data = m->data(name);
             read(WPFormatClasses.RTFReader, std::string(data.constData(), static_cast<std::size_t>(data.size())));
             return;
         }
         if (const std::vector<std::string> files = pictureFiles(m); !files.empty()) {
+            // A file that cannot be read does not keep the others out; the first failure is
+            // reported after them.
+            std::exception_ptr failure;
             for (const std::string& f : files) {
-                // Pixel formats become bitmaps; metafiles stay what they are.
-                if (std::optional<TBitmap> b = decodePictureFile(f)) {
-                    if (!b->Empty()) FObjectEnv->InsertGraphic(&*b);
-                    continue;
+                try {
+                    // Pixel formats become bitmaps; metafiles stay what they are.
+                    if (std::optional<TBitmap> b = decodePictureFile(f)) {
+                        if (!b->Empty()) FObjectEnv->InsertGraphic(&*b);
+                        continue;
+                    }
+                    TPicture p;
+                    p.LoadFromFile(f);
+                    if (p.HoldsMetafile()) FObjectEnv->InsertGraphic(&p);
+                } catch (...) {
+                    if (!failure) failure = std::current_exception();
                 }
-                TPicture p;
-                p.LoadFromFile(f);
-                if (p.HoldsMetafile()) FObjectEnv->InsertGraphic(&p);
             }
+            if (failure) std::rethrow_exception(failure);
             return;
         }
-        if (m->hasText()) read(WPFormatClasses.TextReader, qStringToCp(m->text()));
+        if (!m->hasText()) return;
+        std::string text = qStringToCp(m->text());
+        // Typed into a cell, as a paste there is; the text reader would build paragraphs
+        // that a cell cannot hold.
+        if (inCell) {
+            if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+            InputCellText(std::move(text));
+        } else {
+            read(WPFormatClasses.TextReader, text);
+        }
     });
 }
