@@ -1,0 +1,162 @@
+// A picture's handles as a person uses them at every zoom and in both layout modes: where
+// they are painted, that a press on the painted corner grabs it, and that the size a drag
+// gives stays what it is through saves, copies and reloads.
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <string>
+
+#include "EditorFixture.h"
+#include "engine/WPObj.h"
+#include "engine/WPObjEnv.h"
+#include "objects/WPEmObj.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Picture.h"
+#include "platform/core/Streams.h"
+#include "platform/testing/FakeServices.h"
+
+using namespace edtest;
+
+namespace {
+
+struct Box {
+    int left = -1, top = -1, right = -1, bottom = -1;   // inclusive
+    bool Found() const { return left >= 0; }
+};
+
+bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
+bool IsCyan(QRgb p) { return qRed(p) < 60 && qGreen(p) > 200 && qBlue(p) > 200; }
+
+// The bounding box of the red pixels of the image.
+Box RedBox(const QImage& img) {
+    Box b;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            if (!IsRed(img.pixel(x, y))) continue;
+            if (b.left < 0 || x < b.left) b.left = x;
+            if (b.top < 0 || y < b.top) b.top = y;
+            b.right = std::max(b.right, x);
+            b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+}
+
+class PictureHandlesTest : public EditorTest {
+protected:
+    wptest::TManualClock Clock;
+
+    // A w x h pixel red picture at position pos of the text.
+    PTTextObj InsertRed(int pos, int w, int h) {
+        E().SetCPAbsolute(pos);
+        TBitmap bmp(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) bmp.ScanLine(y)[x] = pixelRGB(255, 0, 0);
+        E().ObjectEnv().InsertGraphic(&bmp);
+        Image();
+        PTTextObj newest = nullptr;
+        for (PTTextObj r = T().FirstTextObj; r; r = r->Next) newest = r;
+        return newest;
+    }
+
+    void Click(QPoint p) {
+        Clock.Advance(2000);
+        QTest::mouseClick(Edit.get(), Qt::LeftButton, Qt::NoModifier, p);
+        QApplication::processEvents();
+    }
+};
+
+const char* ModeName(TWPScreenResMode m) { return m == rm1440 ? "twips" : "pixels"; }
+
+// Selected, the picture shows its corner handles at its painted corners; a press on the
+// painted bottom-right handle grabs it and a drag grows the picture.
+TEST_F(PictureHandlesTest, HandlesArePaintedAndGrabbedWhereThePictureIsAtEveryZoom) {
+    Show(700, 400);
+    for (TWPScreenResMode mode : {rmNormal, rm1440}) {
+        E().SetScreenResMode(mode);
+        for (int z : {50, 100, 200}) {
+            SCOPED_TRACE(std::string(ModeName(mode)) + " " + std::to_string(z) + "%");
+            E().SetZooming(z);
+            Load("ab cd");
+            PTTextObj rec = InsertRed(2, 80, 40);
+            ASSERT_NE(rec, nullptr);
+            const Box before = RedBox(Image().copy());
+            ASSERT_TRUE(before.Found());
+            // Painted about z/100 times its size.
+            EXPECT_NEAR(before.right - before.left + 1, 80 * z / 100, 3);
+            Click(QPoint((before.left + before.right) / 2, (before.top + before.bottom) / 2));
+            ASSERT_TRUE(rec->Selected);
+            const QImage sel = Image().copy();
+            // The four corners of the picture are inverted squares (red turns cyan).
+            const QPoint corners[] = {{before.left + 2, before.top + 2},
+                                      {before.right - 2, before.top + 2},
+                                      {before.left + 2, before.bottom - 2},
+                                      {before.right - 2, before.bottom - 2}};
+            for (const QPoint& c : corners)
+                EXPECT_TRUE(IsCyan(sel.pixel(c))) << "corner " << c.x() << "," << c.y() << " is "
+                                                  << std::hex << sel.pixel(c);
+            // The middle of the picture is no handle.
+            const QPoint mid((before.left + before.right) / 2, (before.top + before.bottom) / 2 + 3);
+            EXPECT_TRUE(IsRed(sel.pixel(mid)));
+
+            const std::int32_t w0 = rec->WidthTW, h0 = rec->HeightTW;
+            const int x = before.right - 1, y = before.bottom - 1;
+            E().MouseDown(mbLeft, ssLeft, x, y);
+            if (!E().ObjectRecord) {   // the first press after a load prepares the change
+                E().MouseUp(mbLeft, 0, x, y);
+                E().MouseDown(mbLeft, ssLeft, x, y);
+            }
+            ASSERT_EQ(E().ObjectRecord, rec);
+            E().MouseMove(ssLeft, x + 10, y + 10);
+            E().MouseUp(mbLeft, 0, x + 10, y + 10);
+            EXPECT_GT(rec->WidthTW, w0);
+            EXPECT_GT(rec->HeightTW, h0);
+            EXPECT_EQ(rec->WidthTW - w0, rec->HeightTW - h0);
+            const Box after = RedBox(Image().copy());
+            EXPECT_GT(after.right, before.right);
+            EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+        }
+    }
+    E().SetZooming(100);
+    E().SetScreenResMode(rmNormal);
+}
+
+// A picture from a file (the program's inserted pictures and pages' pictures have one),
+// resized and saved as RTF: it comes back at the size it was given, save after save.
+TEST_F(PictureHandlesTest, AResizedPictureFromAFileKeepsItsSizeThroughRtf) {
+    Show(400, 200);
+    const std::string dir = QDir::tempPath().toStdString() + "/picprops-" + std::to_string(QCoreApplication::applicationPid());
+    QDir().mkpath(QString::fromStdString(dir));
+    TBitmap bmp(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) bmp.ScanLine(y)[x] = pixelRGB(255, 0, 0);
+    bmp.SaveToFile(dir + "/red.bmp");
+    Load("{\\rtf1 a{\\field{\\*\\fldinst{INCLUDEPICTURE \"" + dir + "/red.bmp\"}}}b}");
+    Image();
+    PTTextObj rec = T().FirstTextObj;
+    ASSERT_NE(rec, nullptr);
+    ASSERT_NE(dynamic_cast<TWPOImage*>(rec->Obj), nullptr);
+    auto* img = dynamic_cast<TWPOImage*>(rec->Obj);
+    EXPECT_TRUE(img->GetPicture()->HoldsBitmap());
+    EXPECT_EQ(img->FileName, dir + "/red.bmp");
+    rec->WidthTW = rec->Obj->WidthTW = 1001;
+    rec->HeightTW = rec->Obj->HeightTW = 517;
+    for (int trip = 0; trip < 3; ++trip) {
+        SCOPED_TRACE(trip);
+        TMemoryStream s;
+        E().SetTextSaveFormat("RTF");
+        E().SaveToStream(s);
+        const std::string rtf(reinterpret_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.Size()));
+        Load(rtf);
+        Image();
+        rec = T().FirstTextObj;
+        ASSERT_NE(rec, nullptr) << rtf;
+        EXPECT_EQ(rec->WidthTW, 1001) << rtf;
+        EXPECT_EQ(rec->HeightTW, 517);
+        ASSERT_NE(rec->Obj, nullptr);
+        EXPECT_EQ(rec->Obj->WidthTW, 1001);
+        EXPECT_EQ(rec->Obj->HeightTW, 517);
+    }
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
+}  // namespace
