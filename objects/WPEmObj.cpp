@@ -230,9 +230,11 @@ void TWPOImage::PaintBitmap(const TBitmap& bitmap) {
     if (w <= 0 || h <= 0) return;
     const TBitmap* source = &bitmap;
     // On the screen the same picture is painted at the same size again and again: it is
-    // resampled once per size and then copied pixel for pixel.
+    // resampled once per size and then copied pixel for pixel. A size no bitmap can have
+    // (a long thin picture, zoomed) is stretched directly, as large pictures are.
     const bool resample = (w != bitmap.Width() || h != bitmap.Height()) &&
-                          static_cast<std::int64_t>(w) * h <= WPScaledCopyMaxPixels &&
+                          static_cast<std::int64_t>(w) * h <= WPScaledCopyMaxPixels && w <= MaxBitmapSide &&
+                          h <= MaxBitmapSide &&
                           Canvas->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY;
     if (resample) {
         if (FScaledGeneration != FGeneration || FScaled.Width() != w || FScaled.Height() != h) {

@@ -159,4 +159,47 @@ TEST_F(PictureHandlesTest, AResizedPictureFromAFileKeepsItsSizeThroughRtf) {
     QDir(QString::fromStdString(dir)).removeRecursively();
 }
 
+// A long thin picture (a rule, a banner) wider on the screen than any bitmap may be, at
+// the zoom that makes it so: it is painted, stays in the text and is saved with it.
+TEST_F(PictureHandlesTest, APictureWiderOnScreenThanABitmapCanBeIsPaintedAndKept) {
+    Show(400, 200);
+    // A 2 x 2 red and white bitmap.
+    const std::string pixels = "28000000020000000200000001001800000000001000000000000000000000000000000000000000"
+                               "0000ff0000ff00000000ff0000ff0000";
+    struct Case {
+        std::int32_t w, h;   // twips
+        int zoom;
+    };
+    const Case cases[] = {{40000 * 15, 150, 100}, {20000 * 15, 150, 200}, {3000 * 15, 40000 * 15 / 100, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.zoom) + "%");
+        E().SetZooming(c.zoom);
+        Load("{\\rtf1 a{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal" + std::to_string(c.w) + "\\pichgoal" +
+             std::to_string(c.h) + " " + pixels + "}b\\par}");
+        E().SetCPAbsolute(0);
+        const QImage img = Image().copy();
+        PTTextObj rec = T().FirstTextObj;
+        ASSERT_NE(rec, nullptr);
+        ASSERT_NE(rec->Obj, nullptr) << "the picture was dropped while painting";
+        EXPECT_EQ(rec->Number, 1);
+        // The visible part of the picture shows its pixels.
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) red += IsRed(img.pixel(x, y));
+        EXPECT_GT(red, 0);
+        TMemoryStream s;
+        E().SetTextSaveFormat("RTF");
+        E().SaveToStream(s);
+        const std::string rtf(reinterpret_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.Size()));
+        Load(rtf);
+        Image();
+        rec = T().FirstTextObj;
+        ASSERT_NE(rec, nullptr);
+        ASSERT_NE(rec->Obj, nullptr);
+        EXPECT_EQ(rec->WidthTW, c.w);
+        EXPECT_EQ(rec->HeightTW, c.h);
+    }
+    E().SetZooming(100);
+}
+
 }  // namespace
