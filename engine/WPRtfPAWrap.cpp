@@ -173,13 +173,28 @@ bool TWPRTFTextPaint::CalcLineHeight(PTParagraph par, PTLine line) {
         h = PlainLineHeight;
         b = PlainBaseLine;
     } else if (line->Length > 0) {
+        // Blanks do not make a line of text taller; a line of nothing but blanks is as tall
+        // as they are, not as the font measured last (which depends on what was measured
+        // before, so a re-wrap would change the line).
+        std::int32_t bh = 0, bb = 0;
         for (std::int32_t i = 0; i < line->Length; ++i) {
             const TAttr& a = line->Attrs[i];
-            if (IsBlank(static_cast<unsigned char>(line->Text[i])) || (a.Style & afsHidden)) continue;
+            if (a.Style & afsHidden) continue;
+            if (IsBlank(static_cast<unsigned char>(line->Text[i]))) {
+                if (a.Height > bh) {
+                    bh = a.Height;
+                    bb = a.Ascent;
+                }
+                continue;
+            }
             if (a.Height > h) {
                 h = a.Height;
                 b = a.Ascent;
             }
+        }
+        if (h < 1) {
+            h = bh;
+            b = bb;
         }
     } else if (par->ParAttr.Size != 0) {
         h = line->Height;

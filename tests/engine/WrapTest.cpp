@@ -112,6 +112,40 @@ TEST_F(LayoutFixture, LineHeightFromSpacing) {
     }
 }
 
+TEST_F(LayoutFixture, ALineOfOnlyBlanksIsAsTallAsItsBlanksWhateverWasMeasuredLast) {
+    // Fonts measure by their size. A line of small blanks (a paragraph of them, or the blanks
+    // a narrow width leaves on a line of their own) must not take the height of the font
+    // measured last: a re-wrap after another paragraph was measured would change it.
+    Dev.ScaleWithFont = true;
+    T->SetCanvas(Cv.get());
+    SetWrapWidth(400);
+    struct Case {
+        const char* small;   // size 8
+        std::int32_t width;
+    };
+    for (const Case& c : {Case{"   ", 400}, Case{"  bc", 10}}) {
+        SCOPED_TRACE(c.small);
+        SetWrapWidth(c.width);
+        auto pars = Build({c.small, "XX"}, false);
+        for (int i = 0; i < 2; ++i)
+            for (PTLine l = pars[i]->FirstLine; l; l = l->Next)
+                for (int k = 0; k <= l->Length; ++k) l->Attrs[k].Size = i == 0 ? 8 : 28;
+        T->ReformatAll();
+        PTLine blanks = pars[0]->FirstLine;
+        while (blanks && blanks->Str().find_first_not_of(' ') != std::string_view::npos) blanks = blanks->Next;
+        ASSERT_NE(blanks, nullptr) << "no line of only blanks";
+        const std::int32_t own = blanks->Attrs[0].Height;
+        ASSERT_LT(own, pars[1]->FirstLine->Height);
+        EXPECT_EQ(blanks->Height, own);
+        // Re-wrapped after the tall paragraph was measured: the same lines and heights.
+        const auto lines = Lines(pars[0]);
+        T->WrapParagraph(pars[0]);
+        EXPECT_EQ(Lines(pars[0]), lines);
+        for (PTLine l = pars[0]->FirstLine; l; l = l->Next) EXPECT_LE(l->Height, own) << l->Str();
+        T->Clear();
+    }
+}
+
 TEST_F(LayoutFixture, SpaceGoesToFirstAndLastLineOnly) {
     auto pars = Build({"abcdefghij"}, false);
     pars[0]->SpaceBefore = 240;
