@@ -42,6 +42,8 @@ void TWPSetModeControl::Apply() {
     const std::uint16_t attrMask = FAttrMask;
     bool changed = false;
     bool any = false;
+    // Each change through the attribute state is an undo step apart from the typing around it.
+    if (parMask != 0 || attrMask != 0) Engine->NewUndoGroup();
     if (parMask != 0) {
         changed = Engine->ApplyParAttr(FNewPar, FBorderDesc, parMask);
         any = true;
@@ -63,6 +65,7 @@ void TWPSetModeControl::Apply() {
     }
     FParMask = 0;
     FAttrMask = 0;
+    if (any) Engine->NewUndoGroup();
     if (changed && Component) Component->AttributesApplied();
 }
 

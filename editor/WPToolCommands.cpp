@@ -1,6 +1,7 @@
 #include "editor/WPToolCommands.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -242,12 +243,27 @@ void IconReleased(TWPToolCommandHost& host, TWpSelNr& Typ, int group, int num) {
     }
 }
 
+// A formatting command from the toolbar is an undo step of its own: the typing before and
+// after it is not taken back with it. An outer step that holds the group keeps it.
+class TOwnUndoStep {
+public:
+    explicit TOwnUndoStep(TWPRTFTextInput& t) : FText(t) { FText.NewUndoGroup(); }
+    ~TOwnUndoStep() { FText.NewUndoGroup(); }
+    TOwnUndoStep(const TOwnUndoStep&) = delete;
+    TOwnUndoStep& operator=(const TOwnUndoStep&) = delete;
+
+private:
+    TWPRTFTextInput& FText;
+};
+
 }  // namespace
 
 void ToolbarIconSelection(TWPToolCommandHost& Host, TObject* Sender, TWpSelNr& Typ, const std::string&, int group,
                           int num, int index) {
     if (Typ == 0) return;
     TReleaseIcon release(Host, index, group, num);
+    std::optional<TOwnUndoStep> step;
+    if (group == wpgStyles || group == wpgAlign || group == wpgNumbering) step.emplace(*Host.CommandEdit().RtfText());
     if (Typ == wpsIconDown) IconPressed(Host, Sender, Typ, group, num, release);
     else if (Typ == wpsIconUp) IconReleased(Host, Typ, group, num);
 }
@@ -260,6 +276,7 @@ void ToolbarSelection(TWPToolCommandHost& Host, TObject*, TWpSelNr& Typ, const s
         edit.SetIOResult(4);
         return;
     }
+    const TOwnUndoStep step(t);
     TAttr attr{};
     edit.GetCurrentAttr(attr);
     std::uint16_t mask = 0;

@@ -196,4 +196,69 @@ TEST_F(FormatUndoTest, AfterUndoTheToolbarAndTypingFollowTheRestoredText) {
     }
 }
 
+// A formatting command from the toolbar or the attribute state between typing is an undo step
+// of its own: undo takes back the typing after it, then the format alone, then the typing
+// before it.
+TEST_F(FormatUndoTest, ACommandAfterTypingIsAStepOfItsOwn) {
+    const std::vector<Command> commands = {
+        {"centre", [this] { Click(wpgAlign, 4); }},
+        {"bullets", [this] { Click(wpgNumbering, 1); }},
+        {"indent", [this] { Edit->GetSetModeControl().SetIndentLeft(720); }},
+        {"space before", [this] { Edit->GetSetModeControl().SetSpaceBefore(240); }},
+        {"paragraph colour", [this] { ListChoice(wpsParColor, "", 3); }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.Name);
+        Edit->SetTextFromBuffer("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 one\\par two\\par}");
+        Edit->SetCPAbsolute(3);
+        Edit->UpdateEnvironment();
+        const std::string rtf0 = Rtf();
+        QTest::keyClicks(Edit.get(), "XY");
+        ASSERT_EQ(Text(), "oneXY|two|");
+        const std::string typed = Rtf();
+        c.Run();
+        const std::string formatted = Rtf();
+        ASSERT_FALSE(Same(formatted, typed));
+        QTest::keyClicks(Edit.get(), "Q");
+        ASSERT_NE(Text().find("oneXYQ|two|"), std::string::npos) << Text();
+        Edit->Undo();
+        EXPECT_TRUE(Same(Rtf(), formatted));
+        Edit->Undo();
+        EXPECT_EQ(Text(), "oneXY|two|");
+        EXPECT_TRUE(Same(Rtf(), typed));
+        Edit->Undo();
+        EXPECT_TRUE(Same(Rtf(), rtf0));
+    }
+}
+
+// Whole rows marked with the table tools take a character format as one step, undone exactly.
+TEST_F(FormatUndoTest, MarkedCellsTakeAFormatAsOneStep) {
+    const std::vector<Command> commands = {
+        {"bold", [this] { Click(wpgStyles, 2); }},
+        {"size", [this] { ListChoice(wpsFontSize, "", 18); }},
+        {"A-", [this] { Edit->GetSetModeControl().DecFontSize(1); }},
+        {"centre", [this] { Click(wpgAlign, 4); }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.Name);
+        Edit->SetTextFromBuffer(
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 top\\par\\trowd\\cellx2000\\cellx4000\\intbl\\fs16 a\\cell"
+            "\\fs32 b\\cell\\row\\pard end\\par}");
+        Edit->SetCPAbsolute(5);   // in "a"
+        Edit->UpdateEnvironment();
+        ASSERT_TRUE(T().CursorPar->Flags & parTableCell);
+        QTest::keyClicks(Edit.get(), "Z");
+        const std::string typed = Rtf();
+        Click(wpgTable, 7);   // mark the row
+        ASSERT_GT(T().MarkedCount, 0);
+        c.Run();
+        const std::string done = Rtf();
+        ASSERT_FALSE(Same(done, typed));
+        EXPECT_GE(Changes, 1);
+        Edit->Undo();
+        EXPECT_TRUE(Same(Rtf(), typed));
+        EXPECT_NE(Text().find('Z'), std::string::npos);
+    }
+}
+
 }  // namespace
