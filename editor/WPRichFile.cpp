@@ -394,6 +394,9 @@ void TWPCustomRichText::PerformLButtonUp(TObject*) {
 // ---------------------------------------------------------------- printing
 
 void TWPCustomRichText::PrintPages(std::int32_t From, std::int32_t To) {
+    // The body's pages with their header and footer, also from the header or footer being
+    // edited (whose chain alone would print otherwise).
+    SetWorkOnText(0);
     TWPRTFTextInput* t = RtfText();
     t->EnsureLayout();
     TWPPrinterEngine& p = PrintParameter();
@@ -406,6 +409,8 @@ void TWPCustomRichText::PrintPages(std::int32_t From, std::int32_t To) {
 void TWPCustomRichText::Print() { PrintPages(1, 16777215); }
 
 void TWPCustomRichText::ExecutePrintDialog() {
+    // The dialog offers the body's pages.
+    SetWorkOnText(0);
     TWPRTFTextInput* t = RtfText();
     const int pages = std::max(1, t->PageCount());
     TComponentPtr<TPrintDialog> dialog(TComponent::Create<TPrintDialog>(this));

@@ -216,6 +216,9 @@ void TWPCustomRtfEdit::PasteFromClipboard() {
 
 void TWPCustomRtfEdit::PrintPages(int FromPage, int ToPage) {
     HandleNeeded();
+    // The pages are the body's, with their header and footer; from the header or footer
+    // being edited the job would print that chain alone.
+    SetWorkOnText(0);
     TWPPrinterEngine& p = *FPrinter;
     p.PrintHeader = PrintHeader;
     p.PrintFooter = PrintFooter;

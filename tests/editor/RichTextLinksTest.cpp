@@ -415,6 +415,37 @@ TEST_F(RichTextPrint, ASelectionRangeIsAskedForAndCancelPrintsNothing) {
     EXPECT_EQ(Dialogs.Calls.back().Kind, dkPrinterSetup);
 }
 
+TEST_F(RichTextPrint, FromTheHeaderOrFooterBeingEditedTheBodysPagesPrint) {
+    E().SetWorkOnText(1);
+    E().InputString("Head");
+    E().SetWorkOnText(2);
+    E().InputString("Foot");
+    T().HeaderFooterInLayout = wprOnAllPages;
+    auto sheets = [&] {
+        std::vector<std::string> out;
+        for (const auto& sheet : Prn->Sheets) {
+            std::string s;
+            for (const TDrawCall& c : sheet)
+                if (c.Kind == TDrawKind::Text) s += (s.empty() ? "" : "|") + c.Text;
+            out.push_back(s);
+        }
+        return out;
+    };
+    // Print from the footer: every page of the body, each with its header and footer.
+    E().Print();
+    EXPECT_EQ(sheets(), (std::vector<std::string>{"Head|p1|Foot", "Head|p2|Foot", "Head|p3|Foot", "Head|p4|Foot",
+                                                  "Head|p5|Foot"}));
+    EXPECT_EQ(T().TextPart, 0);
+    EXPECT_EQ(Text(), "p1|p2|p3|p4|p5");
+    // The dialog, opened from the header, offers and prints the body's pages.
+    E().SetWorkOnText(1);
+    Prn->Sheets.clear();
+    Dialogs.AnswerPrint(prPageNums, 4, 5);
+    E().ExecutePrintDialog();
+    EXPECT_EQ(Dialogs.Calls.back().MaxPage, 5);
+    EXPECT_EQ(sheets(), (std::vector<std::string>{"Head|p4|Foot", "Head|p5|Foot"}));
+}
+
 TEST_F(RichTextPrint, TheEditorsZoomAndWindowWrapChangeNothingPrinted) {
     // A long paragraph the window wraps into many lines, on both resolution modes, printed
     // on a 96-ppi Letter sheet (54 lines of the recording device a page).

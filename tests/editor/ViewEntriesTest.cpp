@@ -236,6 +236,21 @@ TEST_F(ViewTest, PrintingGoesToThePrinterWithTheControlsHeaderEvent) {
     EXPECT_TRUE(E().HandleAllocated());   // the entry made the window
     EXPECT_TRUE(E().PrintParameter().PrintHeader);   // the control's events go to the job
     EXPECT_EQ(E().PrintParameter().Text, &T());
+
+    // From the header being edited, the body prints under its header.
+    E().SetWorkOnText(1);
+    E().InputString("Head");
+    T().HeaderFooterInLayout = wprOnAllPages;
+    prn->Sheets.clear();
+    E().Print();
+    std::vector<std::string> texts;
+    for (const auto& sheet : prn->Sheets)
+        for (const TDrawCall& c : sheet)
+            if (c.Kind == TDrawKind::Text) texts.push_back(c.Text);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Head");
+    for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i].rfind("printed line", 0), 0u) << texts[i];
+    EXPECT_EQ(T().TextPart, 0);
     SetPrinter(std::move(old));
 }
 

@@ -479,6 +479,58 @@ TEST_F(PrintFixture, RenderPageRefusesATextLaidOutInPixels) {
     EXPECT_TRUE(preview.Calls().empty());
 }
 
+// A preview (a page rendered on a screen canvas at any zoom) shows what the page's sheet
+// prints: the same lines, header and footer, the same pages, and no page past the last.
+TEST_F(PrintFixture, APreviewOfEachPageShowsWhatItsSheetPrints) {
+    T->SetScreenResMode(rm1440);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 130; ++i) texts.push_back((i == 0 || i == 70 ? "^L" : "L") + std::to_string(i));
+    const std::vector<PTParagraph> p = Build(texts);
+    // Three rows of two cells round the end of the first sheet.
+    const int rowId = T->AddListRecord("", 16, 0, 0);
+    for (int i = 52; i < 58; ++i) {
+        p[i]->Flags |= parTableCell | (i % 2 == 0 ? parCellHasNext : parCellHasPrev);
+        T->MarkForReformat(p[i]);
+        TParObjectTable* c = T->GetParObjectTable(p[i]);
+        c->CellLeft = static_cast<std::uint8_t>(i % 2 * 127);
+        c->CellWidth = 127;
+        c->RowId = rowId;
+    }
+    T->FooterPar = Chain({"FOOT"});
+    T->Header.MarginHeaderText = 360;
+    T->Header.MarginFooterText = 360;
+    struct Case {
+        TWPPrintHeaderFooter hf;
+        int headerLines;
+        bool inMargins;
+    };
+    const Case cases[] = {{wprNotOnFirstPage, 1, true}, {wprOnAllPages, 6, true}, {wprOnAllPages, 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hf << " " << c.headerLines << " " << c.inMargins);
+        T->FreeParagraphChain(T->HeaderPar);
+        T->HeaderPar = Chain(std::vector<std::string>(c.headerLines, "HEAD"));
+        T->Header.PrintHeaderFooterInPageMargins = c.inMargins;
+        E.SetPrintHeaderFooter(c.hf);
+        T->ReformatAll();
+        ClearPrinter();
+        E.Print();
+        const std::vector<std::string> sheets = SheetTexts();
+        ASSERT_GE(sheets.size(), 3u);
+        for (std::int32_t zoom : {50, 100, 175}) {
+            for (std::size_t k = 0; k <= sheets.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "zoom " << zoom << " page " << k);
+                TRecordingDevice preview;
+                TCanvas pc(preview);
+                const bool more = E.RenderPage(&pc, TRect{0, 0, 2000, 2000}, static_cast<std::int32_t>(k), wprfWholePage, zoom);
+                std::string shown;
+                for (const TDrawCall& call : preview.CallsOf(TDrawKind::Text)) shown += (shown.empty() ? "" : "|") + call.Text;
+                EXPECT_EQ(shown, k < sheets.size() ? sheets[k] : "");
+                EXPECT_EQ(more, k + 1 < sheets.size());
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- header and footer
 
 TEST_F(PrintFixture, HeaderAndFooterPrintOnThePagesTheyBelongTo) {
