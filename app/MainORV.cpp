@@ -155,6 +155,9 @@ TMainORVFrm::TMainORVFrm(const std::string& appPath, QWidget* parent)
     font.SetName("Arial");
     font.SetSize(10);
     ORVRichText->SetFont(font);
+    // The editor's settings are in place: it keeps this font for every text it starts anew
+    // (New, Close, a file that names no font), whatever font the last file read brought.
+    ORVRichText->Loaded();
     ORVRichText->OnChange = [this](TObject*) { MarkModified(); };
     // The pictures of a page being read, and a double click on one still missing.
     ORVRichText->OnTextObjectLoadStreamEvent = [this](TObject* Sender, const std::string& sname,
