@@ -85,6 +85,8 @@ TEST_F(MenuStateTest, ANewTextStartsInTheProgramsFontWhateverFileWasReadBefore) 
         const std::string html = readFile(page);
         EXPECT_NE(html.find("<BASEFONT FACE=\"Arial\""), std::string::npos) << html;
         EXPECT_EQ(html.find("Times New Roman"), std::string::npos) << html;
+        // Ten points, the window's colours: nothing but the size around the typed letter.
+        EXPECT_NE(html.find("<FONT SIZE=2>x</FONT>"), std::string::npos) << html;
     }
 }
 
