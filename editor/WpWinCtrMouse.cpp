@@ -844,20 +844,30 @@ void TWPCustomRtfEdit::InternalDragDrop(TObject* Sender, TObject* Source, int X,
         return;
     }
     if (auto* other = dynamic_cast<TWPCustomRtfEdit*>(Source); other && DragAndDropSupport && BeforeChange()) {
+        // A cell takes the text alone, as for a drag inside this control.
+        const bool cell = InCell();
         TMemoryStream stream;
         {
-            TRestore<std::string> format(other->RtfText()->TextSaveFormat, "RTF");
-            WPWriteRTFSelection(*other->RtfText(), stream, false);
+            TRestore<std::string> format(other->RtfText()->TextSaveFormat, cell ? "ANSI" : "RTF");
+            if (cell) other->RtfText()->SaveSelectionToStream(stream);
+            else WPWriteRTFSelection(*other->RtfText(), stream, false);
         }
         other->HideSelection();
         std::string bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.Size()));
+        if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
         if (bytes.empty()) return;
+        // The drop goes where it was let go: a selection of this control stays as it is.
+        HideSelection();
         TRestore<std::uint8_t> kind(t->InsertUndoKind, wpuDragDrop);
         t->EnsureLayoutTo(t->CursorPar);
-        auto reader = CreateTextReader(WPFormatClasses.RTFReader);
-        if (!reader) throw EClassNotFound(WPLoadStr(56036) + WPFormatClasses.RTFReader);
-        TMemoryStream in(bytes);
-        t->ReadFromStream(&in, reader.get());
+        if (cell) {
+            InputPastedText(bytes);
+        } else {
+            auto reader = CreateTextReader(WPFormatClasses.RTFReader);
+            if (!reader) throw EClassNotFound(WPLoadStr(56036) + WPFormatClasses.RTFReader);
+            TMemoryStream in(bytes);
+            t->ReadFromStream(&in, reader.get());
+        }
         Invalidate();
         Change();
         return;

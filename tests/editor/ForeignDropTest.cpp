@@ -155,4 +155,42 @@ TEST_F(ForeignDropTest, SeveralPictureFilesWithOddNamesAndABrokenOneAmongThem) {
     EXPECT_EQ(Text().back(), 'b');
 }
 
+// Text dragged from another editor goes where it is let go, also into a table cell (as
+// text there), and the target's selection keeps its text.
+TEST_F(ForeignDropTest, TextFromAnotherEditorGoesWhereItIsLetGo) {
+    Show(400, 200);
+    TComponentPtr<TWPCustomRtfEdit> other(TComponent::Create<TWPCustomRtfEdit>(nullptr));
+    struct TCase {
+        const char* doc;
+        int par, pos;
+        const char* result;
+    };
+    const TCase cases[] = {
+        {"line0\r\nline1\r\nline2\r\n", 2, 2, "line0|line1|liXne2|"},
+        {TableDoc, 0, 1, "AX|B|after|"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.result);
+        other->SetTextFromBuffer("XY");
+        other->RtfText()->SetSelection(0, 1);
+        Load(c.doc);
+        Image();
+        const std::string before = Text();
+        T().SetSelection(0, 1);
+        PTParagraph par = T().FirstPar;
+        for (int i = 0; i < c.par; ++i) par = par->Next;
+        const QPoint p = CharPoint(par, c.pos);
+        TObject* source = other.get();
+        bool accepted = false;
+        E().InternalDragOver(Edit.get(), source, p.x(), p.y(), dsDragMove, accepted);
+        EXPECT_TRUE(accepted);
+        E().InternalDragDrop(Edit.get(), source, p.x(), p.y());
+        EXPECT_EQ(Text(), c.result);
+        EXPECT_EQ(CellCount(T().FirstPar), c.doc == TableDoc ? 2 : 0);
+        E().Undo();
+        EXPECT_EQ(Text(), before);
+    }
+    EXPECT_EQ(other->RtfText()->FirstPar->FirstLine->Length, 2);
+}
+
 }  // namespace
