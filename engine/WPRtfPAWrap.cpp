@@ -176,7 +176,7 @@ bool TWPRTFTextPaint::CalcLineHeight(PTParagraph par, PTLine line) {
         // Blanks do not make a line of text taller; a line of nothing but blanks is as tall
         // as they are, not as the font measured last (which depends on what was measured
         // before, so a re-wrap would change the line).
-        std::int32_t bh = 0, bb = 0;
+        std::int32_t bh = 0, bb = 0, descent = 0;
         for (std::int32_t i = 0; i < line->Length; ++i) {
             const TAttr& a = line->Attrs[i];
             if (a.Style & afsHidden) continue;
@@ -187,10 +187,12 @@ bool TWPRTFTextPaint::CalcLineHeight(PTParagraph par, PTLine line) {
                 }
                 continue;
             }
-            if (a.Height > h) {
-                h = a.Height;
-                b = a.Ascent;
-            }
+            // The line reaches as high as the highest ascent and as low as the deepest part
+            // below the base line: characters of unequal metrics (a picture beside text, whose
+            // part below the base line is shallower than a large font's) all stay inside it.
+            b = std::max<std::int32_t>(b, a.Ascent);
+            descent = std::max<std::int32_t>(descent, a.Height - a.Ascent);
+            h = b + descent;
         }
         if (h < 1) {
             h = bh;

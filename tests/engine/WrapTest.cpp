@@ -580,6 +580,48 @@ TEST_F(LayoutFixture, ObjectCharactersMeasureFromTheirRecord) {
     EXPECT_EQ(pars[0]->FirstLine->Attrs[1].Width, 0);
 }
 
+TEST_F(LayoutFixture, ALineHoldsTheHighestAscentAndTheDeepestDescentOfItsCharacters) {
+    // An object reaches 4 px below the base line; text of 16/13 reaches 3, text of size 28
+    // (metrics scaled by the font) 7. Neither the object nor the text may stick out of the line.
+    struct Case {
+        bool scaled;
+        std::int32_t objectTw;                 // object height in twips (15 per px)
+        std::int32_t height, baseLine;
+    };
+    const Case cases[] = {
+        {false, 225, 17, 13},    // object 16/12 before 16/13 text: the text's ascent decides the top
+        {false, 450, 31, 27},    // object 31/27: the object decides both
+        {true, 585, 43, 36},     // object 40/36 beside 28-point text of 37/30
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objectTw);
+        Dev.ScaleWithFont = c.scaled;
+        T->SetCanvas(Cv.get());
+        SetWrapWidth(400);
+        auto pars = Build({"xab"}, false);
+        auto* rec = new TTextObj;
+        rec->Number = 7;
+        rec->WidthTW = 300;
+        rec->HeightTW = c.objectTw;
+        T->FirstTextObj = rec;
+        PTLine l = pars[0]->FirstLine;
+        l->Text[0] = WPObjectChar;
+        l->Attrs[0].Style |= afsIsObject;
+        l->Attrs[0].Tag = 7;
+        if (c.scaled)
+            for (int k = 0; k <= l->Length; ++k) l->Attrs[k].Size = 28;
+        T->ReformatMarked(true);
+        l = pars[0]->FirstLine;
+        for (int k = 0; k < l->Length; ++k) {
+            EXPECT_LE(l->Attrs[k].Ascent, l->BaseLine) << k;
+            EXPECT_LE(l->Attrs[k].Height - l->Attrs[k].Ascent, l->Height - l->BaseLine) << k;
+        }
+        EXPECT_EQ(l->Height, c.height);
+        EXPECT_EQ(l->BaseLine, c.baseLine);
+        T->Clear();
+    }
+}
+
 // A field is as wide as its text in the character's font unless its bounds say otherwise;
 // its height and base come from the bounds, or from the font.
 TEST_F(LayoutFixture, FieldObjectsMeasureTheirTextOrBounds) {
