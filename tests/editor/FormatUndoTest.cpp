@@ -10,6 +10,7 @@
 #include "editor/WPToolBar.h"
 #include "editor/WPToolCommands.h"
 #include "engine/WPObjEnv.h"
+#include "objects/WPEmForm.h"
 #include "platform/core/Bitmap.h"
 #include "tests/editor/RichTextFixture.h"
 
@@ -32,8 +33,8 @@ protected:
         rttest::RichTextTest::TearDown();
     }
 
-    // Mixed sizes, fonts and styles, a centred paragraph, a table of two cells, and a picture
-    // in the first paragraph.
+    // Mixed sizes, fonts and styles, a centred paragraph, a table of two cells, a picture in
+    // the first paragraph and an input field in the second.
     void LoadMixed() {
         Edit->SetTextFromBuffer(
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 DejaVu Serif;}}\\f0\\fs20 plain \\b bold\\b0  \\f1\\fs28 big\\par"
@@ -43,6 +44,11 @@ protected:
         TBitmap bmp(16, 12);
         bmp.ScanLine(6)[8] = pixelRGB(10, 200, 30);
         Edit->ObjectEnv().InsertGraphic(&bmp);
+        Edit->SetCPAbsolute(21);   // in "centred"
+        auto* field = TComponent::Create<TWPOEdit>(Edit.get());
+        field->ObjName = "who";
+        field->SetText("Jane");
+        Edit->ObjectEnv().InsertObject(field, "", "", 0);
         Edit->PaintPending();
         Edit->SetCPAbsolute(0);
         Edit->UpdateEnvironment();
@@ -120,6 +126,10 @@ TEST_F(FormatUndoTest, EachCommandOverASelectionIsUndoneExactlyAndAppliesTheSame
             c.Run();
             const std::string rtf1 = Rtf(), html1 = Html();
             EXPECT_NE(rtf1, rtf0);
+            // The field and its value stay through the change (RTF keeps it in hex).
+            ASSERT_NE(html0.find("Jane"), std::string::npos);
+            EXPECT_NE(html1.find("Jane"), std::string::npos);
+            EXPECT_NE(rtf1.find("4a616e65"), std::string::npos);
             EXPECT_GE(Changes, 1);
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE(round);
