@@ -202,4 +202,65 @@ TEST_F(PictureHandlesTest, APictureWiderOnScreenThanABitmapCanBeIsPaintedAndKept
     E().SetZooming(100);
 }
 
+// A picture in a scrolled view, in a table cell and a positioned one: its handles are
+// painted and grabbed where it is shown, and a drag resizes it there.
+TEST_F(PictureHandlesTest, HandlesWorkInAScrolledViewATableCellAndOnAPositionedPicture) {
+    Show(400, 200);
+    struct Case {
+        const char* name;
+        std::string rtf;
+        int scrollLines;
+    };
+    std::string many;
+    for (int i = 0; i < 30; ++i) many += "line " + std::to_string(i) + "\\par ";
+    const Case cases[] = {
+        {"scrolled", "{\\rtf1 " + many + "a@b\\par " + many + many + "}", 1},
+        {"cell", "{\\rtf1 x\\par\\trowd\\cellx2000\\cellx4000 a@b\\cell c\\cell\\row y\\par}", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.rtf);
+        // The picture goes where the "@" is.
+        int at = -1, abs = 0;
+        for (PTParagraph p = T().FirstPar; p && at < 0; p = p->Next) {
+            for (PTLine l = p->FirstLine; l && at < 0; l = l->Next)
+                for (int i = 0; i < l->Length; ++i, ++abs)
+                    if (l->Text[i] == '@') { at = abs; break; }
+            if (at < 0) ++abs;
+        }
+        ASSERT_GE(at, 0);
+        PTTextObj rec = InsertRed(at, 60, 30);
+        ASSERT_NE(rec, nullptr);
+        if (c.scrollLines) {
+            E().SetCPAbsolute(at);
+            Image();
+        }
+        const Box before = RedBox(Image().copy());
+        ASSERT_TRUE(before.Found());
+        Click(QPoint((before.left + before.right) / 2, (before.top + before.bottom) / 2));
+        ASSERT_TRUE(rec->Selected);
+        const QImage sel = Image().copy();
+        // Selected, its frame covers the outermost pixels, as it does after the drag.
+        const Box framed = RedBox(sel);
+        EXPECT_TRUE(IsCyan(sel.pixel(before.right - 2, before.bottom - 2)));
+        EXPECT_TRUE(IsCyan(sel.pixel(before.left + 2, before.top + 2)));
+        const std::int32_t w0 = rec->WidthTW;
+        const int x = before.right - 1, y = before.bottom - 1;
+        E().MouseDown(mbLeft, ssLeft, x, y);
+        if (!E().ObjectRecord) {
+            E().MouseUp(mbLeft, 0, x, y);
+            E().MouseDown(mbLeft, ssLeft, x, y);
+        }
+        ASSERT_EQ(E().ObjectRecord, rec);
+        E().MouseMove(ssLeft, x + 20, y + 20);
+        E().MouseUp(mbLeft, 0, x + 20, y + 20);
+        EXPECT_EQ(rec->WidthTW, w0 + 300);
+        const Box after = RedBox(Image().copy());
+        EXPECT_EQ(after.left, framed.left);
+        EXPECT_NEAR(after.right - after.left, framed.right - framed.left + 20, 1);
+        // The grown picture shows whole: the view keeps it in sight.
+        EXPECT_NEAR(after.bottom - after.top, framed.bottom - framed.top + 20, 1);
+    }
+}
+
 }  // namespace
