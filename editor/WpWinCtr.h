@@ -479,6 +479,7 @@ private:
     QRect FInvalid;   // device pixels still to be painted by the engine
     // ---- mouse, clipboard and scroll bars
     void DragObjectStep(int X, int Y);
+    int ScreenPixelsToTwips(int d) const;
     void ColumnDragStep(int x, TShiftState Shift);
     void UpdateMouseCursor(int x, PTParagraph par, PTLine line, int pos);
     void FireObjectMouse(const TTextObjectMouseEvent& ev, TMouseButton Button, TShiftState Shift, int X, int Y);

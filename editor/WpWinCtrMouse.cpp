@@ -246,6 +246,15 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 
 // ---------------------------------------------------------------- move
 
+// The twips a mouse movement of d window pixels covers in the view: at a zoom other than
+// 100 % an object then follows the pointer (its frame or handle) instead of running ahead
+// of it or lagging behind.
+int TWPCustomRtfEdit::ScreenPixelsToTwips(int d) const {
+    const std::int64_t ppi = Screen().PixelsPerInch;
+    const std::int64_t zoom = std::max(FRtfText->Zooming, 1);
+    return MulDiv(d, 1440 * 100, static_cast<int>(std::clamp<std::int64_t>(ppi * zoom, 1, INT32_MAX)));
+}
+
 void TWPCustomRtfEdit::DragObjectStep(int X, int Y) {
     TWPRTFTextInput* t = FRtfText.get();
     const int dx = X - LastObjectPoint.X, dy = Y - LastObjectPoint.Y;
@@ -256,16 +265,15 @@ void TWPCustomRtfEdit::DragObjectStep(int X, int Y) {
         FObjectEnv->MoveResizeFrame(dx, dy, 0, 0);
         return;
     }
-    const int ppi = Screen().PixelsPerInch;
     int dW = 0, dH = 0;
     switch (ObjectDragMode & 3) {
         case 3: {
             const int d = std::abs(dx) < std::abs(dy) ? dx : dy;
-            dW = dH = MulDiv(d, 1440, ppi);
+            dW = dH = ScreenPixelsToTwips(d);
             break;
         }
-        case 1: dW = MulDiv(dx, 1440, ppi); break;
-        case 2: dH = MulDiv(dy, 1440, ppi); break;
+        case 1: dW = ScreenPixelsToTwips(dx); break;
+        case 2: dH = ScreenPixelsToTwips(dy); break;
         default: break;
     }
     if (ObjectDragMode & 8) dH = -dH;
@@ -893,9 +901,8 @@ void TWPCustomRtfEdit::InternalDragDrop(TObject* Sender, TObject* Source, int X,
 void TWPCustomRtfEdit::TextObjectMoved(PTTextObj rec, int dx, int dy) {
     if (!rec) return;
     TWPRTFTextInput* t = FRtfText.get();
-    const int ppi = Screen().PixelsPerInch;
-    rec->RelX += MulDiv(dx, 1440, ppi);
-    rec->RelY += MulDiv(dy, 1440, ppi);
+    rec->RelX += ScreenPixelsToTwips(dx);
+    rec->RelY += ScreenPixelsToTwips(dy);
     if (rec->Anchor == 1 && rec->RelY < 0) {
         // Up past its paragraph: the object anchors to an earlier one.
         PTParagraph p = t->FirstPar;

@@ -263,4 +263,65 @@ TEST_F(PictureHandlesTest, HandlesWorkInAScrolledViewATableCellAndOnAPositionedP
     }
 }
 
+// At every zoom a picture follows the pointer: a handle dragged by 20 pixels makes the
+// painted picture 20 pixels larger, and a positioned picture dragged by (30, 12) pixels is
+// painted that far from where it was.
+TEST_F(PictureHandlesTest, ResizedAndMovedPicturesFollowThePointerAtEveryZoom) {
+    Show(700, 400);
+    E().SetEditOptions(E().EditOptions() | wpObjectMoving);
+    for (TWPScreenResMode mode : {rmNormal, rm1440}) {
+        E().SetScreenResMode(mode);
+        for (int z : {50, 100, 200}) {
+            SCOPED_TRACE(std::string(ModeName(mode)) + " " + std::to_string(z) + "%");
+            E().SetZooming(z);
+            // In the line: the bottom-right handle.
+            Load("ab cd");
+            PTTextObj rec = InsertRed(2, 80, 40);
+            ASSERT_NE(rec, nullptr);
+            Box b = RedBox(Image().copy());
+            Click(QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+            ASSERT_TRUE(rec->Selected);
+            const Box framed = RedBox(Image().copy());
+            int x = b.right - 1, y = b.bottom - 1;
+            E().MouseDown(mbLeft, ssLeft, x, y);
+            if (!E().ObjectRecord) {
+                E().MouseUp(mbLeft, 0, x, y);
+                E().MouseDown(mbLeft, ssLeft, x, y);
+            }
+            ASSERT_EQ(E().ObjectRecord, rec);
+            for (int step = 1; step <= 4; ++step) E().MouseMove(ssLeft, x + 5 * step, y + 5 * step);
+            E().MouseUp(mbLeft, 0, x + 20, y + 20);
+            const Box grown = RedBox(Image().copy());
+            EXPECT_NEAR(grown.right - grown.left, framed.right - framed.left + 20, 2);
+            EXPECT_NEAR(grown.bottom - grown.top, framed.bottom - framed.top + 20, 2);
+
+            // Positioned: moved with a press inside it.
+            TMemoryStream s;
+            E().SetTextSaveFormat("RTF");
+            E().SaveToStream(s);
+            std::string rtf(reinterpret_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.Size()));
+            const std::size_t at = rtf.find("{\\*\\razevaz{");
+            ASSERT_NE(at, std::string::npos);
+            rtf.replace(at, 12, "{\\*\\razevaz\\ppar\\relx1500\\rely300{");
+            Load(rtf);
+            rec = T().FirstTextObj;
+            ASSERT_NE(rec, nullptr);
+            ASSERT_EQ(rec->Anchor, 1);
+            b = RedBox(Image().copy());
+            ASSERT_TRUE(b.Found());
+            x = (b.left + b.right) / 2;
+            y = (b.top + b.bottom) / 2;
+            Clock.Advance(2000);
+            E().MouseDown(mbLeft, ssLeft, x, y);
+            for (int step = 1; step <= 3; ++step) E().MouseMove(ssLeft, x + 10 * step, y + 4 * step);
+            E().MouseUp(mbLeft, 0, x + 30, y + 12);
+            const Box moved = RedBox(Image().copy());
+            EXPECT_NEAR(moved.left - b.left, 30, 2);
+            EXPECT_NEAR(moved.top - b.top, 12, 2);
+        }
+    }
+    E().SetZooming(100);
+    E().SetScreenResMode(rmNormal);
+}
+
 }  // namespace
