@@ -90,4 +90,21 @@ TEST_F(MenuStateTest, ANewTextStartsInTheProgramsFontWhateverFileWasReadBefore) 
     }
 }
 
+// The pointer over the page's text is the text cursor, before and after a new text.
+TEST_F(MenuStateTest, ThePointerOverTheTextIsTheTextCursor) {
+    QTest::keyClicks(Frm->ORVRichText, "some words to point at");
+    for (const char* step : {"typed", "after New"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "after New") {
+            dialogs.AnswerMessage(mrNo);
+            Key("Ctrl+N");
+            QTest::keyClicks(Frm->ORVRichText, "more words");
+        }
+        QTest::mouseMove(Frm->ORVRichText, QPoint(60, 12));
+        QTest::mouseMove(Frm->ORVRichText, QPoint(62, 14));
+        QApplication::processEvents();
+        EXPECT_EQ(Frm->ORVRichText->cursor().shape(), Qt::IBeamCursor);
+    }
+}
+
 }  // namespace
