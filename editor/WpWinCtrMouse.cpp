@@ -1111,8 +1111,10 @@ bool TWPCustomRtfEdit::TakesForeignDrop(const QMimeData* m, const QPointF& at) {
     const int X = static_cast<int>(at.x() * r), Y = static_cast<int>(at.y() * r);
     const bool fine = t->ScreenResMode == rm1440;
     if (t->FirstPar) t->SetCursorToXY(fine ? t->ScaleToLayout(X) : X, fine ? t->ScaleToLayout(Y) : Y, false, true);
-    // A cell takes text and pictures only, as a paste there does.
-    return !InCell() || text || pictures;
+    // A cell takes text and pictures only, and an editor that edits only in cells takes
+    // nothing outside them, as a paste does.
+    if (!InCell()) return !(FEditOptions & wpNoEditOutsideTable);
+    return text || pictures;
 }
 
 void TWPCustomRtfEdit::dragEnterEvent(QDragEnterEvent* e) {

@@ -133,6 +133,14 @@ TEST_F(ForeignDropTest, TextDroppedOnATableCellGoesIntoTheCell) {
         E().Undo();
         EXPECT_EQ(Text(), "A|B|after|");
     }
+    // Editing only in cells: a drop outside them is refused, one on a cell taken.
+    E().SetEditOptions(E().EditOptions() | wpNoEditOutsideTable);
+    QMimeData m;
+    m.setText("X");
+    EXPECT_FALSE(Drop(m, CharPoint(T().FirstPar->Next->Next, 2)));
+    EXPECT_EQ(Text(), "A|B|after|");
+    EXPECT_TRUE(Drop(m, CharPoint(T().FirstPar->Next, 1)));
+    EXPECT_EQ(Text(), "A|BX|after|");
 }
 
 // Picture files under names with blanks, quotes, URL signs and non-ASCII letters all arrive,
