@@ -291,6 +291,7 @@ public:
     void InputText(std::string_view text);
     void InputString(const std::string& s) { InputText(s); }
     void InputPastedText(std::string_view text);
+    void InsertDropped(const std::string& bytes, bool cell);
     // Pasted or dropped text typed into a table cell (WpWinCtrClip.cpp).
     void InputCellText(std::string bytes);
     // Chooses the writing attribute after a cursor move (the engine's OnCursorMoved).

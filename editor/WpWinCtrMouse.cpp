@@ -839,14 +839,7 @@ void TWPCustomRtfEdit::InternalDragDrop(TObject* Sender, TObject* Source, int X,
         std::string bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.Size()));
         const std::size_t nul = bytes.find('\0');
         if (nul != std::string::npos) bytes.resize(nul);
-        if (cell) {
-            InputPastedText(bytes);
-        } else {
-            auto reader = CreateTextReader(WPFormatClasses.RTFReader);
-            if (!reader) throw EClassNotFound(WPLoadStr(56036) + WPFormatClasses.RTFReader);
-            TMemoryStream in(bytes);
-            t->ReadFromStream(&in, reader.get());
-        }
+        InsertDropped(bytes, cell);
         t->Repaint();
         Change();
         return;
@@ -868,14 +861,7 @@ void TWPCustomRtfEdit::InternalDragDrop(TObject* Sender, TObject* Source, int X,
         HideSelection();
         TRestore<std::uint8_t> kind(t->InsertUndoKind, wpuDragDrop);
         t->EnsureLayoutTo(t->CursorPar);
-        if (cell) {
-            InputPastedText(bytes);
-        } else {
-            auto reader = CreateTextReader(WPFormatClasses.RTFReader);
-            if (!reader) throw EClassNotFound(WPLoadStr(56036) + WPFormatClasses.RTFReader);
-            TMemoryStream in(bytes);
-            t->ReadFromStream(&in, reader.get());
-        }
+        InsertDropped(bytes, cell);
         Invalidate();
         Change();
         return;
@@ -1204,4 +1190,16 @@ void TWPCustomRtfEdit::dropEvent(QDropEvent* e) {
             read(WPFormatClasses.TextReader, text);
         }
     });
+}
+
+// Dropped bytes at the cursor: typed in as text in a table cell, read as RTF elsewhere.
+void TWPCustomRtfEdit::InsertDropped(const std::string& bytes, bool cell) {
+    if (cell) {
+        InputPastedText(bytes);
+        return;
+    }
+    auto reader = CreateTextReader(WPFormatClasses.RTFReader);
+    if (!reader) throw EClassNotFound(WPLoadStr(56036) + WPFormatClasses.RTFReader);
+    TMemoryStream in(bytes);
+    FRtfText->ReadFromStream(&in, reader.get());
 }
