@@ -344,11 +344,14 @@ std::int32_t TWPRTFTextPaint::TabAlign(PTParagraph par, PTLine line, std::int32_
     // (wrapping hands in the old lines, where the tab may have ended a line broken after it).
     if (!line->Attrs || (index + 1 >= line->Length && !line->Next)) return stop;
     const std::int32_t room = stop - x;
-    if (kind == 1 || kind == 3) {
+    // The width of the text the tab aligns, up to a line feed, the next tab or (decimal) the
+    // decimal character, or until it passes limit. It goes on into the following lines:
+    // wrapping hands in the old lines, and an earlier wrap may have ended one after the tab.
+    const auto measure = [&](std::int64_t limit, bool decimal) {
+        const unsigned char dec = static_cast<unsigned char>(Header.DecimalTabChar);
         std::int64_t sum = 0;
         PTLine l = line;
         std::int32_t i = index + 1;
-        const unsigned char dec = static_cast<unsigned char>(Header.DecimalTabChar);
         for (;;) {
             if (i >= l->Length) {
                 if (!l->Next) break;
@@ -359,33 +362,21 @@ std::int32_t TWPRTFTextPaint::TabAlign(PTParagraph par, PTLine line, std::int32_
             const unsigned char c = static_cast<unsigned char>(l->Text[i]);
             // A line feed ends the text the tab aligns: what follows it is on the next line.
             if (c == 0 || IsTab(c) || c == 10) break;
-            if (kind == 3 && (c == dec || c == ')' || c == ']' || c == '}' || c == '>')) break;
+            if (decimal && (c == dec || c == ')' || c == ']' || c == '}' || c == '>')) break;
             sum += l->Attrs ? l->Attrs[i].Width : CharWidths[c];
-            if (sum > room) break;
+            if (sum > limit) break;
             ++i;
         }
+        return sum;
+    };
+    if (kind == 1 || kind == 3) {
+        const std::int64_t sum = measure(room, kind == 3);
         if (sum <= room) return stop - static_cast<std::int32_t>(sum);
         return (OptionFlags & wpoTabAtX) ? x : x + ScaleToLayout(XOffset);
     }
     if (kind == 2) {
-        // Like a right tab, the text a centre tab centres goes on into the following lines:
-        // wrapping hands in the old lines, and an earlier wrap may have ended one after the tab.
-        std::int64_t sum = 0;
-        PTLine l = line;
-        std::int32_t i = index + 1;
-        for (;;) {
-            if (i >= l->Length) {
-                if (!l->Next) break;
-                l = l->Next;
-                i = 0;
-                continue;
-            }
-            const unsigned char c = static_cast<unsigned char>(l->Text[i]);
-            if (c == 0 || IsTab(c) || c == 10) break;
-            sum += l->Attrs ? l->Attrs[i].Width : CharWidths[c];
-            if (sum >= 2 * static_cast<std::int64_t>(room)) break;
-            ++i;
-        }
+        // The centred text may reach as far past the stop as it starts before it.
+        const std::int64_t sum = measure(2 * static_cast<std::int64_t>(room) - 1, false);
         return std::max(stop - static_cast<std::int32_t>(sum / 2), x);
     }
     return stop;   // left, and a stored kind 4
