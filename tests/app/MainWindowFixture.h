@@ -2,6 +2,9 @@
 // recording sound player: the set-up the app tests that drive the window share.
 #pragma once
 
+#include <QFrame>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -42,6 +45,16 @@ protected:
             Frm.reset();
         }
         EXPECT_TRUE(dialogs.AllAnswered());
+    }
+    // Shows the window with the keys going to the editor, as after a click on the page.
+    void ShowWithTheEditorFocused() {
+        Frm->ORVRichText->HandleNeeded();
+        Frm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frm.get()));
+        Frm->ORVTitle->hide();
+        Frm->activateWindow();
+        Frm->ORVRichText->setFocus();
+        if (!Frm->ORVRichText->hasFocus()) Frm->ORVRichText->ForceFocus = true;
     }
     void Type(const std::string& s) {
         Frm->ORVRichText->HandleNeeded();

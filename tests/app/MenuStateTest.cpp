@@ -26,13 +26,7 @@ class MenuStateTest : public wptest::TMainWindowFixture {
 protected:
     void SetUp() override {
         TMainWindowFixture::SetUp();
-        Frm->ORVRichText->HandleNeeded();
-        Frm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frm.get()));
-        Frm->ORVTitle->hide();
-        Frm->activateWindow();
-        Frm->ORVRichText->setFocus();
-        if (!Frm->ORVRichText->hasFocus()) Frm->ORVRichText->ForceFocus = true;
+        ShowWithTheEditorFocused();
     }
     void Key(const char* keys) {
         QTest::keySequence(Frm->ORVRichText, QKeySequence(keys));

@@ -26,14 +26,7 @@ class SaveQuestionTest : public wptest::TMainWindowFixture {
 protected:
     void SetUp() override {
         TMainWindowFixture::SetUp();
-        Frm->ORVRichText->HandleNeeded();
-        Frm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frm.get()));
-        // The keys go to the editor, as after a click on the page.
-        Frm->ORVTitle->hide();
-        Frm->activateWindow();
-        Frm->ORVRichText->setFocus();
-        if (!Frm->ORVRichText->hasFocus()) Frm->ORVRichText->ForceFocus = true;
+        ShowWithTheEditorFocused();
     }
     void Click(QToolButton* b) {
         ASSERT_NE(b, nullptr);
