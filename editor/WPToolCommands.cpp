@@ -206,6 +206,8 @@ void IconPressed(TWPToolCommandHost& host, TObject* Sender, TWpSelNr& Typ, int g
             Typ = 0;
             if (!edit.BeforeChange()) return;
             TableCommand(host, Sender, num, release);
+            // Typing after a row was inserted or deleted is not taken back with the row.
+            t.NewUndoGroup();
             edit.Change();
             return;
         case wpgNumbering:
