@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
-#include <QIntValidator>
+#include <QRegularExpressionValidator>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 #include "engine/WPMessages.h"
 #include "platform/core/Graphics.h"
@@ -119,6 +120,22 @@ void Entry(F&& f) {
     } catch (...) {
         ShowApplicationException();
     }
+}
+
+// Return in an editable box activates only an item the list holds; a size or a font name
+// typed that is not in the list (13 points, a font not installed) is chosen here. The box's
+// own handler runs first, so a value it found is not chosen twice; and one Return reaches
+// the line edit twice (the box hands the key it ignored back to it), so only text typed
+// since the last choice is chosen.
+template <class F>
+void ChooseTypedValue(QComboBox* box, F choose) {
+    QLineEdit* line = box->lineEdit();
+    QObject::connect(line, &QLineEdit::returnPressed, box, [box, line, choose] {
+        if (!line->isModified()) return;
+        line->setModified(false);
+        if (box->findText(box->currentText(), Qt::MatchFixedString) >= 0) return;
+        Entry(choose);
+    });
 }
 
 const std::vector<int> DefaultSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
@@ -259,30 +276,35 @@ void TWPToolBar::AddList(int kind) {
         }
         box->addItems(names);
         box->setCurrentIndex(-1);
-        connect(box, &QComboBox::activated, this, [this, box](int) {
-            Entry([&] {
-                const QString name = box->currentText().trimmed();
-                if (!name.isEmpty()) ListChosen(wpsFontName, qStringToCp(name), 0);
-            });
-        });
+        auto choose = [this, box] {
+            const QString name = box->currentText().trimmed();
+            if (!name.isEmpty()) ListChosen(wpsFontName, qStringToCp(name), 0);
+        };
+        connect(box, &QComboBox::activated, this, [choose](int) { Entry(choose); });
+        ChooseTypedValue(box, choose);
         FFontName = box;
     } else if (kind == wpsFontSize) {
         box->setObjectName(QStringLiteral("FontSize"));
         box->setToolTip(QStringLiteral("Size"));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        box->setValidator(new QIntValidator(1, 255, box));
+        // Whole points are stored; a typed fraction ("10.5") is taken rounded, not with its
+        // point dropped.
+        box->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\s*\\d{0,3}([.,]\\d{0,2})?\\s*")), box));
         box->setMinimumContentsLength(3);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         for (int s : FFontSizes) box->addItem(QString::number(s));
         box->setCurrentIndex(-1);
-        connect(box, &QComboBox::activated, this, [this, box](int) {
-            Entry([&] {
-                bool ok = false;
-                const int size = box->currentText().trimmed().toInt(&ok);
-                if (ok && size >= 1 && size <= 255) ListChosen(wpsFontSize, qStringToCp(box->currentText()), size);
-            });
-        });
+        auto choose = [this, box] {
+            bool ok = false;
+            const QString text = box->currentText().trimmed();
+            const double typed = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            const long size = ok ? std::lround(typed) : 0;
+            if (size >= 1 && size <= 255) ListChosen(wpsFontSize, qStringToCp(text), int(size));
+        };
+        connect(box, &QComboBox::activated, this, [choose](int) { Entry(choose); });
+        ChooseTypedValue(box, choose);
         FFontSize = box;
     } else {
         box->setObjectName(QStringLiteral("Alignment"));

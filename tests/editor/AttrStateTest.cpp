@@ -1,0 +1,94 @@
+// The toolbar's attribute boxes and buttons on a shown rich-text editor, as a user meets
+// them: what is typed into the size and font boxes reaches the selection once, and what the
+// buttons and boxes show follows the text.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "editor/WPToolBar.h"
+#include "tests/editor/RichTextFixture.h"
+
+namespace {
+
+class AttrStateTest : public rttest::RichTextTest {
+protected:
+    TComponentPtr<TWPToolBar> Bar{TComponent::Create<TWPToolBar>(nullptr, nullptr)};
+    void SetUp() override {
+        rttest::RichTextTest::SetUp();
+        Bar->SetFontNames({"Arial", "DejaVu Serif"});
+        Bar->show();
+        Show(400, 160);
+        Edit->SetTextFromBuffer(
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 DejaVu Serif;}}\\f0\\fs20 plain \\b bold\\b0  \\f1\\fs28 big\\par"
+            "\\pard\\qc centred\\par}");
+        Edit->SetCPAbsolute(0);
+        Edit->SetWPToolBar(Bar.get());
+        Edit->UpdateEnvironment();
+        Changes = 0;
+    }
+    void TearDown() override {
+        Edit.reset();
+        Bar.reset();
+        rttest::RichTextTest::TearDown();
+    }
+    bool Down(int group, int num) { return Bar->IconButton(group, num)->isChecked(); }
+    void Click(int group, int num) { QTest::mouseClick(Bar->IconButton(group, num), Qt::LeftButton); }
+    std::string Size() { return Bar->FontSizeBox()->currentText().toStdString(); }
+    std::string Font() { return Bar->FontNameBox()->currentText().toStdString(); }
+    // Types into an editable box and presses Return, as a user enters a value there.
+    void Enter(QComboBox* box, const QString& text) {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    const TAttr& AttrAt(int par, int pos) { return T().ParagraphAt(par)->FirstLine->Attrs[std::size_t(pos)]; }
+    std::string FontAt(int par, int pos) { return T().Header.FontNames[AttrAt(par, pos).FontIndex]; }
+};
+
+// A size or a font name typed into its box applies to the selection once (one change, one
+// undo step), whether or not the list holds it; a size the text cannot take changes nothing.
+TEST_F(AttrStateTest, TypedSizesAndFontNamesReachTheSelectionOnce) {
+    struct Case {
+        bool SizeBox;
+        const char* Typed;
+        int WantSize;             // size of "plain" afterwards (10 before)
+        const char* WantFont;     // font of "plain" afterwards ("Arial" before)
+    };
+    const Case cases[] = {
+        {true, "13", 13, "Arial"},
+        {true, "14", 14, "Arial"},         // an item of the list
+        {true, "12.5", 13, "Arial"},       // whole points, rounded
+        {true, "9,4", 9, "Arial"},
+        {true, " 15 ", 15, "Arial"},
+        {true, "0", 10, "Arial"},          // refused: no such size
+        {true, "300", 10, "Arial"},
+        {true, "12a.b", 12, "Arial"},      // letters cannot be typed
+        {false, "Nosuch Font", 10, "Nosuch Font"},
+        {false, "  Courier  ", 10, "Courier"},
+        {false, "DejaVu Serif", 10, "DejaVu Serif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        T().SetSelection(0, 5);   // "plain"
+        Changes = 0;
+        Enter(c.SizeBox ? Bar->FontSizeBox() : Bar->FontNameBox(), c.Typed);
+        EXPECT_EQ(int(AttrAt(0, 0).Size), c.WantSize);
+        EXPECT_EQ(int(AttrAt(0, 4).Size), c.WantSize);
+        EXPECT_EQ(int(AttrAt(0, 5).Size), 10);   // the blank after the selection
+        EXPECT_EQ(FontAt(0, 0), c.WantFont);
+        const bool changed = c.WantSize != 10 || std::string(c.WantFont) != "Arial";
+        EXPECT_EQ(Changes, changed ? 1 : 0);
+        if (changed) {
+            if (c.SizeBox) EXPECT_EQ(Size(), std::to_string(c.WantSize));
+            else EXPECT_EQ(Font(), c.WantFont);
+            Edit->Undo();
+            EXPECT_EQ(int(AttrAt(0, 0).Size), 10);
+            EXPECT_EQ(FontAt(0, 0), "Arial");
+            EXPECT_EQ(Text(), "plain bold big|centred|");
+        }
+    }
+}
+
+}  // namespace
