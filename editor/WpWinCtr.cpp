@@ -532,6 +532,8 @@ bool TWPCustomRtfEdit::ApplyPageLayout(std::int32_t Left, std::int32_t Right, st
 
 void TWPCustomRtfEdit::ResetText() {
     TWPRTFTextInput* t = FRtfText.get();
+    // A press, a hovered column border or a held handle points into the text being dropped.
+    ResetMouseState();
     const bool wasLocked = t->UpdateLock;
     {
         TFlagGuard lock(t->UpdateLock);

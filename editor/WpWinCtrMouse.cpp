@@ -44,6 +44,14 @@ namespace {
 
 constexpr std::uint64_t DoubleClickMs = 500;
 constexpr int DragThreshold = 6;   // |dx| + |dy| above this begins a drag
+
+// Whether p is still a paragraph of the chain from first. The border cell found while the
+// pointer rested is kept for a later press; the keyboard may have deleted it meanwhile.
+bool InChain(PTParagraph first, PTParagraph p) {
+    for (PTParagraph q = first; q; q = q->Next)
+        if (q == p) return true;
+    return false;
+}
 constexpr std::int32_t MinObjectTwips = 72;
 constexpr std::uint32_t AutoScrollMs = 50;
 
@@ -145,6 +153,7 @@ std::string TWPCustomRtfEdit::GetText() {
 void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TWPRTFTextInput* t = FRtfText.get();
     FObjectPress = false;
+    if (ColumnCell && !InChain(t->FirstPar, ColumnCell)) ColumnCell = nullptr;
     if (ColumnCell) ColumnDrag = true;
     if (ObjectRecord) {
         FCursor = NormalCursor;
@@ -302,6 +311,12 @@ void TWPCustomRtfEdit::DragObjectStep(int X, int Y) {
 
 void TWPCustomRtfEdit::ColumnDragStep(int x, TShiftState Shift) {
     TWPRTFTextInput* t = FRtfText.get();
+    // The rows may have gone under a held button (a key deleted them).
+    if (!InChain(t->FirstPar, ColumnCell)) {
+        ColumnCell = nullptr;
+        ColumnDrag = false;
+        return;
+    }
     const TParObjectTable* cell = TWPRTFTextPaint::FindParObjectTable(ColumnCell);
     if (!cell) return;
     const int width = cell->Right - cell->Left + x - ColumnX;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -554,3 +555,63 @@ TEST_F(MouseTest, ScreenshotOfMouseSelectionsAndTheScrollBar) {
 }
 
 }  // namespace
+// The pointer resting on a column border keeps that cell for the press that starts the drag.
+// When the keyboard dropped the table meanwhile (a new text, the rows deleted), the press
+// and the drag must not reach for the cell that is gone.
+TEST_F(MouseTest, AColumnBorderHoveredBeforeTheTableWentStartsNoDrag) {
+    const std::string table = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard before\\par\\trowd\\cellx2000\\cellx4000"
+                              "\\intbl A\\cell B\\cell\\row\\pard after\\par}";
+    struct Case {
+        const char* name;
+        std::function<void()> dropTable;
+    };
+    const Case cases[] = {
+        {"a new text", [&] { Load("plain new text"); }},
+        {"the rows deleted", [&] {
+             T().SetSelection(0, 13);
+             QTest::keyClick(Edit.get(), Qt::Key_Delete);
+         }},
+    };
+    Show(400, 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(table);
+        Image();
+        PTParagraph a = T().FirstPar->Next;
+        const TParObjectTable* cellA = TWPRTFTextPaint::FindParObjectTable(a);
+        ASSERT_TRUE(cellA);
+        const int border = cellA->Right - 1, y = a->FirstLine->Y + a->FirstLine->Height / 2;
+        E().MouseMove(0, border, y);
+        ASSERT_EQ(E().Cursor(), crHSplit);
+        c.dropTable();
+        const std::string left = Text();
+        ASSERT_EQ(left.find('A'), std::string::npos);
+        Image();
+        E().MouseDown(mbLeft, ssLeft, border, y);
+        E().MouseMove(ssLeft, border + 30, y);
+        E().MouseUp(mbLeft, 0, border + 30, y);
+        EXPECT_FALSE(E().ColumnChanged);
+        EXPECT_EQ(Text(), left);
+    }
+}
+
+// A picture's handle held while a new text comes (a shortcut for New or Open): the drag
+// goes on over the new text, never with the picture of the old one.
+TEST_F(MouseTest, AHandleHeldWhileANewTextComesResizesNothing) {
+    Show(400, 160);
+    Load("ab");
+    PTTextObj rec = InsertPicture(1);
+    rec->Selected = true;
+    E().ChangeAllowed = true;
+    Image();
+    const int right = rec->X + rec->WidthPx - 2, midY = rec->Y + rec->HeightPx / 2;
+    E().MouseDown(mbLeft, ssLeft, right, midY);
+    ASSERT_EQ(E().ObjectRecord, rec);
+    Load("plain new text");
+    const int changes = Changes;
+    EXPECT_EQ(E().ObjectRecord, nullptr);
+    E().MouseMove(ssLeft, right + 5, midY);
+    E().MouseUp(mbLeft, 0, right + 5, midY);
+    EXPECT_EQ(Text(), "plain new text");
+    EXPECT_EQ(Changes, changes) << "no resize was reported";
+}
