@@ -442,6 +442,7 @@ private:
     void InstallEngineCallbacks();
     void RemoveEngineCallbacks();
     void ResizeSurface();
+    void KeepViewOnText();
     void FontChanged();
     // Typed characters and control characters of one key event, in KeyPress form.
     void DeliverKey(QKeyEvent* e);

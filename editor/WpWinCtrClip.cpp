@@ -382,6 +382,7 @@ void TWPCustomRtfEdit::SetZooming(std::int32_t value) {
     if (FHandleAllocated) {
         // The engine re-measures under its own lock; held here too it would measure nothing.
         t->SetZooming(z);
+        KeepViewOnText();
         UpdateVertScrollBar();
         UpdateEnvironment();
         t->ShowCursor();
@@ -402,6 +403,7 @@ void TWPCustomRtfEdit::SetResizing(std::int32_t value) {
     if (r == t->Resizing) return;
     if (FHandleAllocated) {
         t->SetResizing(r);
+        KeepViewOnText();
         UpdateVertScrollBar();
         t->ShowCursor();
         Invalidate();

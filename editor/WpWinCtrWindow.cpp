@@ -124,6 +124,23 @@ void TWPCustomRtfEdit::UpdateTextAreaSize() {
     }
 }
 
+// A wider or taller view, a smaller zoom or smaller fonts can leave the scroll position
+// past the end of the text, so that the view shows little or nothing of it. The view then
+// moves back until the end of the text meets its bottom.
+void TWPCustomRtfEdit::KeepViewOnText() {
+    TWPRTFTextInput* t = FRtfText.get();
+    if (t->UpdateLock) return;
+    auto last = [t] { return std::max<std::int32_t>(t->TextHeight - t->LayoutHeight, 0); };
+    if (t->VertScroll <= last()) return;
+    // The height of a text laid out only in part is not its end yet.
+    if (t->LayoutDeferred()) t->EnsureLayout();
+    if (t->VertScroll <= last()) return;
+    t->VertScroll = last();
+    UpdateVertScrollBar();
+    t->UpdateCaret();
+    Invalidate();
+}
+
 // ---------------------------------------------------------------- window lifecycle
 
 void TWPCustomRtfEdit::HandleNeeded() {
@@ -302,6 +319,7 @@ void TWPCustomRtfEdit::resizeEvent(QResizeEvent* e) {
         ResizeSurface();
         if (FHandleAllocated) {
             UpdateTextAreaSize();
+            KeepViewOnText();
             Invalidate();
         }
     });

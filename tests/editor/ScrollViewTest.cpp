@@ -1,0 +1,99 @@
+// Scrolling in the rich-text editor as the page program sets it up (both scroll bars, word
+// wrap): what the view shows after the window, the zoom or the font scale changes while
+// the view is scrolled.
+#include <QDir>
+#include <QScrollBar>
+#include <functional>
+#include <string>
+
+#include "RichTextFixture.h"
+
+namespace {
+
+class ScrollViewTest : public rttest::RichTextTest {
+protected:
+    void Show(int w, int h) {
+        Edit->SetScrollBars(ssBoth);
+        Edit->SetWordWrap(true);
+        rttest::RichTextTest::Show(w, h);
+    }
+
+    QScrollBar* VertBar() {
+        for (QScrollBar* b : Edit->findChildren<QScrollBar*>())
+            if (b->orientation() == Qt::Vertical) return b;
+        return nullptr;
+    }
+
+    const QImage& Image() {
+        Edit->PaintPending();
+        return Edit->Surface().Image();
+    }
+
+    // Rows of [y0, y1) of the client area holding anything but the white page.
+    int PaintedRows(int y0, int y1) {
+        const QImage& img = Image();
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, img.height()); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 250) {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+};
+
+std::string Numbered(int n, const std::string& text) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? "|" : "") + text + std::to_string(i);
+    return s;
+}
+
+TEST_F(ScrollViewTest, AViewThatGrowsOrShrinksItsTextKeepsShowingTheEnd) {
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " and some more ";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(TWPRichText&)> change;
+    } cases[] = {
+        {"a wider window re-wraps the text shorter", words + "|" + words + "|" + words + "|" + words + "|" + words + "|" + words,
+         [](TWPRichText& e) { e.resize(2000, 160); }},
+        {"a taller window", Numbered(300, "line"), [](TWPRichText& e) { e.resize(320, 500); }},
+        {"zoom out", Numbered(300, "line"), [](TWPRichText& e) { e.SetZooming(25); }},
+        {"smaller fonts", Numbered(300, "line"), [](TWPRichText& e) { e.SetResizing(40); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit.reset(TComponent::Create<TWPRichText>(nullptr));
+        Show(320, 160);
+        Load(c.text);
+        QTest::keyClick(Edit.get(), Qt::Key_End, Qt::ControlModifier);
+        ASSERT_GT(T().VertScroll, 0);
+        c.change(E());
+        QApplication::processEvents();
+        Image();
+        ASSERT_GT(T().TextHeight, T().LayoutHeight) << "the text is still taller than the view";
+        // The view ends where the text ends: nothing past it, the last line at the bottom.
+        EXPECT_EQ(T().VertScroll, T().TextHeight - T().LayoutHeight);
+        const int h = E().ClientHeight();
+        EXPECT_GT(PaintedRows(h / 2, h), 0) << "the lower half of the view shows text";
+        EXPECT_GT(PaintedRows(0, h / 2), 0) << "the upper half of the view shows text";
+        // The cursor at the end stays in view, and the scroll bar stands where the view does.
+        const TCaret& caret = E().Caret();
+        EXPECT_GE(caret.Y, 0);
+        EXPECT_LE(caret.Y + std::min(caret.Height, T().ScaleToScreen(T().CursorLine->Height)), h);
+        QScrollBar* bar = VertBar();
+        ASSERT_TRUE(bar && !bar->isHidden());
+        EXPECT_EQ(bar->value(), bar->maximum());
+        if (c.name == cases[0].name) {
+            QDir().mkpath(WP_SCREENSHOT_DIR);
+            EXPECT_TRUE(Image().save(QString(WP_SCREENSHOT_DIR) + "/scroll-wider-window-at-end.png"));
+        }
+        // Scrolling back up still works from there.
+        QTest::keyClick(Edit.get(), Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(T().VertScroll, 0);
+    }
+}
+
+}  // namespace
