@@ -10,12 +10,15 @@
 #include "app/TmpltDlg.h"
 #include "editor/WPEditorInit.h"
 #include "platform/core/Files.h"
+#include "platform/core/Streams.h"
 #include "platform/qt/QtCanvasDevice.h"
 #include "platform/qt/QtJustOne.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtServices.h"
 
 int main(int argc, char** argv) {
+    // A save past the user's file-size limit is reported like a full disk, not fatal.
+    FailWritesPastTheFileSizeLimit();
     WPInitEditor();
     // The web engine's settings must be in place before the application object exists.
     PrepareWebEngineEnvironment();

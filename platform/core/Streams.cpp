@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,7 +107,14 @@ std::int64_t TLimitedStream::Write(const void* buffer, std::int64_t count) {
 
 // ---------------------------------------------------------------- files
 
+void FailWritesPastTheFileSizeLimit() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+}
+
 TFileStream::TFileStream(const std::string& path, TFileMode mode) : FName(path) {
+    if (mode != fmOpenRead) FailWritesPastTheFileSizeLimit();
     if (mode == fmCreate) {
         FHandle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (FHandle < 0) throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));

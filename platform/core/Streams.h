@@ -61,6 +61,11 @@ private:
 
 enum TFileMode { fmOpenRead = 0, fmOpenReadWrite = 2, fmCreate = 0xFFFF };
 
+// A write past the user's file-size limit (ulimit -f) fails like one onto a full disk
+// instead of ending the program with SIGXFSZ. Opening a file for writing sees to it; the
+// program's start and the printer call it as well. A handler someone installed is kept.
+void FailWritesPastTheFileSizeLimit();
+
 // A file over POSIX descriptors: fmOpenRead, fmOpenReadWrite, or fmCreate (truncates).
 class TFileStream : public TStream {
 public:

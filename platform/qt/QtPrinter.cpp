@@ -8,8 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
 // Draws through the printer's painter while a document is open; measures at any time.
@@ -28,6 +30,29 @@ protected:
 private:
     TQtPrinter& FOwner;
 };
+
+namespace {
+
+// Qt's PDF writer does not report failed writes (a full disk, the user's file-size limit)
+// and ends the document as if all went well. A whole file ends with "%%EOF" after the
+// offset of its cross-reference table, and that offset holds the table.
+bool PdfIsWhole(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    const qint64 tailStart = std::max<qint64>(0, size - 64);
+    if (!f.seek(tailStart)) return false;
+    const QByteArray tail = f.read(size - tailStart);
+    const qsizetype start = tail.lastIndexOf("startxref");
+    if (start < 0 || !tail.trimmed().endsWith("%%EOF")) return false;
+    const QByteArray number = tail.mid(start + 9).trimmed().split('\n').value(0).trimmed();
+    bool ok = false;
+    const qint64 xref = number.toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= tailStart + start) return false;
+    return f.seek(xref) && f.read(4) == "xref";
+}
+
+}  // namespace
 
 TQtPrinter::TQtPrinter(const std::string& pdfPath, bool alwaysPdf) {
     FPdf = alwaysPdf || QPrinterInfo::defaultPrinter().isNull();
@@ -74,6 +99,7 @@ std::int32_t TQtPrinter::DeviceCaps(int index) const {
 }
 
 void TQtPrinter::DoBeginDoc() {
+    FailWritesPastTheFileSizeLimit();
     FPrinter->setDocName(QString::fromStdString(Title()));
     FPrinter->setCopyCount(Copies());
     FCanvas->Font().SetPixelsPerInch(FPrinter->resolution());
@@ -102,19 +128,24 @@ void TQtPrinter::DoNewPage() {
 }
 
 void TQtPrinter::DoEndDoc() {
-    if (!FPainter.end()) {
+    const bool ended = FPainter.end();
+    if (FPartialPath.empty()) {
+        if (!ended) throw EPrinter("The printer could not finish the document");
+        return;
+    }
+    // The next job goes to the target again, whatever becomes of this one.
+    const QString partial = QString::fromStdString(FPartialPath);
+    FPrinter->setOutputFileName(QString::fromStdString(FPdfPath));
+    if (!ended) {
         DropPartialFile();
         throw EPrinter("The printer could not finish the document");
     }
-    if (FPartialPath.empty()) return;
-    const QString target = QString::fromStdString(FPdfPath);
     // Replaces an older file of that name only now that the new one is complete.
-    if (std::rename(FPartialPath.c_str(), FPdfPath.c_str()) != 0) {
+    if (!PdfIsWhole(partial) || std::rename(FPartialPath.c_str(), FPdfPath.c_str()) != 0) {
         DropPartialFile();
         throw EPrinter("The printer could not finish the document: cannot write " + FPdfPath);
     }
     FPartialPath.clear();
-    FPrinter->setOutputFileName(target);
 }
 
 void TQtPrinter::DoAbort() {

@@ -5,8 +5,10 @@
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/BitmapFile.h"
+#include "platform/core/Streams.h"
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,22 @@ std::string rtfPictureGroup(TBitmap& b) {
     const std::string dib(file.begin() + 14, file.end());
     return "{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\picw" + std::to_string(b.Width()) + "\\pich" +
            std::to_string(b.Height()) + "\\picwgoal1440\\pichgoal720\n" + hexOf(dib) + "}";
+}
+
+TFileSizeLimit::TFileSizeLimit(std::uint64_t bytes) {
+    FailWritesPastTheFileSizeLimit();
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    FOldSoft = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(FOldSoft);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace wptest

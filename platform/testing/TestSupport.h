@@ -1,6 +1,7 @@
 // Helpers shared by all tests: environment set-up and temporary directories.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,20 @@ public:
 
 private:
     std::string FPath;
+};
+
+// While it lives, files of this process cannot grow past `bytes` (the user's file-size
+// limit, as ulimit -f sets it): writes beyond fail as on a full disk. The program's own
+// handling of the limit's signal is in place first, as at its start.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(std::uint64_t bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    std::uint64_t FOldSoft = 0;
 };
 
 // Whole-file helpers for fixtures.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/core/Streams.h"
 #include "platform/testing/TestSupport.h"
 
@@ -33,4 +38,35 @@ TEST(FileStream, AReadErrorIsAnErrorNotTheEndOfTheFile) {
     TFileStream f("/proc/self/mem", fmOpenRead);
     char buf[16];
     EXPECT_THROW(f.Read(buf, sizeof buf), EReadError);
+}
+
+TEST(FileStream, AWritePastTheFileSizeLimitComesShortAndTheProgramGoesOn) {
+    wptest::TempDir dir;
+    const std::string path = dir.file("big.bin");
+    // In a child with the system's default for the signal, as a program starts: unhandled,
+    // the limit would end the child instead of failing the write.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 3;
+        try {
+            TFileStream f(path, fmCreate);
+            const std::string bytes(5000, 'x');
+            code = f.Write(bytes.data(), static_cast<std::int64_t>(bytes.size())) == 1000 ? 0 : 2;
+        } catch (...) {
+            code = 4;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the write was not cut at the limit, 4: it raised";
+    EXPECT_EQ(wptest::readFile(path).size(), 1000u);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtPrinter.h"
@@ -113,4 +114,43 @@ TEST(QtPrinter, APdfGoesToTheFileThePrintDialogChose) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+TEST(QtPrinter, APdfThatCannotBeWrittenWholeFailsAndKeepsTheOlderFile) {
+    wptest::TempDir dir;
+    const std::string path = dir.file("job.pdf");
+    wptest::writeFile(path, "an older print");
+    TQtPrinter printer(path, true);
+    auto printFivePages = [&] {
+        printer.BeginDoc();
+        TCanvas& c = printer.Canvas();
+        c.Font().SetName("Arial");
+        c.Font().SetSize(12);
+        for (int page = 1; page <= 5; ++page) {
+            if (page > 1) printer.NewPage();
+            for (int i = 0; i < 40; ++i) c.TextOut(100, 100 + i * 100, "Line " + std::to_string(i) + " of page " + std::to_string(page));
+        }
+        printer.EndDoc();
+    };
+    {
+        // The disk fills (here: the file-size limit is reached) while the job is written.
+        wptest::TFileSizeLimit limit(3000);
+        EXPECT_THROW(printFivePages(), EPrinter);
+    }
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_EQ(wptest::readFile(path), "an older print");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"job.pdf"}) << "no part of the failed job is left";
+
+    // With room again the next job goes to the same file, whole.
+    printFivePages();
+    const std::string pdf = wptest::readFile(path);
+    EXPECT_GT(pdf.size(), 3000u);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    if (const auto info = wptest::commandOutput("pdfinfo '" + path + "'")) {
+        const std::size_t pages = info->find("Pages:");
+        ASSERT_NE(pages, std::string::npos) << *info;
+        EXPECT_EQ(StrToIntDef(Trim(info->substr(pages + 6, info->find('\n', pages) - pages - 6)), -1), 5) << *info;
+    }
 }
