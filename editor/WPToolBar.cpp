@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
@@ -278,7 +279,7 @@ void TWPToolBar::AddList(int kind) {
         box->setCurrentIndex(-1);
         auto choose = [this, box] {
             const QString name = box->currentText().trimmed();
-            if (!name.isEmpty()) ListChosen(wpsFontName, qStringToCp(name), 0);
+            if (!name.isEmpty()) ChooseInBox(box, wpsFontName, qStringToCp(name), 0);
         };
         connect(box, &QComboBox::activated, this, [choose](int) { Entry(choose); });
         ChooseTypedValue(box, choose);
@@ -301,7 +302,7 @@ void TWPToolBar::AddList(int kind) {
             const QString text = box->currentText().trimmed();
             const double typed = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             const long size = ok ? std::lround(typed) : 0;
-            if (size >= 1 && size <= 255) ListChosen(wpsFontSize, qStringToCp(text), int(size));
+            if (size >= 1 && size <= 255) ChooseInBox(box, wpsFontSize, qStringToCp(text), int(size));
         };
         connect(box, &QComboBox::activated, this, [choose](int) { Entry(choose); });
         ChooseTypedValue(box, choose);
@@ -315,12 +316,22 @@ void TWPToolBar::AddList(int kind) {
         box->setCurrentIndex(-1);
         connect(box, &QComboBox::activated, this, [this, box](int index) {
             Entry([&] {
-                if (index >= 0) ListChosen(wpsAlignment, qStringToCp(box->itemText(index)), index);
+                if (index >= 0) ChooseInBox(box, wpsAlignment, qStringToCp(box->itemText(index)), index);
             });
         });
         FAlignment = box;
     }
     addWidget(box);
+}
+
+// A choice made in a box hands the keys back to the text, so that typing goes on there and
+// not into the box. The choice may free the box, this bar or the editor.
+void TWPToolBar::ChooseInBox(QComboBox* box, TWpSelNr kind, const std::string& str, int num) {
+    const bool focused = box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus());
+    const QPointer<QComboBox> boxAlive(box);
+    const QPointer<QWidget> editor(UpdateObject());
+    ListChosen(kind, str, num);
+    if (focused && boxAlive && editor && editor->isVisible() && editor->isEnabled()) editor->setFocus(Qt::OtherFocusReason);
 }
 
 QToolButton* TWPToolBar::MakeColorButton(int kind, const char* resource, const char* hint) {

@@ -93,6 +93,7 @@ public:
 private:
     void Rebuild();
     void AddList(int kind);
+    void ChooseInBox(QComboBox* box, TWpSelNr kind, const std::string& str, int num);
     QToolButton* MakeColorButton(int kind, const char* resource, const char* hint);
     void FillColorMenu(QToolButton* button, int kind);
     void PaintColorButton(QToolButton* button, int kind);
