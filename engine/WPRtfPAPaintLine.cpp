@@ -57,7 +57,9 @@ void TWPRTFTextPaint::FillLineBackground(PTParagraph par, PTLine line, std::int3
     if (!(par->Flags & parCellHasPrev) && !noMargin) FillWithBackground(TRect{ox, top, cellLeft, bottom}, Color);
     const TRect cell{cellLeft, top, ParRightBound(par, true) + HorzScroll, bottom};
     if (!shading && !whole) {
-        FillWithBackground(cell, Color);
+        // Where the view's colour is not filled (on paper, in a transparent view) a plain
+        // cell shows what lies behind it, as the rest of its row does.
+        if (!noMargin) FillWithBackground(cell, Color);
     } else {
         Canvas->FillRect(cell);
     }
