@@ -384,8 +384,9 @@ std::int32_t TWPRTFTextPaint::TabAlign(PTParagraph par, PTLine line, std::int32_
 
 std::int32_t TWPRTFTextPaint::NextTabStop(PTParagraph par, PTLine line, std::int32_t x, std::int32_t index) {
     // Stops and the default step count from the text's left edge (where the ruler puts its
-    // zero), while x is a layout position that includes the editor's margin.
-    const std::int32_t base = ScaleToLayout(OriginX + XOffset);
+    // zero), in a table cell from the cell's left edge (where the ruler draws the cell's
+    // stops), while x is a layout position that includes the editor's margin.
+    const std::int32_t base = ParLeftBound(par, true);
     bool found = false;
     std::int32_t result = 0;
     for (int k = 0; k < 64; ++k) {

@@ -280,6 +280,36 @@ TEST_F(ToolsOnRichTextTest, InATableCell) {
     EXPECT_EQ(T().Header.TabKind[std::size_t(i)], 1);
 }
 
+// A stop clicked onto the ruler over a cell that does not start at the text's left edge: the
+// text's tab ends under the stop the ruler then draws, at every zoom.
+TEST_F(ToolsOnRichTextTest, ACellsStopStandsWhereItsTabEnds) {
+    Edit->SetTextFromBuffer(
+        "{\\rtf1\\ansi\\f0 top\\par\\trowd\\trleft720\\cellx2880\\cellx7200\\intbl a\\cell b\\tab c\\cell\\row"
+        "\\pard end\\par}");
+    for (int zoom : {100, 200}) {
+        SCOPED_TRACE(zoom);
+        Edit->SetZooming(zoom);
+        Edit->SetCPAbsolute(7);   // into "b\tc"
+        Edit->UpdateEnvironment();
+        const PTParagraph cell = T().CursorPar;
+        ASSERT_TRUE(cell->Flags & parTableCell);
+        ASSERT_EQ(cell->FirstLine->Length, 3);
+        cell->TabSet = 0;
+        Ruler->AddOrToggleTab(Ruler->CellAreaLeft + Ruler->XOffset() + T().ZoomedScreenPPI);   // one inch in
+        ASSERT_NE(cell->TabSet, 0u);
+        TRecordingDevice dev;
+        rulertest::PaintOn(*Ruler, dev);
+        std::vector<int> stops;
+        for (const auto& s : rulertest::Segments(dev))
+            if (s.Width == 2 && s.From.X == s.To.X) stops.push_back(s.From.X);
+        ASSERT_EQ(stops.size(), 1u);
+        // The view may have scrolled sideways to show the cursor.
+        const int textX =
+            Edit->mapToGlobal(QPoint(T().CharXOnScreen(cell, cell->FirstLine, 2) + T().ScaleToScreen(T().HorzScroll), 0)).x();
+        EXPECT_NEAR(Ruler->mapToGlobal(QPoint(stops[0], 0)).x(), textX, 1);
+    }
+}
+
 }  // namespace
 
 namespace {

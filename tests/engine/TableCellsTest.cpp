@@ -288,6 +288,47 @@ TEST_F(TableCellsTest, TheCellRectangleForTheRuler) {
     EXPECT_EQ(w, 578);
 }
 
+// The ruler draws a cell's stops from the cell's left edge (the x of CellRect); the text's
+// tabs must end there too, and so must the default steps, in every column and row indent.
+TEST_F(TableCellsTest, TabsInACellCountFromTheCellsLeftEdge) {
+    auto p = BuildTable(1, 3);
+    T->WordWrap = false;
+    ASSERT_TRUE(T->SetPageSizeAndMargins(1800, 1800, -1000, -1000, 12240, -1000));
+    T->OriginX = 10;   // the editor's margin: no line starts at x 0
+    T->Header.RoundTabs = false;
+    T->Header.AddTab(720, 0);   // 48 px
+    const TTabSet stop = T->Header.LastTabSet;
+    const std::int32_t indented = T->AddListRecord("", 16, 720, 0);
+    struct Case {
+        const char* name;
+        int cell;
+        std::int32_t rowId;
+        TTabSet tabs;
+        int after;   // x of the character after the tab, from the cell's left
+    };
+    const std::int32_t step = T->Header.RulerStepPx;
+    ASSERT_GT(step, 10);
+    const Case cases[] = {
+        {"first cell, stop", 1, 0, stop, 48},
+        {"middle cell, stop", 2, 0, stop, 48},
+        {"last cell, stop", 3, 0, stop, 48},
+        {"indented row, stop", 2, indented, stop, 48},
+        {"middle cell, default step", 2, 0, 0, step},
+        {"indented row, default step", 3, indented, 0, step},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PTParagraph cell = p[std::size_t(c.cell)];
+        FillLine(*T, cell->FirstLine, "a\tb", Plain());
+        cell->TabSet = c.tabs;
+        cellData(cell)->RowId = c.rowId;
+        T->ReformatAll();
+        int x = -1, w = -1;
+        T->CellRect(cell, x, w);
+        EXPECT_EQ(T->CharX(cell, cell->FirstLine, 2) - x, c.after);
+    }
+}
+
 TEST_F(TableCellsTest, InsertingATable) {
     auto p = Build({"x", "y"});
     p[0]->IndentLeft = 720;
