@@ -498,6 +498,7 @@ private:
     QScrollBar* FVertBar = nullptr;
     bool FSettingBar = false;
     bool FThumbTracking[2] = {false, false};
+    int FWheelRest = 0;   // wheel turn not yet scrolled, in eighths of a degree
     bool FPressInClient = false;
     bool FWordPress = false;
     bool FObjectPress = false;   // the press was on a handle or began an object move

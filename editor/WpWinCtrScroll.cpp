@@ -191,13 +191,19 @@ void TWPCustomRtfEdit::WMVScroll(int code, int thumb) {
     UpdateVertScrollBar();
 }
 
-// A wheel notch is three line steps.
+// A wheel notch (120) is three line steps. Wheels that report finer steps (touchpads,
+// smooth wheels) add up until they make a line step; a turn back drops what was left.
 void TWPCustomRtfEdit::wheelEvent(QWheelEvent* e) {
     GuardedCall([&] {
         const int dy = e->angleDelta().y();
         if (dy == 0) return;
-        const int notches = std::max(1, std::abs(dy) / 120);
-        for (int i = 0; i < notches * WheelLines; ++i) WMVScroll(dy > 0 ? sbLineUp : sbLineDown, 0);
+        constexpr int perLine = 120 / WheelLines;
+        if ((FWheelRest < 0) != (dy < 0)) FWheelRest = 0;
+        FWheelRest += dy;
+        const int lines = FWheelRest / perLine;
+        FWheelRest -= lines * perLine;
+        if (lines == 0) return;
+        for (int i = 0; i < std::abs(lines); ++i) WMVScroll(lines > 0 ? sbLineUp : sbLineDown, 0);
         WMVScroll(sbEndScroll, 0);
     });
     e->accept();

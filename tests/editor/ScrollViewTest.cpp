@@ -3,6 +3,7 @@
 // the view is scrolled.
 #include <QDir>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <functional>
 #include <string>
 
@@ -93,6 +94,32 @@ TEST_F(ScrollViewTest, AViewThatGrowsOrShrinksItsTextKeepsShowingTheEnd) {
         // Scrolling back up still works from there.
         QTest::keyClick(Edit.get(), Qt::Key_Home, Qt::ControlModifier);
         EXPECT_EQ(T().VertScroll, 0);
+    }
+}
+
+// Wheels that report a notch in several smaller steps (touchpads, smooth wheels) scroll as
+// far as a wheel that reports it at once: three lines of 16 pixels a notch of 120, one
+// line a third of a notch.
+TEST_F(ScrollViewTest, TheWheelScrollsByHowFarItTurned) {
+    struct Case {
+        int delta, events, lines;   // lines: of 16 pixels, down (negative: up)
+    } cases[] = {{-120, 1, 3}, {-240, 1, 6}, {-15, 8, 3}, {-40, 3, 3}, {-39, 1, 0}, {-60, 1, 1}, {-60, 2, 3},
+                 {-30, 8, 6}, {120, 1, -3}, {15, 8, -3}, {-1, 119, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.events) + " x " + std::to_string(c.delta));
+        // A fresh start between cases: half a notch left over from the last one is dropped.
+        Edit.reset(TComponent::Create<TWPRichText>(nullptr));
+        Show(320, 160);
+        Load(Numbered(300, "line"));
+        T().VScroll(5, 800);
+        const int start = T().VertScroll;
+        ASSERT_GT(start, 700);
+        for (int i = 0; i < c.events; ++i) {
+            QWheelEvent ev(QPointF(20, 20), Edit->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, c.delta),
+                           Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(Edit.get(), &ev);
+        }
+        EXPECT_EQ(T().VertScroll, start + 16 * c.lines);
     }
 }
 
