@@ -746,7 +746,14 @@ void TMainORVFrm::CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldD
         }
         const std::string bare = NameBesidePage(source, newDir, name);
         const std::string target = joinPath(newDir, bare);
-        CopyFile(source, target, true);
+        if (!CopyFile(source, target, true) && FileExists(source) && !SameFileContents(source, target)) {
+            // The file is there but could not be copied (no room, not readable): the page
+            // must not name a copy that is not beside it. The window's image goes there in
+            // its place, as for a file that is gone; a picture without one keeps naming
+            // the file where it is.
+            img->FileName = HasPixels(img) ? std::string() : source;
+            return;
+        }
         ReloadFrom(img, target);
         img->FileName = bare;
         img->Changed();
@@ -757,7 +764,8 @@ void TMainORVFrm::CopyAllImagesAndChangePropertiesSaveAs(const std::string& oldD
         // and the page names its own copy.
         const std::string bare = NameBesidePage(FSoundName, newDir, sound);
         const std::string target = joinPath(newDir, bare);
-        CopyFile(FSoundName, target, true);
+        if (!CopyFile(FSoundName, target, true) && FileExists(FSoundName) && !SameFileContents(FSoundName, target))
+            throw EInOutError("Cannot copy the sound " + FSoundName + " beside the page");
         if (bare != sound) FSoundName = target;
     }
     ORVRichText->Invalidate();
@@ -789,11 +797,12 @@ std::vector<std::string> TMainORVFrm::WritePicturesWithoutFiles(const std::strin
         const std::string path = joinPath(dir, name);
         try {
             graphic->SaveToFile(path);
-        } catch (const std::exception&) {
-            // As with a picture file that cannot be copied, the page is still written;
-            // this picture then has no tag, as before.
+        } catch (const std::exception& e) {
+            // A page without one of its pictures is not a saved page: the save fails, and
+            // takes back what it wrote.
             DeleteFile(path);
-            return;
+            for (const std::string& f : written) DeleteFile(f);
+            throw EInOutError("Cannot write the picture " + path + ": " + e.what());
         }
         written.push_back(path);
         taken.insert(name);

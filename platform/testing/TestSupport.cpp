@@ -101,4 +101,13 @@ TFileSizeLimit::~TFileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+TAsOrdinaryUser::TAsOrdinaryUser() {
+    // The saved user stays root, so that the destructor can switch back.
+    if (::geteuid() == 0) FSwitched = ::setresuid(65534, 65534, 0) == 0;
+}
+
+TAsOrdinaryUser::~TAsOrdinaryUser() {
+    if (FSwitched) (void)::setresuid(0, 0, 0);
+}
+
 }  // namespace wptest

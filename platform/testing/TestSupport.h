@@ -42,6 +42,20 @@ private:
     std::uint64_t FOldSoft = 0;
 };
 
+// While it lives, the process acts as an ordinary user (nobody) when the tests run as root,
+// so that permissions hold as they do for the program's users; otherwise it does nothing.
+// Files the code under test opens must be reachable by that user.
+class TAsOrdinaryUser {
+public:
+    TAsOrdinaryUser();
+    ~TAsOrdinaryUser();
+    TAsOrdinaryUser(const TAsOrdinaryUser&) = delete;
+    TAsOrdinaryUser& operator=(const TAsOrdinaryUser&) = delete;
+
+private:
+    bool FSwitched = false;
+};
+
 // Whole-file helpers for fixtures.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
