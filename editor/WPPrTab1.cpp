@@ -9,6 +9,7 @@
 
 #include "editor/WPEditorTools.h"
 #include "editor/WPRuler.h"
+#include "engine/WPRtfInp.h"
 #include "platform/core/Canvas.h"
 #include "platform/qt/QtCanvasDevice.h"
 #include "platform/qt/QtServices.h"
@@ -122,8 +123,11 @@ void TWPTableSelect::FormPaint(TCanvas& c) {
 
 void TWPTableSelect::Track(std::int32_t X, std::int32_t Y, bool press) {
     const int cell = CellSize(), half = cell / 2;
-    const int newRows = (Y + half) / cell;
+    int newRows = (Y + half) / cell;
     const int newCols = std::min((X + half) / cell, MaxCols);
+    // The text refuses a larger table, after the break typed before it: no more rows than
+    // the columns allow.
+    newRows = std::min(newRows, WPMaxTableCells / std::max(newCols, 1));
     if (newRows == rows && newCols == cols) {
         if (press) tracking = true;
         return;

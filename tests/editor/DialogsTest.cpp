@@ -11,6 +11,7 @@
 #include "editor/WPPrTab1.h"
 #include "editor/WpPagPrp.h"
 #include "editor/WpParPrp.h"
+#include "engine/WPRtfInp.h"
 #include "platform/testing/FakeServices.h"
 #include "platform/testing/RecordingDevice.h"
 #include "platform/testing/RecordingPrinter.h"
@@ -510,6 +511,28 @@ TEST_F(TableDialogTest, TheFormGrowsAndColumnsStopAt255) {
     EXPECT_GE(Form.width(), grown);
     Form.PaintBox1DblClick();
     EXPECT_EQ(Form.ModalResult(), 1);
+}
+
+// A text takes tables of at most WPMaxTableCells cells and refuses larger ones, after the
+// dialog has typed its paragraph break: the grid stops at the most rows the columns allow.
+TEST_F(TableDialogTest, TheGridNeverChoosesMoreCellsThanATableCanHold) {
+    struct Case {
+        int Cols, Rows, ChosenRows;
+    };
+    const Case cases[] = {
+        {255, 300, WPMaxTableCells / 255},
+        {255, 200, 200},
+        {10, 7000, WPMaxTableCells / 10},
+        {2, 40000, WPMaxTableCells / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Cols);
+        Form.PaintBox1MouseDown(c.Cols * 10, c.Rows * 10);
+        EXPECT_EQ(Form.cols, c.Cols);
+        EXPECT_EQ(Form.rows, c.ChosenRows);
+        EXPECT_LE(static_cast<std::int64_t>(Form.cols) * Form.rows, WPMaxTableCells);
+        Form.PaintBox1MouseUp();
+    }
 }
 
 TEST(TableSelectTest, ExecuteInsertsTheChosenTable) {
