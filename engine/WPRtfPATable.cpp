@@ -46,6 +46,33 @@ TCellPlace placeOf(PTParagraph cell) {
     return r;
 }
 
+// The rows of the table that holds cell, each as its cells from the first.
+std::vector<std::vector<PTParagraph>> tableRows(PTParagraph cell) {
+    PTParagraph p = rowFirst(cell);
+    while (isCell(p->Prev)) p = rowFirst(p->Prev);
+    std::vector<std::vector<PTParagraph>> rows;
+    while (isCell(p)) {
+        std::vector<PTParagraph>& row = rows.emplace_back();
+        for (PTParagraph c = p; c; c = nextInRow(c)) row.push_back(c);
+        p = row.back()->Next;
+    }
+    return rows;
+}
+
+std::size_t rowIndexOf(const std::vector<std::vector<PTParagraph>>& rows, PTParagraph first) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].front() == first) return i;
+    return rows.size();
+}
+
+// How many further rows a cell spans (1..14); 0 for none, 15 for a cell covered from above.
+int rowsSpanned(const TParObjectTable* t) { return t ? t->Spans >> 4 : 0; }
+bool spansDown(const TParObjectTable* t) { return rowsSpanned(t) >= 1 && rowsSpanned(t) <= 14; }
+bool isCovered(const TParObjectTable* t) { return rowsSpanned(t) == 15; }
+bool under(const TParObjectTable* top, const TParObjectTable* t) {
+    return t->CellLeft >= top->CellLeft && t->CellLeft < top->CellLeft + top->CellWidth;
+}
+
 }  // namespace
 
 void TWPRTFTextPaint::MarkCell(PTParagraph cell) {
@@ -177,6 +204,32 @@ bool TWPRTFTextPaint::DeleteMarkedCells() {
         if (!isCell(p)) return false;
         if (p == last) break;
     }
+    // Row spans across the rows that go: a span from above them ends sooner, and the cells a
+    // span starting in them covered below them are cells of their own again, the first of
+    // each column spanning the rest, so that no cell stays covered by a cell that is gone.
+    std::vector<std::pair<PTParagraph, std::uint8_t>> spans;
+    {
+        const auto rows = tableRows(first);
+        const std::size_t f = rowIndexOf(rows, first), l = rowIndexOf(rows, rowFirst(last));
+        for (std::size_t i = 0; i < rows.size() && i <= l && l < rows.size(); ++i) {
+            for (PTParagraph c : rows[i]) {
+                const TParObjectTable* t = FindParObjectTable(c);
+                if (!spansDown(t)) continue;
+                const std::size_t reach = std::min(i + rowsSpanned(t), rows.size() - 1);
+                if (i < f) {
+                    if (reach < f) continue;
+                    const std::size_t gone = std::min(reach, l) - f + 1;
+                    spans.emplace_back(c, static_cast<std::uint8_t>((t->Spans & 15) | (rowsSpanned(t) - gone) << 4));
+                } else if (reach > l) {
+                    for (PTParagraph d : rows[l + 1]) {
+                        const TParObjectTable* td = FindParObjectTable(d);
+                        if (isCovered(td) && under(t, td))
+                            spans.emplace_back(d, static_cast<std::uint8_t>((reach - l - 1) << 4));
+                    }
+                }
+            }
+        }
+    }
     UnmarkAllCells();
     ClearSelStates();
     SelReversed = false;
@@ -186,7 +239,14 @@ bool TWPRTFTextPaint::DeleteMarkedCells() {
     SelEndPar = last;
     SelEndLine = LastLine(last);
     SelEndPos = SelEndLine->Length;
-    return DeleteSelection();
+    if (!DeleteSelection()) return false;
+    // In the deletion's undo step: undo puts the spans back before the rows.
+    for (const auto& [c, v] : spans) {
+        SaveUndo(c, undoParAndText, wpuDeletion);
+        GetParObjectTable(c)->Spans = v;
+        MarkForReformat(c);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- a new row
@@ -212,6 +272,31 @@ void TWPRTFTextPaint::InsertTableRow(PTParagraph cell) {
         cells.push_back(r);
         last = c;
     }
+    // A row inserted inside a row span is covered by it too, in the spanned columns, and the
+    // span grows by the row (at most the 14 further rows a span can hold).
+    std::vector<std::size_t> covered;
+    std::vector<PTParagraph> grown;
+    {
+        const auto rows = tableRows(first);
+        const std::size_t i = rowIndexOf(rows, first);
+        for (std::size_t k = 0; i < rows.size() && k < rows[i].size(); ++k) {
+            const TParObjectTable* t = FindParObjectTable(rows[i][k]);
+            PTParagraph top = spansDown(t) ? rows[i][k] : nullptr;
+            for (std::size_t j = i; !top && isCovered(t) && j-- > 0;) {
+                for (PTParagraph d : rows[j]) {
+                    const TParObjectTable* td = FindParObjectTable(d);
+                    if (spansDown(td) && under(td, t)) {
+                        if (j + rowsSpanned(td) > i) top = d;
+                        j = 0;
+                        break;
+                    }
+                }
+            }
+            if (!top || rowsSpanned(FindParObjectTable(top)) >= 14) continue;
+            covered.push_back(k);
+            if (std::find(grown.begin(), grown.end(), top) == grown.end()) grown.push_back(top);
+        }
+    }
     // The new cells share the copied row's record.
     const std::int32_t oldNextId = RowList.NextId;
     RowList.NextId = rowId;
@@ -222,6 +307,18 @@ void TWPRTFTextPaint::InsertTableRow(PTParagraph cell) {
         InsertTable(at, static_cast<int>(cells.size()), cells.data());
     }
     RowList.NextId = oldNextId;
+    if (!covered.empty()) {
+        std::vector<PTParagraph> made;
+        for (PTParagraph c = last->Next; isCell(c) && made.size() < cells.size(); c = c->Next) made.push_back(c);
+        for (std::size_t k : covered)
+            if (k < made.size()) GetParObjectTable(made[k])->Spans = 0xF0;
+        for (PTParagraph top : grown) {
+            SaveUndo(top, undoParAndText, wpuInput);
+            TParObjectTable* t = GetParObjectTable(top);
+            t->Spans = static_cast<std::uint8_t>(t->Spans + 0x10);
+            MarkForReformat(top);
+        }
+    }
     ReformatMarked(true);
     Repaint();
 }

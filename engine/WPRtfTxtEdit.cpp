@@ -337,6 +337,14 @@ bool TWPRTFText::DeleteCharAt(PTParagraph par, PTLine line, int pos) {
     if (!par->ParObjects) {
         par->ParObjects = next->ParObjects;
         next->ParObjects = nullptr;
+    } else if (const TParObjectTable* from = (next->Flags & parTableCell) ? findCellData(next) : nullptr) {
+        // Becoming that cell, the paragraph takes its place in the row too, not cell data left
+        // from rows deleted where it stands.
+        TParObjectTable* to = GetParObjectTable(par);
+        to->CellWidth = from->CellWidth;
+        to->CellLeft = from->CellLeft;
+        to->Spans = from->Spans;
+        to->RowId = from->RowId;
     }
     ForgetParagraph(next, par);
     DeleteParagraph(next);

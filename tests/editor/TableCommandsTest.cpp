@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolButton>
+#include <array>
+#include <vector>
 
 #include "editor/WPToolBar.h"
 #include "tests/editor/RichTextFixture.h"
@@ -81,6 +83,104 @@ TEST_F(TableCommandsTest, InsertingOrDeletingARowIsAnUndoStepApartFromTheTypingA
         EXPECT_EQ(Rows(), c.Typed);
         Edit->Undo();
         EXPECT_EQ(Rows(), "top/[a1|b1|c1][a2|b2|c2]end//");
+    }
+}
+
+// Rows of their own widths and left edges (as other programs write them): the row that moves
+// up when a row above it is deleted keeps its own cells' places and its own row record, and so
+// its edges in the RTF saved.
+TEST_F(TableCommandsTest, ARowDeletedAboveAnotherLeavesThatRowItsOwnCells) {
+    // Left edge, width, spans and row record of each cell.
+    auto places = [&] {
+        std::vector<std::array<int, 4>> v;
+        for (PTParagraph p = T().FirstPar; p; p = p->Next) {
+            const TParObjectTable* c = TWPRTFTextPaint::FindParObjectTable(p);
+            if (c && (p->Flags & parTableCell)) v.push_back({c->CellLeft, c->CellWidth, c->Spans, c->RowId});
+        }
+        return v;
+    };
+    Edit->SetTextFromBuffer("{\\rtf1\\ansi\\f0 top\\par"
+                            "\\trowd\\trleft500\\cellx1000\\cellx5000\\intbl a1\\cell b1\\cell\\row"
+                            "\\trowd\\cellx3000\\cellx6000\\intbl a2\\cell b2\\cell\\row\\pard end\\par}");
+    ASSERT_EQ(Rows(), "top/[a1|b1][a2|b2]end//");
+    // The definition of the second row as saved.
+    auto definition = [&](int row) {
+        E().SaveToFile(Path("rows.rtf"));
+        const std::string rtf = ReadFile(Path("rows.rtf"));
+        std::size_t at = rtf.find("\\trowd");
+        for (int i = 0; i < row && at != std::string::npos; ++i) at = rtf.find("\\trowd", at + 1);
+        return at == std::string::npos ? std::string() : rtf.substr(at, rtf.find("\\intbl", at) - at);
+    };
+    const std::string second = definition(1);
+    ASSERT_NE(second, definition(0));
+    const auto before = places();
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_NE(before[0], before[2]);
+    Edit->SetCPAbsolute(7);   // in "b1"
+    Click(wpgTable, 9);
+    EXPECT_EQ(Rows(), "top/[a2|b2]end//");
+    EXPECT_EQ(places(), decltype(before)(before.begin() + 2, before.end()));
+    EXPECT_EQ(definition(0), second);
+    Edit->Undo();
+    EXPECT_EQ(Rows(), "top/[a1|b1][a2|b2]end//");
+    EXPECT_EQ(places(), before);
+}
+
+// A page's cell that spans two rows ("A" over the empty covered cell left of "C"): deleting
+// or inserting rows keeps every cell either open to typing or covered by a cell still there,
+// and the page saved keeps "C" in the second column.
+TEST_F(TableCommandsTest, RowsDeletedOrInsertedAcrossARowSpanLeaveNoCellCoveredByNothing) {
+    struct Case {
+        int At, Icon;
+        std::string After;
+        std::vector<int> TypeIn;   // "x" is typed at the start of these paragraphs
+        std::string Typed;         // as typed, and after the page is saved and opened again
+        const char* Span;          // the row span the saved page has, or none
+    };
+    const Case cases[] = {
+        // The spanning row goes: the cell it covered is a cell of its own.
+        {4, 9, "top/[|C][E|F]end/", {1}, "top/[x|C][E|F]end/", nullptr},
+        // The covered row goes: "A" spans no more.
+        {10, 9, "top/[A|B][E|F]end/", {3}, "top/[A|B][xE|F]end/", nullptr},
+        // A row inserted under "A" is spanned too: nothing can be typed in its first cell.
+        {6, 8, "top/[A|B][|][|C][E|F]end/", {3, 4}, "top/[A|B][|x][|C][E|F]end/", "<td ROWSPAN=3>"},
+    };
+    const std::string page = "<p>top<table border><tr><td rowspan=2>A<td>B<tr><td>C<tr><td>E<td>F</table><p>end";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.After);
+        WriteFile(Path("span.htm"), page);
+        E().Clear();
+        E().LoadFromFile(Path("span.htm"));
+        ASSERT_EQ(Rows(), "top/[A|B][|C][E|F]end/");
+        Edit->SetCPAbsolute(c.At);
+        Click(wpgTable, c.Icon);
+        EXPECT_EQ(Rows(), c.After);
+        for (int i : c.TypeIn) {
+            T().CursorPar = T().ParagraphAt(i);
+            T().CursorLine = T().CursorPar->FirstLine;
+            T().CursorPos = 0;
+            QTest::keyClicks(Edit.get(), "x");
+        }
+        EXPECT_EQ(Rows(), c.Typed);
+        E().SaveToFile(Path("saved.htm"));
+        const std::string saved = ReadFile(Path("saved.htm"));
+        if (c.Span) {
+            EXPECT_NE(saved.find(c.Span), std::string::npos) << saved;
+        } else {
+            EXPECT_EQ(saved.find("ROWSPAN"), std::string::npos) << saved;
+        }
+        E().Clear();
+        E().LoadFromFile(Path("saved.htm"));
+        EXPECT_EQ(Rows(), c.Typed);
+        // Undo gives the span back as it was.
+        E().Clear();
+        E().LoadFromFile(Path("span.htm"));
+        Edit->SetCPAbsolute(c.At);
+        Click(wpgTable, c.Icon);
+        Edit->Undo();
+        EXPECT_EQ(Rows(), "top/[A|B][|C][E|F]end/");
+        E().SaveToFile(Path("undone.htm"));
+        EXPECT_NE(ReadFile(Path("undone.htm")).find("<td ROWSPAN=2>"), std::string::npos);
     }
 }
 
