@@ -280,6 +280,7 @@ void TWPToolBar::AddList(int kind) {
         auto choose = [this, box] {
             const QString name = box->currentText().trimmed();
             if (!name.isEmpty()) ChooseInBox(box, wpsFontName, qStringToCp(name), 0);
+            else ShowAgain(wpsFontName);
         };
         connect(box, &QComboBox::activated, this, [choose](int) { Entry(choose); });
         ChooseTypedValue(box, choose);
@@ -303,6 +304,7 @@ void TWPToolBar::AddList(int kind) {
             const double typed = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             const long size = ok ? std::lround(typed) : 0;
             if (size >= 1 && size <= 255) ChooseInBox(box, wpsFontSize, qStringToCp(text), int(size));
+            else ShowAgain(wpsFontSize);
         };
         connect(box, &QComboBox::activated, this, [choose](int) { Entry(choose); });
         ChooseTypedValue(box, choose);
@@ -331,7 +333,17 @@ void TWPToolBar::ChooseInBox(QComboBox* box, TWpSelNr kind, const std::string& s
     const QPointer<QComboBox> boxAlive(box);
     const QPointer<QWidget> editor(UpdateObject());
     ListChosen(kind, str, num);
-    if (focused && boxAlive && editor && editor->isVisible() && editor->isEnabled()) editor->setFocus(Qt::OtherFocusReason);
+    if (!boxAlive) return;
+    // An applied choice has been shown by the editor already; a refused one (a read-only
+    // text) must not stay in the box as if it had been applied.
+    ShowAgain(kind);
+    if (focused && editor && editor->isVisible() && editor->isEnabled()) editor->setFocus(Qt::OtherFocusReason);
+}
+
+void TWPToolBar::ShowAgain(int kind) {
+    if (kind == wpsFontName && FFontShown) ShowListValue(kind, *FFontShown, 0);
+    else if (kind == wpsFontSize && FSizeShown) ShowListValue(kind, "", *FSizeShown);
+    else if (kind == wpsAlignment && FAlignShown) ShowListValue(kind, "", *FAlignShown);
 }
 
 QToolButton* TWPToolBar::MakeColorButton(int kind, const char* resource, const char* hint) {
@@ -416,6 +428,7 @@ void TWPToolBar::EnableIcon(int, int group, int num, bool enabled) {
 void TWPToolBar::ShowListValue(int kind, const std::string& text, int value) {
     switch (kind) {
         case wpsFontName:
+            FFontShown = text;
             if (FFontName) {
                 const QSignalBlocker block(FFontName);
                 const QString name = cpToQString(text);
@@ -433,6 +446,7 @@ void TWPToolBar::ShowListValue(int kind, const std::string& text, int value) {
             }
             break;
         case wpsFontSize:
+            FSizeShown = value;
             if (FFontSize) {
                 const QSignalBlocker block(FFontSize);
                 const int i = FFontSize->findText(QString::number(value));
@@ -449,6 +463,7 @@ void TWPToolBar::ShowListValue(int kind, const std::string& text, int value) {
             }
             break;
         case wpsAlignment:
+            FAlignShown = value;
             if (FAlignment) {
                 const QSignalBlocker block(FAlignment);
                 FAlignment->setCurrentIndex(value >= paralLeft && value <= paralBlock ? value : -1);

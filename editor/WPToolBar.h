@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,11 +95,16 @@ private:
     void Rebuild();
     void AddList(int kind);
     void ChooseInBox(QComboBox* box, TWpSelNr kind, const std::string& str, int num);
+    void ShowAgain(int kind);
     QToolButton* MakeColorButton(int kind, const char* resource, const char* hint);
     void FillColorMenu(QToolButton* button, int kind);
     void PaintColorButton(QToolButton* button, int kind);
     static int Key(int group, int num) { return group * 256 + num; }
 
+    // The values the editor last showed in the boxes (unset: none yet): a box goes back to
+    // them when what was typed or chosen there did not reach the text.
+    std::optional<std::string> FFontShown;
+    std::optional<int> FSizeShown, FAlignShown;
     std::map<int, std::uint32_t> FIconSets;
     TWPToolLists FLists = wplAll;
     std::vector<std::string> FFontNames;

@@ -91,4 +91,42 @@ TEST_F(AttrStateTest, TypedSizesAndFontNamesReachTheSelectionOnce) {
     }
 }
 
+// What did not reach the text does not stay in the box: a size the text cannot take, a
+// blank font name, and any choice a read-only text refuses leave the boxes showing the
+// text's own values again.
+TEST_F(AttrStateTest, BoxesShowTheTextAgainAfterAChoiceThatDidNotApply) {
+    struct Case {
+        bool ReadOnly, SizeBox;
+        const char* Typed;
+    };
+    const Case cases[] = {
+        {false, true, "0"},   {false, true, "300"},  {false, false, "   "},
+        {true, true, "18"},   {true, true, "13"},    {true, false, "DejaVu Serif"},
+        {true, false, "Nosuch Font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + (c.ReadOnly ? " read-only" : ""));
+        Edit->SetReadOnly(c.ReadOnly);
+        Edit->SetCPAbsolute(2);   // in "plain": Arial 10
+        ASSERT_EQ(Size(), "10");
+        ASSERT_EQ(Font(), "Arial");
+        Changes = 0;
+        Enter(c.SizeBox ? Bar->FontSizeBox() : Bar->FontNameBox(), c.Typed);
+        EXPECT_EQ(Size(), "10");
+        EXPECT_EQ(Font(), "Arial");
+        EXPECT_EQ(int(AttrAt(0, 1).Size), 10);
+        EXPECT_EQ(Changes, 0);
+    }
+    // The alignment list too.
+    Edit->SetReadOnly(true);
+    Bar->SetLists(wplAlignment);
+    Edit->UpdateEnvironment();
+    QComboBox* align = Bar->AlignmentBox();
+    ASSERT_EQ(align->currentIndex(), paralLeft);
+    align->setCurrentIndex(paralRight);
+    emit align->activated(paralRight);
+    EXPECT_EQ(T().ParagraphAt(0)->Align, paralLeft);
+    EXPECT_EQ(align->currentIndex(), paralLeft);
+}
+
 }  // namespace
