@@ -315,9 +315,11 @@ void TWPRTFTextPaint::PaintLine(PTParagraph par, PTLine line) {
                     }
                 } else {
                     const bool covers = rec->Obj && rec->Obj->Opaque && line->Height <= a0.Height;
+                    // Behind the object as behind text: a clear run (transparent, or the
+                    // page's own colour on paper) is left as it is.
                     if (!covers) {
                         if (shading) cv.FillRect(rect);
-                        else if (!(OptionFlags & wpoTransparent)) FillWithBackground(rect, brush.Color());
+                        else if (opaque || bgShown) FillWithBackground(rect, brush.Color());
                     }
                     // The object stands where its character cell ends under the base line,
                     // not at the bottom of the space after or of added line spacing.
