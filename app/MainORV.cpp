@@ -375,6 +375,12 @@ void TMainORVFrm::SetSoundButtons(bool on, bool off) {
 void TMainORVFrm::SetStatus(const std::string& item, const std::string& text) { statusbar->SetItemText(item, text); }
 std::string TMainORVFrm::StatusText(const std::string& item) const { return statusbar->ItemText(item); }
 
+// The document commands (New, Open, Close, a template, closing the window) wait for such an
+// operation like typing does: the text cannot be cleared then, so a file opened would only
+// be refused, a New would forget the document's name, and a closed window would drop the
+// changes made so far without the save question (they are marked when the operation ends).
+bool TMainORVFrm::TextBusy() const { return ORVRichText->RtfText()->Busy; }
+
 void TMainORVFrm::MarkModified() {
     FSaved = false;
     SetStatus("stChanged", "Modified");
@@ -405,7 +411,7 @@ void TMainORVFrm::ClearDocument() {
 }
 
 void TMainORVFrm::NewClick() {
-    if (!SaveQuestion()) return;
+    if (TextBusy() || !SaveQuestion()) return;
     ClearDocument();
     FSaved = true;
     SetStatus("stChanged", " ");
@@ -415,12 +421,17 @@ void TMainORVFrm::NewClick() {
 void TMainORVFrm::closeMnuClick() { NewClick(); }
 
 void TMainORVFrm::OpenMnuClick() {
-    if (!SaveQuestion()) return;
+    if (TextBusy() || !SaveQuestion()) return;
     ORVOpenFile();
 }
 
 void TMainORVFrm::ORVToolBarIconSelection(TObject*, std::uint8_t& Typ, const std::string&, int group, int num, int) {
     if (Typ != 6 || group != 1024 || num < 1 || num > 5) return;
+    if (TextBusy() && num != 4) {
+        if (OnDeselectIcon) OnDeselectIcon(0, 1024, num);
+        Typ = 0;
+        return;
+    }
     if (num == 1) {
         // Queued: the toolbar goes on with its own dispatch after this returns.
         QTimer::singleShot(0, this, [this] { close(); });
@@ -701,7 +712,7 @@ bool TMainORVFrm::ORVOpenFile() {
 }
 
 void TMainORVFrm::TemplateMnuClick() {
-    if (!FTemplates || !SaveQuestion()) return;
+    if (!FTemplates || TextBusy() || !SaveQuestion()) return;
     if (FTemplates->exec() != QDialog::Accepted) return;
     const std::string file = FTemplates->templatesel();
     if (file.empty()) return;
@@ -975,6 +986,10 @@ void TMainORVFrm::DeleteallwordsClick() { FWords.DeleteAllWords(); }
 // ---------------------------------------------------------------- closing
 
 void TMainORVFrm::closeEvent(QCloseEvent* e) {
+    if (TextBusy()) {
+        e->ignore();
+        return;
+    }
     bool go = true;
     GuardedCall([&] {
         if (!SaveQuestion()) {

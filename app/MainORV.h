@@ -147,6 +147,8 @@ private:
     void BuildToolBar();
     void BuildTitle();
     void MarkModified();
+    // Whether the editor runs a long operation (a replace-all) that lets the event loop run.
+    bool TextBusy() const;
     void ClearDocument();
     bool SaveDocumentAs(const std::string& target, const std::string& oldDir);
     bool LoadDocument(const std::string& file);

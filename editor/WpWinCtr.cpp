@@ -159,6 +159,10 @@ bool TWPCustomRtfEdit::BeforeChange() {
     if (ScrollState) SetScrollState(false);
     if (GetReadOnly()) return false;
     TWPRTFTextInput* t = FRtfText.get();
+    // A long operation (a replace-all) lets the event loop run; a change given meanwhile (a
+    // paste, a table, a key) waits for it like typing does, or it would be written into the
+    // middle of that operation and its undo step.
+    if (t->Busy) return false;
     if (!ShrinkingChange && t->LimitBackup()) {
         // No change may be made while the text already overflows the view.
         if (GetTextHeight() > t->LayoutHeight) return false;
@@ -577,6 +581,9 @@ void TWPCustomRtfEdit::ResetText() {
 }
 
 void TWPCustomRtfEdit::SetTextFromBuffer(std::string_view text) {
+    // While a long operation runs the text cannot be cleared: the new one would be read into
+    // it at the cursor.
+    if (FRtfText->Busy) return;
     // Bytes up to the first NUL, as a zero-terminated buffer would give them.
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) text = text.substr(0, nul);

@@ -4,6 +4,7 @@
 // the editor that showed the dialogs last and leave with it.
 #include "RichTextFixture.h"
 #include "platform/core/EventLoop.h"
+#include "platform/testing/FakeClipboard.h"
 
 using rttest::RichTextTest;
 using wptest::dkCloseFind;
@@ -381,9 +382,10 @@ TEST_F(RichTextTest, ReplaceAllReachesTableCellsAndUndoGivesThemBack) {
 
 TEST_F(RichTextTest, CommandsGivenWhileAReplaceAllRunsWaitForIt) {
     // A long replace-all lets the event loop run (to see Esc); the undo command, the
-    // dialogs' buttons and a file opened then must neither stop it half-way, nor start it
-    // again from the cursor over what it already wrote, nor leave a step that undo cannot
-    // give back.
+    // dialogs' buttons, a file opened and changes given then must neither stop it half-way,
+    // nor start it again from the cursor over what it already wrote, nor leave a step that
+    // undo cannot give back.
+    wptest::TFakeClipboard clip;
     Show();
     std::string line;
     for (int i = 0; i < 40; ++i) line += "ab ";
@@ -403,6 +405,21 @@ TEST_F(RichTextTest, CommandsGivenWhileAReplaceAllRunsWaitForIt) {
         {"open a file", [&] {
              E().LoadFromFile(Path("other.txt"));
              EXPECT_EQ(E().GetIOResult(), wpioRefused);
+         }},
+        // Changes given then would be written into the middle of the walk and its step.
+        {"paste", [&] {
+             TClipboardContent text;
+             text.Text = "ab pasted";
+             clip.SetContent(text);
+             E().PasteFromClipboard();
+         }},
+        {"insert a table", [&] { E().InsertTable(2, 2, nullptr, true); }},
+        {"set a text", [&] { E().SetTextFromBuffer("other text"); }},
+        {"Ctrl+V", [&] {
+             TClipboardContent text;
+             text.Text = "ab pasted";
+             clip.SetContent(text);
+             QTest::keyClick(Edit.get(), Qt::Key_V, Qt::ControlModifier);
          }},
     };
     WriteFile(Path("other.txt"), "other file");
