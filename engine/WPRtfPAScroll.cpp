@@ -68,13 +68,14 @@ void TWPRTFTextPaint::ScrollDown(int n) {
         VertScroll = addSat32(VertScroll, ScaleToLayout(std::max(n, 0)));
         if (n > ScreenHeight) {
             // A long jump starts the view with a line; the end of the text stands in the
-            // lower third.
+            // lower third. Going back to the start of a line taller than the view would undo
+            // the jump, so the view then stays inside that line.
             PTParagraph par = nullptr;
             PTLine line = nullptr;
             FindLineAtYNear(par, line, 0, addSat32(addSat32(VertScroll, 1), ScaleToLayout(OriginY)));
             if (par && line) {
                 if (!par->Next && !line->Next) VertScroll = std::max(line->Y - (LayoutHeight / 3) * 2, 0);
-                else VertScroll = line->Y;
+                else if (line->Height <= LayoutHeight) VertScroll = line->Y;
             }
         }
         if (OnHideCaret) OnHideCaret(this);

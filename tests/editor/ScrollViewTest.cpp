@@ -123,4 +123,47 @@ TEST_F(ScrollViewTest, TheWheelScrollsByHowFarItTurned) {
     }
 }
 
+// The cursor keys walk over a picture taller than the window, and the caret stays in view
+// on every line: on the picture's line and on the lines after it.
+TEST_F(ScrollViewTest, TheCaretStaysInViewAroundAPictureTallerThanTheWindow) {
+    // A 2 x 2 bitmap shown 1 inch wide and 4 inches high; the view is 160 pixels high.
+    const std::string pixels = "28000000020000000200000001001800000000001000000000000000000000000000000000000000"
+                               "0000ff0000ff00000000ff0000ff0000";
+    const std::string rtf = "{\\rtf1 a\\par b\\par c{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal1440\\pichgoal5760 " +
+                            pixels + "}d\\par e\\par f\\par g\\par h\\par}";
+    for (int zoom : {100, 200}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        Edit.reset(TComponent::Create<TWPRichText>(nullptr));
+        Show(320, 160);
+        E().SetZooming(zoom);
+        Edit->SetTextFromBuffer(rtf);
+        E().SetCPAbsolute(0);
+        ASSERT_GT(T().TextHeight, 2 * T().LayoutHeight);
+        auto inView = [&](const std::string& where) {
+            SCOPED_TRACE(where);
+            Image();
+            const TCaret& c = E().Caret();
+            EXPECT_TRUE(c.Shown());
+            EXPECT_GE(c.Y, 0);
+            EXPECT_LE(c.Y + c.Height, E().ClientHeight());
+        };
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(Edit.get(), Qt::Key_Down);
+            inView("down " + std::to_string(i) + " at " + std::to_string(E().GetCPAbsolute()));
+        }
+        ASSERT_EQ(T().CursorPar->Next, nullptr) << "the last line was reached";
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(Edit.get(), Qt::Key_Up);
+            inView("up " + std::to_string(i) + " at " + std::to_string(E().GetCPAbsolute()));
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(Edit.get(), Qt::Key_PageDown);
+            inView("page down " + std::to_string(i));
+        }
+        // Typing there is seen.
+        QTest::keyClicks(Edit.get(), "Z");
+        inView("typed");
+    }
+}
+
 }  // namespace

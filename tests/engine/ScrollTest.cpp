@@ -196,6 +196,39 @@ TEST_F(ScrollTest, TheCaretOfALineTallerThanTheViewStaysInSight) {
     }
 }
 
+// A long jump starts the view with a line, but not back at the start of a line taller than
+// the view (a tall picture or table row): that would undo the jump, and the line after it
+// or the part of it scrolled to would never come into view.
+TEST_F(ScrollTest, ALongJumpIntoALineTallerThanTheViewStaysThere) {
+    PTLine tall = Pars[20]->FirstLine;
+    tall->Y = 320;
+    tall->Height = 1200;   // the view is 300 high
+    for (int k = 21; k < int(Pars.size()); ++k) Pars[k]->FirstLine->Y = 1520 + (k - 21) * 16;
+    T->TextHeight = 1520 + (int(Pars.size()) - 21) * 16;
+
+    // The cursor goes to the line after the tall one, the view showing the tall one's top.
+    T->VertScroll = 320;
+    T->CursorPar = Pars[21];
+    T->CursorLine = Pars[21]->FirstLine;
+    T->CursorPos = 0;
+    T->ShowCursor();
+    EXPECT_LE(T->VertScroll, 1520);
+    EXPECT_GE(T->VertScroll + T->LayoutHeight, 1520 + 16) << "the cursor line is in view";
+
+    // The thumb dragged into the middle of the tall line shows that part of it.
+    struct Step {
+        int thumb, expected;
+    } steps[] = {{0, 0}, {900, 900}, {1300, 1300}, {500, 500}, {0, 0}, {1600, 1600}};
+    for (const Step& s : steps) {
+        T->VScroll(5, s.thumb);
+        EXPECT_EQ(T->VertScroll, s.expected) << "thumb " << s.thumb;
+    }
+    // Lines that fit the view still start it.
+    T->VScroll(5, 0);
+    T->VScroll(5, 1700);
+    EXPECT_EQ(T->VertScroll, 1696);
+}
+
 TEST_F(ScrollTest, PositionEventsOnlyWhenTheScreenPositionChanged) {
     T->CursorPar = Pars[2];
     T->CursorLine = Pars[2]->FirstLine;
