@@ -74,6 +74,38 @@ TEST_F(ScrollTest, HorizontalCodesStopAtTheTextsRightEdge) {
     EXPECT_TRUE(Calls.empty());
 }
 
+TEST_F(ScrollTest, ZoomingOutTakesBackAScrollPastTheTextsRightEdge) {
+    // Text 8640 twips: 578 px wide at zoom 100 (576 + 2), 1154 at 200, 290 at 50, in a view
+    // of 400. A zoom that leaves the view scrolled past the text's right edge scrolls back
+    // as far as the text allows, and the ruler hears of it; a scroll still inside is kept.
+    T->WordWrap = false;
+    ASSERT_TRUE(T->SetPageSizeAndMargins(1800, 1800, -1000, -1000, 12240, -1000));
+    struct Case {
+        std::int32_t scrolled;   // at zoom 200; 0: to the end
+        std::int32_t zoom, after;
+    };
+    const Case cases[] = {{0, 100, -178}, {0, 50, 0}, {-100, 100, -100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        T->SetZooming(200);
+        ASSERT_EQ(T->WrapWidth, 1154);
+        T->HScroll(6, 0);
+        if (c.scrolled == 0) {
+            T->HScroll(7, 0);
+        } else {
+            T->HScroll(5, -c.scrolled);
+        }
+        const std::int32_t before = T->HorzScroll;
+        ASSERT_EQ(before, c.scrolled == 0 ? 400 - 1154 : c.scrolled);
+        int offset = 1;
+        T->OnRulerOffset = [&](TObject*, int o) { offset = o; };
+        T->SetZooming(c.zoom);
+        EXPECT_EQ(T->HorzScroll, c.after);
+        EXPECT_EQ(offset, c.after == before ? 1 : c.after);
+        T->OnRulerOffset = nullptr;
+    }
+}
+
 TEST_F(ScrollTest, RefusalsByOption) {
     T->OptionFlags |= wpoRenderingPage;
     for (std::uint8_t code = 0; code <= 8; ++code) {
