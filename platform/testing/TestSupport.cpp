@@ -110,4 +110,8 @@ TAsOrdinaryUser::~TAsOrdinaryUser() {
     if (FSwitched) (void)::setresuid(0, 0, 0);
 }
 
+void handToOrdinaryUser(const std::string& path) {
+    if (::geteuid() == 0) (void)::chown(path.c_str(), 65534, static_cast<gid_t>(-1));
+}
+
 }  // namespace wptest

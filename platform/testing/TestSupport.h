@@ -55,6 +55,9 @@ public:
 private:
     bool FSwitched = false;
 };
+// Makes path that user's (when the tests run as root), so that its permission bits are the
+// ones that count for it.
+void handToOrdinaryUser(const std::string& path);
 
 // Whole-file helpers for fixtures.
 std::string readFile(const std::string& path);

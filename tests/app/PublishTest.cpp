@@ -184,16 +184,21 @@ TEST(Publish, TagScanRefusesBadValuesAndReadsTheRawForm) {
 }
 
 TEST(Publish, AFailedPublishLeavesTheOldPage) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
     wptest::TempDir dir;
     const std::string temp = dir.file("QVTMP.HTM");
     writeNewDocument(temp);
     const std::string sub = dir.file("ro");
     ASSERT_TRUE(CreateDir(sub));
     wptest::writeFile(sub + "/x.htm", "old page");
+    // The user's own page, writable, in a folder the user may not write to.
+    ::chmod(dir.path().c_str(), 0777);
+    wptest::handToOrdinaryUser(sub + "/x.htm");
     chmod(sub.c_str(), 0555);
     TPagePostProcessor p;
-    EXPECT_ANY_THROW(PublishPage(temp, sub + "/x.htm", p));
+    {
+        wptest::TAsOrdinaryUser user;
+        EXPECT_ANY_THROW(PublishPage(temp, sub + "/x.htm", p));
+    }
     chmod(sub.c_str(), 0755);
     EXPECT_EQ(wptest::readFile(sub + "/x.htm"), "old page");
 }

@@ -137,21 +137,26 @@ TEST(WordList, ASaveThatCannotWriteRaisesAndCreatesNothing) {
 }
 
 TEST(WordList, AFileThatCouldNotBeReadIsNeverOverwritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
     wptest::TScriptedDialogs dialogs;
     wptest::TempDir dir;
     const std::string path = dir.file(TWordList::FileName);
     const std::string words = enciphered("kept\r\nwords\r\n");
     wptest::writeFile(path, words);
+    // The user's own file, which the user may write but not read.
+    ::chmod(dir.path().c_str(), 0777);
+    wptest::handToOrdinaryUser(path);
     ASSERT_EQ(chmod(path.c_str(), S_IWUSR), 0);
     dialogs.AnswerMessage(mrOk);
     TWordList list;
-    list.LoadAllWords(path);
-    EXPECT_EQ(list.Count(), 0);
-    ASSERT_EQ(dialogs.Calls.size(), 1u);
-    EXPECT_EQ(dialogs.Calls[0].Type, mtError);
-    list.SaveWord("new");
-    list.UpdateAndSaveAllWords(path);
+    {
+        wptest::TAsOrdinaryUser user;
+        list.LoadAllWords(path);
+        EXPECT_EQ(list.Count(), 0);
+        ASSERT_EQ(dialogs.Calls.size(), 1u);
+        EXPECT_EQ(dialogs.Calls[0].Type, mtError);
+        list.SaveWord("new");
+        list.UpdateAndSaveAllWords(path);
+    }
     ASSERT_EQ(chmod(path.c_str(), S_IRUSR | S_IWUSR), 0);
     EXPECT_EQ(wptest::readFile(path), words);
     // Once the file reads again, the list is the file's and is saved as usual.

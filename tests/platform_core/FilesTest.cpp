@@ -200,13 +200,18 @@ TEST(Files, MasksAndFiltersIgnoreCase) {
 namespace {
 
 TEST(Files, AtomicReplaceRefusesAFileTheUserMayNotWrite) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     wptest::TempDir dir;
     const std::string target = dir.file("locked.txt");
     wptest::writeFile(target, "keep");
+    // The user's own file in a folder the user may write to: only the file's bits refuse.
+    ::chmod(dir.path().c_str(), 0777);
+    wptest::handToOrdinaryUser(target);
     ::chmod(target.c_str(), 0444);
     bool called = false;
-    EXPECT_THROW(atomicReplace(target, [&](TStream&) { return called = true; }), EFCreateError);
+    {
+        wptest::TAsOrdinaryUser user;
+        EXPECT_THROW(atomicReplace(target, [&](TStream&) { return called = true; }), EFCreateError);
+    }
     EXPECT_FALSE(called);
     EXPECT_EQ(wptest::readFile(target), "keep");
     EXPECT_EQ(entriesIn(dir.path()), 1);
