@@ -311,7 +311,13 @@ void ToolbarSelection(TWPToolCommandHost& Host, TObject*, TWpSelNr& Typ, const s
         default:
             break;
     }
-    if (mask != 0) t.ApplyAttrToSelection(attr, mask);
+    if (mask != 0) {
+        t.ApplyAttrToSelection(attr, mask);
+    } else if ((Typ == wpsParColor || Typ == wpsAlignment) && t.OnParAttrChanged) {
+        // The paragraph setters tell no one: the paragraph colour and alignment shown must
+        // follow the cursor paragraph at once, not at the next cursor move.
+        t.OnParAttrChanged(t.Owner);
+    }
     Typ = 0;
     edit.Change();
 }

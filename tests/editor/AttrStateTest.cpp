@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 #include "editor/WPToolBar.h"
@@ -127,6 +128,42 @@ TEST_F(AttrStateTest, BoxesShowTheTextAgainAfterAChoiceThatDidNotApply) {
     emit align->activated(paralRight);
     EXPECT_EQ(T().ParagraphAt(0)->Align, paralLeft);
     EXPECT_EQ(align->currentIndex(), paralLeft);
+}
+
+// The paragraph colour and the alignment chosen in their lists are shown at once, at the
+// cursor and over a selection of paragraphs, and again as they were after undo.
+TEST_F(AttrStateTest, ParagraphColourAndAlignmentListsShowTheChoice) {
+    Bar->SetLists(wplParColor | wplAlignment);
+    Edit->UpdateEnvironment();
+    auto parColour = [this](int i) { Bar->ColorButton(wpsParColor)->menu()->actions()[i]->trigger(); };
+    auto alignment = [this](int v) {
+        Bar->AlignmentBox()->setCurrentIndex(v);
+        emit Bar->AlignmentBox()->activated(v);
+    };
+    for (const bool selection : {false, true}) {
+        SCOPED_TRACE(selection ? "selection" : "cursor");
+        Edit->SetCPAbsolute(2);
+        // From inside the first paragraph into "centred", the cursor there.
+        if (selection) for (int i = 0; i < 14; ++i) QTest::keyClick(Edit.get(), Qt::Key_Right, Qt::ShiftModifier);
+        const PTParagraph at = T().CursorPar;
+        ASSERT_EQ(at, T().ParagraphAt(selection ? 1 : 0));
+        const std::uint8_t align = at->Align;
+        ASSERT_EQ(Bar->ColorShown(wpsParColor), 0);
+        parColour(3);
+        EXPECT_EQ(at->ShadingColors >> 4, 3);
+        EXPECT_EQ(T().ParagraphAt(0)->ShadingColors >> 4, 3);
+        EXPECT_EQ(Bar->ColorShown(wpsParColor), 3);
+        alignment(paralRight);
+        EXPECT_EQ(at->Align, paralRight);
+        EXPECT_EQ(Bar->AlignmentBox()->currentIndex(), paralRight);
+        EXPECT_TRUE(Down(wpgAlign, 2));
+        Edit->Undo();
+        Edit->Undo();
+        EXPECT_EQ(at->ShadingColors, 0);
+        EXPECT_EQ(at->Align, align);
+        EXPECT_EQ(Bar->ColorShown(wpsParColor), 0);
+        EXPECT_EQ(Bar->AlignmentBox()->currentIndex(), align);
+    }
 }
 
 }  // namespace
