@@ -556,21 +556,25 @@ TEST_F(MouseTest, ScreenshotOfMouseSelectionsAndTheScrollBar) {
 
 }  // namespace
 // The pointer resting on a column border keeps that cell for the press that starts the drag.
-// When the keyboard dropped the table meanwhile (a new text, the rows deleted), the press
-// and the drag must not reach for the cell that is gone.
+// When the keyboard dropped the table meanwhile (a new text, the rows deleted, also with the
+// button already down on the border), the press and the drag must not reach for the cell
+// that is gone.
 TEST_F(MouseTest, AColumnBorderHoveredBeforeTheTableWentStartsNoDrag) {
     const std::string table = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard before\\par\\trowd\\cellx2000\\cellx4000"
                               "\\intbl A\\cell B\\cell\\row\\pard after\\par}";
     struct Case {
         const char* name;
         std::function<void()> dropTable;
+        bool pressedFirst;
+    };
+    auto deleteRows = [&] {
+        T().SetSelection(0, 13);
+        QTest::keyClick(Edit.get(), Qt::Key_Delete);
     };
     const Case cases[] = {
-        {"a new text", [&] { Load("plain new text"); }},
-        {"the rows deleted", [&] {
-             T().SetSelection(0, 13);
-             QTest::keyClick(Edit.get(), Qt::Key_Delete);
-         }},
+        {"a new text", [&] { Load("plain new text"); }, false},
+        {"the rows deleted", deleteRows, false},
+        {"the rows deleted under the held button", deleteRows, true},
     };
     Show(400, 160);
     for (const Case& c : cases) {
@@ -583,11 +587,12 @@ TEST_F(MouseTest, AColumnBorderHoveredBeforeTheTableWentStartsNoDrag) {
         const int border = cellA->Right - 1, y = a->FirstLine->Y + a->FirstLine->Height / 2;
         E().MouseMove(0, border, y);
         ASSERT_EQ(E().Cursor(), crHSplit);
+        if (c.pressedFirst) E().MouseDown(mbLeft, ssLeft, border, y);
         c.dropTable();
         const std::string left = Text();
         ASSERT_EQ(left.find('A'), std::string::npos);
         Image();
-        E().MouseDown(mbLeft, ssLeft, border, y);
+        if (!c.pressedFirst) E().MouseDown(mbLeft, ssLeft, border, y);
         E().MouseMove(ssLeft, border + 30, y);
         E().MouseUp(mbLeft, 0, border + 30, y);
         EXPECT_FALSE(E().ColumnChanged);
