@@ -119,7 +119,8 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode) : FName(path) 
         FHandle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (FHandle < 0) throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
     } else {
-        const int flags = (mode == fmOpenReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+        // Without waiting: a named pipe would block the open until some writer came along.
+        const int flags = (mode == fmOpenReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
         FHandle = ::open(path.c_str(), flags);
         if (FHandle < 0) throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
         // A directory opens fine for reading but has no sensible size; refuse anything that
@@ -130,6 +131,7 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode) : FName(path) 
             FHandle = -1;
             throw EFOpenError("Cannot open file \"" + path + "\". Not a file");
         }
+        ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
     }
 }
 

@@ -206,32 +206,39 @@ TEST_F(SaveFailures, APictureThatCannotBeCopiedBesideThePageIsNeverLostSilently)
     EXPECT_EQ(Frm->soundname(), sound);
 }
 
-TEST_F(SaveFailures, AFileTheUserMayNotReadIsReportedAndNothingIsNamedAfterIt) {
+TEST_F(SaveFailures, AFileThatCannotBeReadIsReportedAndNothingIsNamedAfterIt) {
     const std::string dir = Folder("site");
-    const std::string first = dir + "/first.htm", locked = dir + "/locked.htm";
+    const std::string first = dir + "/first.htm";
     Type("first page");
     dialogs.AnswerSave(first);
     ASSERT_TRUE(Frm->ORVSaveFile());
-    wptest::writeFile(locked, "<html><p>secret</p></html>");
-    ::chmod(locked.c_str(), 0);
-    dialogs.Calls.clear();
-    dialogs.AnswerOpen(std::vector<std::string>{locked});
-    dialogs.AnswerMessage(mrOk);
-    bool opened;
-    {
-        wptest::TAsOrdinaryUser user;
-        opened = Frm->ORVOpenFile();
+    struct {
+        const char* what;
+        std::string file;
+    } cases[] = {{"not readable", dir + "/locked.htm"}, {"a named pipe", dir + "/pipe.htm"}};
+    wptest::writeFile(cases[0].file, "<html><p>secret</p></html>");
+    ::chmod(cases[0].file.c_str(), 0);
+    ASSERT_EQ(::mkfifo(cases[1].file.c_str(), 0666), 0);
+    for (const auto& c : cases) {
+        dialogs.Calls.clear();
+        dialogs.AnswerOpen(std::vector<std::string>{c.file});
+        dialogs.AnswerMessage(mrOk);
+        bool opened;
+        {
+            wptest::TAsOrdinaryUser user;
+            opened = Frm->ORVOpenFile();
+        }
+        EXPECT_FALSE(opened) << c.what;
+        ExpectOneErrorAbout(c.file, c.what);
+        EXPECT_EQ(Text(), "") << c.what;
+        EXPECT_EQ(Frm->CurrentFileName(), "") << c.what;
+        EXPECT_EQ(Frm->StatusText("stFileName"), "Untitle") << c.what;
+        EXPECT_TRUE(Frm->Saved()) << c.what;
+        // What is typed next is a new document: Save asks for a name.
+        Type("new");
+        dialogs.AnswerSave(std::nullopt);
+        EXPECT_FALSE(Frm->ORVSaveFile()) << c.what;
     }
-    EXPECT_FALSE(opened);
-    ExpectOneErrorAbout(locked, "unreadable");
-    EXPECT_EQ(Text(), "");
-    EXPECT_EQ(Frm->CurrentFileName(), "");
-    EXPECT_EQ(Frm->StatusText("stFileName"), "Untitle");
-    EXPECT_TRUE(Frm->Saved());
-    // What is typed next is a new document: Save asks for a name.
-    Type("new");
-    dialogs.AnswerSave(std::nullopt);
-    EXPECT_FALSE(Frm->ORVSaveFile());
     EXPECT_NE(readFile(first).find("first"), std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,4 +70,29 @@ TEST(FileStream, AWritePastTheFileSizeLimitComesShortAndTheProgramGoesOn) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the write was not cut at the limit, 4: it raised";
     EXPECT_EQ(wptest::readFile(path).size(), 1000u);
+}
+
+TEST(FileStream, ANamedPipeIsRefusedAtOnceNotWaitedOn) {
+    wptest::TempDir dir;
+    const std::string fifo = dir.file("pipe.htm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // In a child that the alarm ends if the open waits for a writer that never comes.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(5);
+        int code = 2;
+        try {
+            TFileStream f(fifo, fmOpenRead);
+        } catch (const EFOpenError&) {
+            code = 0;
+        } catch (...) {
+            code = 3;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the open waited (ended by signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: opened, 3: another error";
 }
