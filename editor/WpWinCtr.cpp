@@ -530,6 +530,7 @@ bool TWPCustomRtfEdit::ApplyPageLayout(std::int32_t Left, std::int32_t Right, st
     if (PageHeight != keep) h.SetPageHeight(PageHeight);
     FRtfText->UpdatePageMetrics();
     if (!FRtfText->WordWrap) FRtfText->ReformatAll();
+    FRtfText->ScrollBackToTheTextsEnd();
     FRtfText->ShowCursor();
     return true;
 }

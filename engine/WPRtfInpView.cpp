@@ -50,11 +50,7 @@ void TWPRTFTextInput::SetZooming(std::int32_t z) {
     }
     if (ScreenResMode == rmNormal) ReformatAll();
     else if (WordWrap) ReformatMarked(true);   // the new view width in layout units re-wraps now
-    // A narrower text leaves no view scrolled past its right edge (scrolling never goes
-    // there): its start would stay cut off, with no scroll bar left to bring it back.
-    const std::int64_t gap = static_cast<std::int64_t>(LayoutWidth) - (static_cast<std::int64_t>(HorzScroll) + WrapWidth);
-    if (HorzScroll < 0 && gap > 0)
-        ScrollLeft(ScaleToScreen(saturate<std::int32_t>(std::min<std::int64_t>(gap, -static_cast<std::int64_t>(HorzScroll)))));
+    ScrollBackToTheTextsEnd();
     Repaint();
 }
 

@@ -310,6 +310,9 @@ public:
     void ScrollUp(int n);
     void ScrollRight(int n);
     void ScrollLeft(int n);
+    // After the text became narrower (zoom, page width): a view scrolled past the text's right
+    // edge scrolls back until that edge is at the view's right edge, or to the start.
+    void ScrollBackToTheTextsEnd();
     void VScroll(std::uint8_t code, int pos);
     void HScroll(std::uint8_t code, int pos);
     void ShowCursor();

@@ -134,6 +134,14 @@ void TWPRTFTextPaint::ScrollLeft(int n) {
     UpdateCaret();
 }
 
+void TWPRTFTextPaint::ScrollBackToTheTextsEnd() {
+    // Scrolling never goes there; left there, the text's start stays cut off, with no scroll
+    // bar to bring it back once the text fits the view.
+    const std::int64_t gap = static_cast<std::int64_t>(LayoutWidth) - (static_cast<std::int64_t>(HorzScroll) + WrapWidth);
+    if (HorzScroll < 0 && gap > 0)
+        ScrollLeft(ScaleToScreen(saturate<std::int32_t>(std::min<std::int64_t>(gap, -static_cast<std::int64_t>(HorzScroll)))));
+}
+
 // ---------------------------------------------------------------- scroll-bar codes
 
 void TWPRTFTextPaint::VScroll(std::uint8_t code, int pos) {

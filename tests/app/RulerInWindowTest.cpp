@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include "app/MainORV.h"
 #include "editor/WPRuler.h"
@@ -43,24 +44,36 @@ protected:
     }
 };
 
-// Zooming out of a view scrolled sideways to the end of a long line: the text narrower than
-// the view starts at the view's left again (no scroll bar is left to scroll it back), and
-// the ruler's left-indent marker stands over the paragraph's start.
-TEST_F(RulerInWindowTest, ZoomingOutOfASidewaysScrolledViewShowsTheTextsStart) {
-    Open("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\li1440 IIII\\par\\pard\\fs20 IIII\\par}");
-    E().SetZooming(200);
-    E().SetCPAbsolute(0);
-    // The cursor ends far right, so it stays in view whatever the zoom.
-    E().InputText("The quick brown fox jumps over the lazy dog and runs far away into the");
-    QScrollBar* bar = E().HorzScrollBar();
-    bar->triggerAction(QAbstractSlider::SliderToMaximum);
-    QApplication::processEvents();
-    ASSERT_LT(T().HorzScroll, -200);
-    for (int step = 1; step <= 2; ++step) {
-        SCOPED_TRACE(step);
-        Frm->ZoomOut();
+// A view scrolled sideways to the end of a long line, then the text made narrower than the
+// view (zoomed out, wider margins): the text starts at the view's left again (no scroll bar
+// is left to scroll it back), and the ruler's left-indent marker stands over its start.
+TEST_F(RulerInWindowTest, ATextNarrowedInAViewScrolledSidewaysShowsItsStart) {
+    struct Case {
+        const char* name;
+        std::function<void()> narrow;
+    };
+    const Case cases[] = {
+        {"zoomed out", [this] { Frm->ZoomOut(); }},
+        {"zoomed out again", [this] {
+             Frm->ZoomOut();
+             Frm->ZoomOut();
+         }},
+        {"wider margins", [this] { E().SetPageLayout(4000, 4000, -1000, -1000, -1000, -1000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\li1440 IIII\\par\\pard\\fs20 IIII\\par}");
+        E().SetZooming(200);
+        E().SetCPAbsolute(0);
+        // The cursor ends far right, so it stays in view whatever is done.
+        E().InputText("The quick brown fox jumps over the lazy dog and runs far away into the");
+        QScrollBar* bar = E().HorzScrollBar();
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
         QApplication::processEvents();
-        ASSERT_LT(E().Zooming(), 200);
+        ASSERT_LT(T().HorzScroll, -200);
+        c.narrow();
+        QApplication::processEvents();
+        ASSERT_LT(T().WrapWidthScreen, T().ScreenWidth);
         EXPECT_EQ(T().HorzScroll, 0);
         EXPECT_FALSE(bar->isVisible());
         PTLine l0 = T().FirstPar->FirstLine;
