@@ -499,6 +499,7 @@ private:
     bool FSettingBar = false;
     bool FThumbTracking[2] = {false, false};
     int FWheelRest = 0;   // wheel turn not yet scrolled, in eighths of a degree
+    std::int64_t FLastTextHeight = 0;   // the text's screen height at the last scroll-bar update
     bool FPressInClient = false;
     bool FWordPress = false;
     bool FObjectPress = false;   // the press was on a handle or began an object move

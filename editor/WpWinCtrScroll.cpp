@@ -140,6 +140,18 @@ void TWPCustomRtfEdit::UpdateVertScrollBar() {
     if (!FHandleAllocated || t->UpdateLock) return;
     // TextHeightScreen is already at the current zoom.
     const std::int64_t h = t->TextHeightScreen;
+    // A text that got shorter (a block deleted at its end) leaves the view past its end,
+    // showing little of it: the view moves back until the end meets its bottom. A text laid
+    // out only in part is not known to have got shorter.
+    const bool shorter = h < FLastTextHeight && !t->LayoutDeferred();
+    FLastTextHeight = h;
+    if (shorter && h > t->ScreenHeight) {
+        const std::int32_t last = std::max<std::int32_t>(t->TextHeight - t->LayoutHeight, 0);
+        if (t->VertScroll > last) {
+            t->VertScroll = last;
+            t->Repaint();
+        }
+    }
     const std::int64_t r = static_cast<std::int64_t>(t->OriginY) + h - t->ScreenHeight;
     const std::int64_t pos = static_cast<std::int64_t>(t->ScaleToScreen(t->VertScroll)) + t->OriginY;
     if (r < 10001) {

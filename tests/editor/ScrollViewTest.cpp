@@ -166,4 +166,54 @@ TEST_F(ScrollViewTest, TheCaretStaysInViewAroundAPictureTallerThanTheWindow) {
     }
 }
 
+// Deleting a block at the end of a scrolled text leaves no view of one line over blank
+// space: the view moves back until the end of the text meets its bottom.
+TEST_F(ScrollViewTest, DeletingAtTheEndKeepsTheViewFilled) {
+    struct Case {
+        const char* name;
+        std::function<void(TWPRichText&)> edit;
+    } cases[] = {
+        {"a block selected upwards and deleted",
+         [](TWPRichText& e) {
+             for (int i = 0; i < 100; ++i) QTest::keyClick(&e, Qt::Key_Up, Qt::ShiftModifier);
+             QTest::keyClick(&e, Qt::Key_Delete);
+         }},
+        {"a block cut",
+         [](TWPRichText& e) {
+             for (int i = 0; i < 30; ++i) QTest::keyClick(&e, Qt::Key_Up, Qt::ShiftModifier);
+             e.CutToClipboard();
+         }},
+        {"lines taken back with Backspace",
+         [](TWPRichText& e) {
+             for (int i = 0; i < 8 * 9; ++i) QTest::keyClick(&e, Qt::Key_Backspace);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit.reset(TComponent::Create<TWPRichText>(nullptr));
+        Show(320, 160);
+        Load(Numbered(300, "line"));
+        QTest::keyClick(Edit.get(), Qt::Key_End, Qt::ControlModifier);
+        const int before = T().TextHeight;
+        c.edit(E());
+        Image();
+        ASSERT_LT(T().TextHeight, before - T().LayoutHeight / 2) << "lines were deleted";
+        EXPECT_LE(T().VertScroll, T().TextHeight - T().LayoutHeight);
+        const int h = E().ClientHeight();
+        EXPECT_GT(PaintedRows(0, h / 2), 0) << "the upper half of the view shows text";
+        const TCaret& caret = E().Caret();
+        EXPECT_TRUE(caret.Shown());
+        EXPECT_GE(caret.Y, 0);
+        EXPECT_LE(caret.Y + caret.Height, h);
+        QScrollBar* bar = VertBar();
+        ASSERT_TRUE(bar && !bar->isHidden());
+        EXPECT_EQ(bar->value(), T().VertScroll + T().OriginY);
+        // Typing goes on where it is seen.
+        QTest::keyClicks(Edit.get(), "Z");
+        Image();
+        EXPECT_GE(caret.Y, 0);
+        EXPECT_LE(caret.Y + caret.Height, h);
+    }
+}
+
 }  // namespace
