@@ -158,20 +158,23 @@ TMainORVFrm::TMainORVFrm(const std::string& appPath, QWidget* parent)
     // The editor's settings are in place: it keeps this font for every text it starts anew
     // (New, Close, a file that names no font), whatever font the last file read brought.
     ORVRichText->Loaded();
-    ORVRichText->OnChange = [this](TObject*) { MarkModified(); };
+    ORVRichText->OnChange = [this](TObject*) {
+        MarkModified();
+        ShowCursorPlace();
+    };
+    // Over the page the bar's own hint comes back in place of an item's text shown by a click.
+    ORVRichText->OnMouseMove = [this](TObject*, TShiftState, std::int32_t, std::int32_t) {
+        if (statusbar) statusbar->SetHint(kHint);
+    };
     // The pictures of a page being read, and a double click on one still missing.
     ORVRichText->OnTextObjectLoadStreamEvent = [this](TObject* Sender, const std::string& sname,
                                                       TWPOCurrState State, bool& Done) {
         ORVRichTextTextObjectLoadStreamEvent(Sender, sname, State, Done);
     };
-    ORVRichText->RtfText()->OnXPosChanged = [this](TObject*) {
-        int abs = 0, line = 0, posInPar = 0, par = 0;
-        ORVRichText->GetCursorPosition(abs, line, posInPar, par);
-        SetStatus("stXPos", "Col: " + std::to_string(ORVRichText->RtfText()->CursorPos + 1));
-    };
-    ORVRichText->RtfText()->OnYPosChanged = [this](TObject*) {
-        SetStatus("stLine", "Line: " + std::to_string(ORVRichText->GetCurrentLine() + 1));
-    };
+    // The caret can keep its pixels while the place changes (typing at the end of a
+    // right-aligned line, cells of one row), so either event and every change show both.
+    ORVRichText->RtfText()->OnXPosChanged = [this](TObject*) { ShowCursorPlace(); };
+    ORVRichText->RtfText()->OnYPosChanged = [this](TObject*) { ShowCursorPlace(); };
     RichRuler->SetUnits(wrCentimeter);
     RichRuler->SetDrawOptions(wrShowNumbers | wrShowLines | wrShow3DLines);
     RichRuler->SetOptions(wrShowTabStops | wpUseIntervalls | wpDrawIndentLine);
@@ -380,6 +383,12 @@ std::string TMainORVFrm::StatusText(const std::string& item) const { return stat
 // be refused, a New would forget the document's name, and a closed window would drop the
 // changes made so far without the save question (they are marked when the operation ends).
 bool TMainORVFrm::TextBusy() const { return ORVRichText->RtfText()->Busy; }
+
+void TMainORVFrm::ShowCursorPlace() {
+    if (!statusbar) return;
+    SetStatus("stLine", "Line: " + std::to_string(ORVRichText->GetCurrentLine() + 1));
+    SetStatus("stXPos", "Col: " + std::to_string(ORVRichText->RtfText()->CursorPos + 1));
+}
 
 void TMainORVFrm::MarkModified() {
     FSaved = false;

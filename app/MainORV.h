@@ -147,6 +147,8 @@ private:
     void BuildToolBar();
     void BuildTitle();
     void MarkModified();
+    // The cursor's line and column in the status bar.
+    void ShowCursorPlace();
     // Whether the editor runs a long operation (a replace-all) that lets the event loop run.
     bool TextBusy() const;
     void ClearDocument();
