@@ -16,11 +16,14 @@ constexpr char hexDigits[] = "0123456789abcdef";
 static_assert(offsetof(TAttr, FontIndex) == 6 && offsetof(TAttr, Colors) == 7 && offsetof(TAttr, Style) == 8 &&
               offsetof(TAttr, Size) == 12 && offsetof(TAttr, Tag) == 14 && sizeof(TAttr) == 16);
 constexpr std::uint64_t runMaskHigh = 0xFFFF00FFFFFFFFFFull;   // Style, Size, Tag; not byte 13
+// The selection mark is the painter's, put into the text it shows selected: a text saved
+// while a selection is on screen must not split its runs at the selection's ends.
+constexpr std::uint64_t runMaskStyle = ~std::uint64_t{afsIsMarked};
 
 std::uint64_t highKey(const TAttr& a) {
     std::uint64_t v;
     std::memcpy(&v, reinterpret_cast<const unsigned char*>(&a) + 8, sizeof v);
-    return v & runMaskHigh;
+    return v & runMaskHigh & runMaskStyle;
 }
 
 std::uint16_t lowKey(const TAttr& a) {
