@@ -441,6 +441,11 @@ protected:
 private:
     // SetSelection's work, without telling anyone.
     void PlaceSelection(int start, int length);
+    // The background picture as it is tiled: a picture only a few pixels wide or high is
+    // repeated into a larger one first, which shows the same pixels at every place with
+    // far fewer copies.
+    const TBitmap* BackgroundTile();
+    std::shared_ptr<TBitmap> FTileSource, FWideTile;
     std::unique_ptr<TWPRTFTextIo> FLimitBackup;
     bool FMeasuring = false, FMeasuringNext = false;
     bool FReformatRunning = false;

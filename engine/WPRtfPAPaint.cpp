@@ -307,6 +307,29 @@ bool TWPRTFTextPaint::RepaintShifted(const TViewShift& s) {
 
 // ---------------------------------------------------------------- background picture
 
+const TBitmap* TWPRTFTextPaint::BackgroundTile() {
+    const TBitmap* bmp = BackgroundBitmap.get();
+    constexpr std::int32_t kNarrow = 8, kWide = 32;
+    if (!bmp || bmp->Width() <= 0 || bmp->Height() <= 0 || (bmp->Width() >= kNarrow && bmp->Height() >= kNarrow))
+        return bmp;
+    const std::int32_t bw = bmp->Width(), bh = bmp->Height();
+    // Made anew when the picture changed, also in place.
+    if (!FTileSource || !FWideTile || FTileSource->Width() != bw || FTileSource->Height() != bh ||
+        FTileSource->Pixels() != bmp->Pixels()) {
+        const std::int32_t nx = bw < kNarrow ? (kWide + bw - 1) / bw : 1;
+        const std::int32_t ny = bh < kNarrow ? (kWide + bh - 1) / bh : 1;
+        auto wide = std::make_shared<TBitmap>(bw * nx, bh * ny);
+        for (std::int32_t y = 0; y < wide->Height(); ++y) {
+            const TPixel* src = bmp->ScanLine(y % bh);
+            TPixel* dst = wide->ScanLine(y);
+            for (std::int32_t x = 0; x < wide->Width(); ++x) dst[x] = src[x % bw];
+        }
+        FWideTile = std::move(wide);
+        FTileSource = std::make_shared<TBitmap>(*bmp);
+    }
+    return FWideTile.get();
+}
+
 bool TWPRTFTextPaint::PaintBackground(TCanvas* ACanvas, const TRect& R, int OffsetX, int OffsetY) {
     if (OptionFlags & (wpoTransparent | wpoNoMarginFill)) return true;
     if (!ACanvas) return false;
@@ -321,7 +344,7 @@ bool TWPRTFTextPaint::PaintBackground(TCanvas* ACanvas, const TRect& R, int Offs
             if (t.LayoutInTwips) t.SetupMapMode(true);
         }
     } remap{*this};
-    const TBitmap* bmp = BackgroundBitmap.get();
+    const TBitmap* bmp = BackgroundTile();
     if (!bmp || bmp->Width() <= 0 || bmp->Height() <= 0) return false;
     const std::int32_t bw = bmp->Width(), bh = bmp->Height();
     // Non-negative remainders: a band that starts above or left of the view's origin still

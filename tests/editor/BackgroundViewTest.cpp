@@ -17,17 +17,15 @@ namespace {
 
 using BackgroundViewTest = EditorTest;
 
-constexpr int kTile = 16;
-
-// A tile whose every pixel tells where in the tile it lies: red from x, green from y.
-void SetTile(TPicture& p) {
-    p.Bitmap().SetSize(kTile, kTile);
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) p.Bitmap().SetPixel(x, y, pixelRGB(x * 16 + 8, y * 16 + 8, 200));
+// A w x h tile whose every pixel tells where in the tile it lies: red from x, green from y.
+void SetTile(TPicture& p, int w = 16, int h = 16) {
+    p.Bitmap().SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.Bitmap().SetPixel(x, y, pixelRGB(x * 16 + 8, y * 16 + 8, 200));
 }
 
-QRgb TileAt(int x, int y) {
-    const int tx = ((x % kTile) + kTile) % kTile, ty = ((y % kTile) + kTile) % kTile;
+QRgb TileAt(int x, int y, int w = 16, int h = 16) {
+    const int tx = ((x % w) + w) % w, ty = ((y % h) + h) % h;
     return qRgb(tx * 16 + 8, ty * 16 + 8, 200);
 }
 
@@ -113,33 +111,38 @@ TEST_F(BackgroundViewTest, ScrollingRepaintsWhatAFullPaintShows) {
 }
 
 TEST_F(BackgroundViewTest, TheTilesLieAtTheirOwnSizeAndMoveWithTheText) {
-    for (TWPScreenResMode mode : {rmNormal, rm1440})
-        for (int z : {50, 100, 200})
-            for (bool scrolling : {true, false}) {
-                SCOPED_TRACE(std::string(mode == rm1440 ? "twips " : "pixels ") + std::to_string(z) + "% " +
-                             (scrolling ? "scrolling" : "fixed"));
-                Edit.reset(TComponent::Create<TWPCustomRtfEdit>(nullptr));
-                Show(200, 150);
-                E().SetScreenResMode(mode);
-                E().SetZooming(z);
-                TPicture tile;
-                    SetTile(tile);
-                E().SetBackgroundImage(&tile);
-                E().SetBackgroundScrolling(scrolling);
-                Load(ManyLines(20));
-                E().SetCPAbsolute(0);
-                Image();
-                for (int i = 0; i < 3; ++i) E().WMVScroll(1, 0);
-                QApplication::processEvents();
-                const QImage& img = Image();
-                const int vs = T().ScaleToScreen(T().VertScroll);
-                // The right edge of the view lies right of every line of text.
-                const int x = img.width() - 6;
-                int wrong = 0;
-                for (int y = 0; y < img.height(); ++y)
-                    wrong += img.pixel(x, y) != TileAt(x, scrolling ? y + vs : y);
-                EXPECT_EQ(wrong, 0) << "scroll " << vs;
-            }
+    struct Size {
+        int w, h;
+    };
+    // A picture of a few pixels as well: it is tiled as any other.
+    for (Size t : {Size{16, 16}, Size{3, 2}, Size{1, 20}})
+        for (TWPScreenResMode mode : {rmNormal, rm1440})
+            for (int z : {50, 100, 200})
+                for (bool scrolling : {true, false}) {
+                    SCOPED_TRACE(std::to_string(t.w) + "x" + std::to_string(t.h) + (mode == rm1440 ? " twips " : " pixels ") +
+                                 std::to_string(z) + "% " + (scrolling ? "scrolling" : "fixed"));
+                    Edit.reset(TComponent::Create<TWPCustomRtfEdit>(nullptr));
+                    Show(200, 150);
+                    E().SetScreenResMode(mode);
+                    E().SetZooming(z);
+                    TPicture tile;
+                    SetTile(tile, t.w, t.h);
+                    E().SetBackgroundImage(&tile);
+                    E().SetBackgroundScrolling(scrolling);
+                    Load(ManyLines(20));
+                    E().SetCPAbsolute(0);
+                    Image();
+                    for (int i = 0; i < 3; ++i) E().WMVScroll(1, 0);
+                    QApplication::processEvents();
+                    const QImage& img = Image();
+                    const int vs = T().ScaleToScreen(T().VertScroll);
+                    // The right edge of the view lies right of every line of text.
+                    int wrong = 0;
+                    for (int x = img.width() - 8; x < img.width() - 4; ++x)
+                        for (int y = 0; y < img.height(); ++y)
+                            wrong += img.pixel(x, y) != TileAt(x, scrolling ? y + vs : y, t.w, t.h);
+                    EXPECT_EQ(wrong, 0) << "scroll " << vs;
+                }
 }
 
 }  // namespace

@@ -92,6 +92,41 @@ TEST_F(PaintObjects, BackgroundTilesFromItsOriginOrWithTheScroll) {
     EXPECT_EQ(above[0].src, (TRect{0, 7, 10, 10}));
 }
 
+// A picture of a pixel or two is not copied pixel by pixel: a few pieces cover the area,
+// each from inside a picture whose pixels repeat the small one.
+TEST_F(PaintObjects, ATinyBackgroundIsTiledInFewPieces) {
+    struct Case {
+        std::int32_t w, h;
+    };
+    for (Case c : {Case{1, 1}, Case{3, 2}, Case{1, 40}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto bmp = std::make_shared<TBitmap>(c.w, c.h);
+        for (std::int32_t y = 0; y < c.h; ++y)
+            for (std::int32_t x = 0; x < c.w; ++x) bmp->SetPixel(x, y, pixelRGB(x, y, 7));
+        T->BackgroundBitmap = bmp;
+        for (bool scrolling : {false, true}) {
+            T->BackgroundScrolling = scrolling;
+            T->VertScroll = 5;
+            Dev.Clear();
+            const TRect area{3, 1, 203, 101};
+            EXPECT_TRUE(T->PaintBackground(Cv.get(), area, 0, 0));
+            const std::vector<TDrawCall> pieces = Bitmaps();
+            EXPECT_LE(pieces.size(), 64u);
+            std::int64_t covered = 0;
+            for (const TDrawCall& b : pieces) {
+                covered += static_cast<std::int64_t>(b.Rect.Width()) * b.Rect.Height();
+                // The piece's source lines up with the small picture's own tiles.
+                EXPECT_EQ(b.BitmapSize.cx % c.w, 0);
+                EXPECT_EQ(b.BitmapSize.cy % c.h, 0);
+                EXPECT_EQ((b.SourceRect.Left - b.Rect.Left) % c.w, 0);
+                EXPECT_EQ((b.SourceRect.Top - b.Rect.Top - (scrolling ? 5 : 0)) % c.h, 0);
+            }
+            EXPECT_EQ(covered, static_cast<std::int64_t>(area.Width()) * area.Height());
+        }
+    }
+    T->VertScroll = 0;
+}
+
 TEST_F(PaintObjects, ObjectIsFittedToItsSizeOnTheRectanglesBottom) {
     RecordingObject* obj;
     PTTextObj rec = AddObject(obj);
