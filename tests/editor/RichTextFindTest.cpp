@@ -421,6 +421,15 @@ TEST_F(RichTextTest, CommandsGivenWhileAReplaceAllRunsWaitForIt) {
              clip.SetContent(text);
              QTest::keyClick(Edit.get(), Qt::Key_V, Qt::ControlModifier);
          }},
+        // A move whose deletion the walk refuses must not drop a copy into the text.
+        {"drag selected text", [&] {
+             T().SetSelection(0, 5);
+             E().MouseDown(mbLeft, ssLeft, 8, 8);
+             ASSERT_TRUE(E().DragPending);
+             E().MouseMove(ssLeft, 20, 10);
+             E().MouseMove(ssLeft, 150, 8);
+             E().MouseUp(mbLeft, 0, 150, 8);
+         }},
     };
     WriteFile(Path("other.txt"), "other file");
     for (const Case& c : cases) {
