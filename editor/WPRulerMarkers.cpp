@@ -186,11 +186,14 @@ void TIndentMarker::MouseUp(TMouseButton, TShiftState, std::int32_t, std::int32_
     TWPRulerEditor* editor = FRuler->Editor();
     bool committed = false;
     if (engine) {
+        const bool guided = engine->ShowIndentLine;
         engine->ShowIndentLine = false;
         if (editor && editor->BeforeChange()) {
             Commit(false);
             committed = true;
             editor->Change();
+            // A commit that changes nothing paints nothing: the guide line must still go.
+            if (guided) editor->RulerRepaintText();
         }
     }
     if (!committed) {

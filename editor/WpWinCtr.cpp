@@ -109,6 +109,13 @@ void TWPCustomRtfEdit::InstallEngineCallbacks() {
     t->OnUpdateVertScrollBar = [this](TObject*) { UpdateVertScrollBar(); };
     t->OnCaretPosChanged = [this](TObject*) { UpdateCaretPos(); };
     t->OnEditStateChanged = [this](TObject*) { UpdateEditState(); };
+    // The ruler's guide line comes in screen coordinates; the text is painted in this
+    // control's device pixels.
+    t->OnScreenToClient = [this](TPoint p) {
+        const QPoint c = mapFromGlobal(QPoint(p.X, p.Y));
+        const qreal r = DevicePixelRatio();
+        return TPoint{static_cast<std::int32_t>(c.x() * r), static_cast<std::int32_t>(c.y() * r)};
+    };
     for (TCharacterAttr* a : {&t->InsertPointAttr, &t->AutomaticTextAttr, &t->HyperlinkTextAttr,
                               &t->ProtectedTextAttr, &t->BookmarkTextAttr})
         a->OnChange = [this](std::uint32_t styles, int reformat) { TextAttrChanged(styles, reformat); };
@@ -122,6 +129,7 @@ void TWPCustomRtfEdit::RemoveEngineCallbacks() {
     t->OnUpdateVertScrollBar = nullptr;
     t->OnCaretPosChanged = nullptr;
     t->OnEditStateChanged = nullptr;
+    t->OnScreenToClient = nullptr;
     t->OnCursorMoved = nullptr;
     t->OnPaintMargins = nullptr;
     t->OnClearMarkedPars = nullptr;

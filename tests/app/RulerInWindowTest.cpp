@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QMouseEvent>
 #include <QTest>
 #include <functional>
 
@@ -81,6 +82,48 @@ TEST_F(RulerInWindowTest, ATextNarrowedInAViewScrolledSidewaysShowsItsStart) {
         const int text = TextLeft(top, top + T().ScaleToScreen(l0->Height) - 4);
         EXPECT_GT(text, E().mapTo(Frm.get(), QPoint(0, 0)).x());
         EXPECT_NEAR(MarkerX(imLeftIndent), text, 2);
+    }
+}
+
+// The dotted guide line of a pressed indent marker runs through the text under the marker's
+// centre (not shifted by where the window or the editor stands), moves with the marker and
+// is gone after the release, also after a press that moved nothing.
+TEST_F(RulerInWindowTest, TheGuideLineRunsUnderTheMarkerUntilTheRelease) {
+    Frm->move(150, 60);
+    Open("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\li1440 one\\par two\\par}");
+    TIndentMarker& m = R().Marker(imLeftIndent);
+    // Dark pixels of a window column in the editor, below the text.
+    auto guideAt = [&](int x) {
+        const QImage img = Frm->grab().toImage();
+        const QPoint o = E().mapTo(Frm.get(), QPoint(0, 0));
+        int n = 0;
+        for (int y = o.y() + 100; y < o.y() + E().height() - 30; ++y) n += qGray(img.pixel(x, y)) < 100;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int dx;   // mouse movement while pressed
+    };
+    for (const Case& c : {Case{"pressed and released", 0}, Case{"dragged a centimetre", 38}}) {
+        SCOPED_TRACE(c.name);
+        const int before = MarkerX(imLeftIndent);
+        EXPECT_EQ(guideAt(before), 0);
+        const QPoint grab(m.width() / 2, 3);
+        QTest::mousePress(&m, Qt::LeftButton, {}, grab);
+        const QPoint g = m.mapToGlobal(grab) + QPoint(c.dx, 0);
+        if (c.dx != 0) {
+            QMouseEvent move(QEvent::MouseMove, m.mapFromGlobal(g), g, Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(&m, &move);
+        }
+        QApplication::processEvents();
+        const int x = MarkerX(imLeftIndent);
+        EXPECT_EQ(x == before, c.dx == 0);
+        EXPECT_GT(guideAt(x), 20);
+        EXPECT_EQ(guideAt(x + 20), 0);   // not off by the vertical ruler's width
+        QTest::mouseRelease(&m, Qt::LeftButton, {}, m.mapFromGlobal(g));
+        QApplication::processEvents();
+        EXPECT_EQ(guideAt(x), 0);
+        EXPECT_FALSE(T().ShowIndentLine);
     }
 }
 
