@@ -212,6 +212,10 @@ void TWPRTFTextPaint::ShowCursor() {
             // The line ends a few pixels above the bottom of the view.
             const std::int64_t dist = y + h - (static_cast<std::int64_t>(VertScroll) + LayoutHeight) + ScaleToLayout(6);
             if (dist > 0) ScrollDown(ScaleToScreen(saturate<std::int32_t>(dist)));
+            // A long jump starts the view with the line at its top, which can take the view
+            // back by most of a tall line: the rest follows as a short scroll.
+            const std::int64_t rest = y + h - (static_cast<std::int64_t>(VertScroll) + LayoutHeight);
+            if (rest > 0) ScrollDown(ScaleToScreen(saturate<std::int32_t>(rest + ScaleToLayout(6))));
         }
         CaretX = CharX(CursorPar, CursorLine, CursorPos);
         UpdateCaretMetrics();

@@ -216,4 +216,37 @@ TEST_F(ScrollViewTest, DeletingAtTheEndKeepsTheViewFilled) {
     }
 }
 
+// Ctrl+End and a find far down jump more than a screen, and the view then starts with a
+// line: over big headings that must not push the cursor line below the window.
+TEST_F(ScrollViewTest, AJumpPastBigHeadingsShowsTheCursorLine) {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0";
+    for (int i = 0; i < 20; ++i) rtf += "\\fs144 Big" + std::to_string(i) + "\\par ";
+    rtf += "\\fs20 small end\\par\\fs20 last}";
+    for (int zoom : {100, 200}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        Edit.reset(TComponent::Create<TWPRichText>(nullptr));
+        Show(320, 300);
+        E().SetZooming(zoom);
+        Edit->SetTextFromBuffer(rtf);
+        E().SetCPAbsolute(0);
+        Image();
+        auto inView = [&](const char* where) {
+            SCOPED_TRACE(where);
+            Image();
+            const TCaret& c = E().Caret();
+            EXPECT_TRUE(c.Shown());
+            EXPECT_GE(c.Y, 0);
+            EXPECT_LE(c.Y + c.Height, E().ClientHeight());
+            const int lineTop = T().ScaleToScreen(T().CursorLine->Y - T().VertScroll);
+            EXPECT_LE(lineTop + T().ScaleToScreen(T().CursorLine->Height), E().ClientHeight()) << "the whole line";
+        };
+        QTest::keyClick(Edit.get(), Qt::Key_End, Qt::ControlModifier);
+        inView("Ctrl+End");
+        E().SetCPAbsolute(0);
+        E().ShowFindDialog();
+        Dialogs.PressFind("small", frDown);
+        inView("found");
+    }
+}
+
 }  // namespace

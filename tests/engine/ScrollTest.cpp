@@ -261,6 +261,25 @@ TEST_F(ScrollTest, ALongJumpIntoALineTallerThanTheViewStaysThere) {
     EXPECT_EQ(T->VertScroll, 1696);
 }
 
+// A long jump to the cursor starts the view with a line; when that line is a tall one
+// (a big heading), starting the view with it must not push the cursor line back out.
+TEST_F(ScrollTest, ALongJumpToTheCursorPastATallLineShowsTheCursorLine) {
+    Pars[50]->FirstLine->Height = 250;   // the view is 300 high
+    for (int k = 51; k < int(Pars.size()); ++k) Pars[k]->FirstLine->Y = 1050 + (k - 51) * 16;
+    T->TextHeight = 1050 + (int(Pars.size()) - 51) * 16;
+    for (int target : {55, 53, 60}) {
+        SCOPED_TRACE(target);
+        T->VertScroll = 0;
+        T->CursorPar = Pars[target];
+        T->CursorLine = Pars[target]->FirstLine;
+        T->CursorPos = 0;
+        T->ShowCursor();
+        const int y = T->CursorLine->Y;
+        EXPECT_GE(y, T->VertScroll);
+        EXPECT_LE(y + T->CursorLine->Height, T->VertScroll + T->LayoutHeight) << "the cursor line is in view";
+    }
+}
+
 TEST_F(ScrollTest, PositionEventsOnlyWhenTheScreenPositionChanged) {
     T->CursorPar = Pars[2];
     T->CursorLine = Pars[2]->FirstLine;
