@@ -23,6 +23,8 @@ void TWPRtfEditTools::RulerSetIndents(bool OnlyVisible, std::int32_t First, std:
 
 void TWPRtfEditTools::RulerApplyToTableCells(bool NoReformat, std::int32_t Left, std::int32_t Right) {
     FEdit.RtfText()->ApplyRulerToTableCells(NoReformat, Left, Right);
+    // The row moved under the cursor: the caret and the ruler's cell follow it.
+    FEdit.RtfText()->ShowCursor();
 }
 
 void TWPRtfEditTools::RulerRepaintText() {

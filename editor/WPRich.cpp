@@ -454,6 +454,8 @@ void TWPCustomRichText::RulerSetIndents(bool OnlyVisible, std::int32_t First, st
 
 void TWPCustomRichText::RulerApplyToTableCells(bool NoReformat, std::int32_t Left, std::int32_t Right) {
     RtfText()->ApplyRulerToTableCells(NoReformat, Left, Right);
+    // The row moved under the cursor: the caret and the ruler's cell follow it.
+    RtfText()->ShowCursor();
 }
 
 void TWPCustomRichText::RulerRepaintText() { RtfText()->Repaint(); }

@@ -127,4 +127,31 @@ TEST_F(RulerInWindowTest, TheGuideLineRunsUnderTheMarkerUntilTheRelease) {
     }
 }
 
+// Dragging a table row's left border moves the row under the cursor: the caret, the ruler's
+// cell band and the cell's left-indent marker go with the cell's text.
+TEST_F(RulerInWindowTest, ARowBorderDragTakesTheCaretAndTheCellMarkersAlong) {
+    Open("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 top\\par\\trowd\\trleft720\\cellx2880\\cellx5760\\intbl IIa\\cell"
+         " IIb\\cell\\row\\pard end\\par}");
+    E().SetCPAbsolute(5);   // in "IIa"
+    E().UpdateEnvironment();
+    QApplication::processEvents();
+    TIndentMarker& border = R().Marker(imLeftBorder);
+    ASSERT_TRUE(border.isVisible());
+    QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(4, 5));
+    const QPoint g = border.mapToGlobal(QPoint(4, 5)) + QPoint(38, 0);
+    QMouseEvent move(QEvent::MouseMove, border.mapFromGlobal(g), g, Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&border, &move);
+    QTest::mouseRelease(&border, Qt::LeftButton, {}, border.mapFromGlobal(g));
+    QApplication::processEvents();
+    const PTParagraph cell = T().CursorPar;
+    const TWPRowRec* row = T().RowList.RecordOf(TWPRTFTextPaint::FindParObjectTable(cell)->RowId);
+    ASSERT_GT(row->Left, 720 + 400);
+    int x = 0, w = 0;
+    T().CellRect(cell, x, w);
+    EXPECT_EQ(R().CellAreaLeft, x);
+    EXPECT_EQ(T().CaretX, T().CharX(cell, T().CursorLine, T().CursorPos));
+    const int top = T().ScaleToScreen(cell->FirstLine->Y) + T().OriginY + 2;
+    EXPECT_NEAR(MarkerX(imLeftIndent), TextLeft(top, top + 20), 3);
+}
+
 }  // namespace
