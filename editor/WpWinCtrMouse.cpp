@@ -696,7 +696,9 @@ bool TWPCustomRtfEdit::SelectWordOrFollowLink(int x, int y) {
         t->CursorPar = par;
         t->CursorLine = line;
         t->CursorPos = end;
+        // The view stays where the press found the word; the cursor's new place is told.
         t->UpdateCaret();
+        t->ReportCaretPosition();
         return false;
     }
     LastButton = mbLeft;

@@ -317,6 +317,8 @@ public:
     void HScroll(std::uint8_t code, int pos);
     void ShowCursor();
     void UpdateCaret();
+    // Fires the position events when the caret's screen x or y differs from the last reported.
+    void ReportCaretPosition();
     virtual void SetCursorToXY(int x, int y, bool extend, bool keepVisible);
     // FindLineAtY's answer, looked for from near the cursor (engine/WPRtfPAHit.cpp); the
     // paragraphs the last such look-up visited, for tests and benchmarks.

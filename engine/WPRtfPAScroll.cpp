@@ -230,6 +230,10 @@ void TWPRTFTextPaint::ShowCursor() {
         OnCharAttrChanged(Owner);
         if (OnParAttrChanged) OnParAttrChanged(Owner);
     }
+    ReportCaretPosition();
+}
+
+void TWPRTFTextPaint::ReportCaretPosition() {
     const std::int32_t sx = ScaleToScreen(CaretX), sy = ScaleToScreen(CaretY);
     if (OnYPosChanged && sy != LastReportedY) {
         LastReportedY = sy;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -78,3 +81,24 @@ TEST_F(StatusBarTest, TheHintShowsTheClickedItemUntilTheMouseMovesOverThePage) {
 }
 
 }  // namespace
+// A double click selects the word under the mouse and puts the cursor at its end: the column
+// says so, word after word, whatever the column was before.
+TEST_F(StatusBarTest, TheColumnFollowsTheCursorToTheEndOfADoubleClickedWord) {
+    ShowWithTheEditorFocused();
+    QTest::keyClicks(Frm->ORVRichText, "one two three four");
+    TWPRTFTextInput* t = Frm->ORVRichText->RtfText();
+    const int y = t->ScaleToScreen(t->CaretY) + 3;
+    struct Case {
+        int X;
+        const char* Col;
+    };
+    for (const Case& c : {Case{10, "Col: 4"}, Case{40, "Col: 8"}, Case{70, "Col: 14"}, Case{10, "Col: 4"}}) {
+        Key(Qt::Key_End);
+        ASSERT_EQ(Status("stXPos"), "Col: 19");
+        QTest::mouseDClick(Frm->ORVRichText, Qt::LeftButton, Qt::NoModifier, QPoint(c.X, y));
+        EXPECT_GT(Frm->ORVRichText->GetSelLength(), 0) << c.X;
+        EXPECT_EQ(Status("stXPos"), c.Col) << c.X;
+        EXPECT_EQ(Status("stXPos"), ExpectedCol()) << c.X;
+        EXPECT_EQ(Status("stLine"), "Line: 1");
+    }
+}
