@@ -7,36 +7,12 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "editor/WPToolBar.h"
-#include "tests/editor/RichTextFixture.h"
+#include "tests/editor/ToolBarFixture.h"
 
 namespace {
 
-class AttrStateTest : public rttest::RichTextTest {
+class AttrStateTest : public rttest::FormattedToolBarTest {
 protected:
-    TComponentPtr<TWPToolBar> Bar{TComponent::Create<TWPToolBar>(nullptr, nullptr)};
-    void SetUp() override {
-        rttest::RichTextTest::SetUp();
-        Bar->SetFontNames({"Arial", "DejaVu Serif"});
-        Bar->show();
-        Show(400, 160);
-        Edit->SetTextFromBuffer(
-            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 DejaVu Serif;}}\\f0\\fs20 plain \\b bold\\b0  \\f1\\fs28 big\\par"
-            "\\pard\\qc centred\\par}");
-        Edit->SetCPAbsolute(0);
-        Edit->SetWPToolBar(Bar.get());
-        Edit->UpdateEnvironment();
-        Changes = 0;
-    }
-    void TearDown() override {
-        Edit.reset();
-        Bar.reset();
-        rttest::RichTextTest::TearDown();
-    }
-    bool Down(int group, int num) { return Bar->IconButton(group, num)->isChecked(); }
-    void Click(int group, int num) { QTest::mouseClick(Bar->IconButton(group, num), Qt::LeftButton); }
-    std::string Size() { return Bar->FontSizeBox()->currentText().toStdString(); }
-    std::string Font() { return Bar->FontNameBox()->currentText().toStdString(); }
     // Types into an editable box and presses Return, as a user enters a value there.
     void Enter(QComboBox* box, const QString& text) {
         box->lineEdit()->selectAll();

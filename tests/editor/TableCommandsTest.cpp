@@ -7,25 +7,18 @@
 #include <array>
 #include <vector>
 
-#include "editor/WPToolBar.h"
-#include "tests/editor/RichTextFixture.h"
+#include "tests/editor/ToolBarFixture.h"
 
 namespace {
 
-class TableCommandsTest : public rttest::RichTextTest {
+class TableCommandsTest : public rttest::ToolBarTest {
 protected:
-    TComponentPtr<TWPToolBar> Bar{TComponent::Create<TWPToolBar>(nullptr, nullptr)};
     void SetUp() override {
-        rttest::RichTextTest::SetUp();
+        rttest::ToolBarTest::SetUp();
         Bar->show();
         Show(400, 200);
         Edit->ForceFocus = true;
         Edit->SetWPToolBar(Bar.get());
-    }
-    void TearDown() override {
-        Edit.reset();
-        Bar.reset();
-        rttest::RichTextTest::TearDown();
     }
     void Click(int group, int num) {
         Edit->UpdateEnvironment();

@@ -8,27 +8,19 @@
 #include <QToolButton>
 #include <functional>
 
-#include "editor/WPToolBar.h"
-#include "tests/editor/RichTextFixture.h"
+#include "tests/editor/ToolBarFixture.h"
 
 namespace {
 
-class TableEditingTest : public rttest::RichTextTest {
+class TableEditingTest : public rttest::ToolBarTest {
 protected:
-    TComponentPtr<TWPToolBar> Bar{TComponent::Create<TWPToolBar>(nullptr, nullptr)};
     void SetUp() override {
-        rttest::RichTextTest::SetUp();
+        rttest::ToolBarTest::SetUp();
         Bar->show();
         Show(400, 200);
         Edit->ForceFocus = true;
         Edit->SetWPToolBar(Bar.get());
     }
-    void TearDown() override {
-        Edit.reset();
-        Bar.reset();
-        rttest::RichTextTest::TearDown();
-    }
-    void Click(int group, int num) { QTest::mouseClick(Bar->IconButton(group, num), Qt::LeftButton); }
     PTParagraph Par(int i) { return T().ParagraphAt(i); }
     bool Bold(int par) {
         const PTLine l = Par(par)->FirstLine;
