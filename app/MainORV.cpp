@@ -151,6 +151,7 @@ TMainORVFrm::TMainORVFrm(const std::string& appPath, QWidget* parent)
     ORVRichText->SetColor(0xFFFFFF);
     ORVRichText->SetShowPageBreak(false);
     ORVRichText->SetScrollBars(ssBoth);
+    ORVRichText->SetWordWrap(true);
     TFont font = ORVRichText->Font();
     font.SetName("Arial");
     font.SetSize(10);

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -212,7 +213,13 @@ TEST_F(BrowserRenderTest, APublishedPageShowsItsColourPicturesAndThaiTextAndNoTa
     for (const char ch : html) ASSERT_LT(static_cast<unsigned char>(ch), 128u) << "a raw byte in the page";
     std::string refs;
     for (const int cp : ThaiCodePoints) refs += "&#" + std::to_string(cp) + ";";
-    EXPECT_NE(html.find(refs), std::string::npos);
+    // Between the markup that the wrapped lines' runs may bring.
+    std::string textOnly;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        if (html[i] == '<') i = std::min(html.find('>', i), html.size());
+        else textOnly += html[i];
+    }
+    EXPECT_NE(textOnly.find(refs), std::string::npos);
     EXPECT_NE(html.find("WIDTH=\"" + std::to_string(WidthA) + "\" HEIGHT=\"" + std::to_string(HeightA) + "\""),
               std::string::npos);
 
@@ -261,10 +268,12 @@ TEST_F(BrowserRenderTest, APublishedPageShowsItsColourPicturesAndThaiTextAndNoTa
 
     // The letters are drawn as Thai, not as boxes for missing glyphs: the same paragraph
     // with code points no font has renders differently.
-    std::string boxes;
-    for (std::size_t i = 0; i < ThaiCodePoints.size(); ++i) boxes += "&#57344;";
     std::string noGlyphs = html;
-    noGlyphs.replace(noGlyphs.find(refs), refs.size(), boxes);
+    for (const int cp : ThaiCodePoints) {
+        const std::string ref = "&#" + std::to_string(cp) + ";";
+        for (std::size_t at = noGlyphs.find(ref); at != std::string::npos; at = noGlyphs.find(ref, at))
+            noGlyphs.replace(at, ref.size(), "&#57344;");
+    }
     const std::string noGlyphPage = app.file("site/no-glyphs.htm");
     wptest::writeFile(noGlyphPage, noGlyphs);
     const QImage boxShot = Render(noGlyphPage, app.file("no-glyphs.png"));

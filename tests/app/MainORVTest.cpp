@@ -562,6 +562,45 @@ TEST_F(MainWindowTest, Screenshot) {
     EXPECT_GT(dark, 10);
 }
 
+// The page's lines wrap at the editor's window, as a browser shows the page, and follow the
+// window when it is made narrower or wider.
+TEST_F(MainWindowTest, LinesWrapAtTheWindowAndFollowItsWidth) {
+    Frm->show();
+    QApplication::processEvents();
+    QTest::mouseClick(Frm->Image1, Qt::LeftButton);
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+    Type(words);
+    QApplication::processEvents();
+    auto& t = *Frm->ORVRichText->RtfText();
+    auto firstLineWidth = [&] {
+        int right = 0;
+        const PTLine l = t.FirstPar->FirstLine;
+        for (int k = 0; k <= l->Length; ++k) right = std::max(right, t.CharXOnScreen(t.FirstPar, l, k));
+        return right;
+    };
+    auto lines = [&] {
+        int n = 0;
+        for (PTLine l = t.FirstPar->FirstLine; l; l = l->Next) ++n;
+        return n;
+    };
+    // Wider than the page's text area of 8480 twips (565 pixels), within the window.
+    const int editorWidth = Frm->ORVRichText->width();
+    const int wide = firstLineWidth();
+    EXPECT_GT(wide, 600);
+    EXPECT_LE(wide, editorWidth);
+    const int wideLines = lines();
+    EXPECT_GE(wideLines, 2);
+    QImage shot = Frm->grab().toImage();
+    CreateDir(WP_SCREENSHOT_DIR);
+    ASSERT_TRUE(shot.save(QString(WP_SCREENSHOT_DIR) + "/main-window-wrapped.png"));
+
+    Frm->resize(Frm->width() + 300, Frm->height());
+    QApplication::processEvents();
+    EXPECT_GT(firstLineWidth(), wide + 200);
+    EXPECT_LT(lines(), wideLines);
+}
+
 TEST_F(MainWindowTest, TheToolbarListsFollowTheTypingAttribute) {
     QComboBox* name = Frm->ORVToolBar->FontNameBox();
     QComboBox* size = Frm->ORVToolBar->FontSizeBox();

@@ -61,6 +61,8 @@ TEST_F(RulerInWindowTest, ATextNarrowedInAViewScrolledSidewaysShowsItsStart) {
          }},
         {"wider margins", [this] { E().SetPageLayout(4000, 4000, -1000, -1000, -1000, -1000); }},
     };
+    // Only a view that does not wrap at the window scrolls sideways.
+    E().SetWordWrap(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\li1440 IIII\\par\\pard\\fs20 IIII\\par}");

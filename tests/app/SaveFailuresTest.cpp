@@ -136,7 +136,8 @@ TEST_F(SaveFailures, ASaveThatCannotReplaceThePageKeepsTheOldFileAndTheDocument)
 
             // Once the file can be written, the same Save writes it.
             ASSERT_TRUE(Frm->ORVSaveFile()) << what;
-            EXPECT_NE(readFile(page).find(std::string(20, 'w')), std::string::npos) << what;
+            const std::string written = readFile(page);
+            EXPECT_GE(std::count(written.begin(), written.end(), 'w'), 3000) << what;
             EXPECT_TRUE(Frm->Saved()) << what;
         }
     }
