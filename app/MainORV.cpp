@@ -632,16 +632,23 @@ bool TMainORVFrm::LoadDocument(const std::string& file) {
     ClearDocument();
     // Set before the load: the pictures of the page are looked up while it is read.
     FBaseDir = getPathname(file);
+    // A page opens at its start, as the editor's own Open leaves a file: the load keeps the
+    // cursor of the emptied text instead of moving it (and the view) to the end.
+    TWPRTFTextInput& t = *ORVRichText->RtfText();
     try {
         ORVRichText->SetIOResult(0);
+        t.KeepCursorAfterLoad = true;
         ORVRichText->LoadFromFile(file);
+        t.KeepCursorAfterLoad = false;
         if (ORVRichText->GetIOResult() != 0) throw EInOutError("the text could not be read");
     } catch (const std::exception& e) {
+        t.KeepCursorAfterLoad = false;
         ClearDocument();
         ShowFileError(file, e.what());
         return false;
     }
     ORVRichText->ReformatAll();
+    ORVRichText->SetCPAbsolute(0);
     ORVRichText->Invalidate();
     return true;
 }

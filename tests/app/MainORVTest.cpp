@@ -562,6 +562,26 @@ TEST_F(MainWindowTest, Screenshot) {
     EXPECT_GT(dark, 10);
 }
 
+// An opened page shows from its start, with the cursor there, as the editor's own Open leaves
+// a file.
+TEST_F(MainWindowTest, AnOpenedPageShowsFromItsStart) {
+    Frm->show();
+    QApplication::processEvents();
+    std::string body = "<HTML><BODY>";
+    for (int i = 0; i < 200; ++i) body += "<P>line " + std::to_string(i) + "</P>";
+    body += "</BODY></HTML>";
+    const std::string page = app.file("long.htm");
+    wptest::writeFile(page, body);
+    dialogs.AnswerOpen(std::vector<std::string>{page});
+    ASSERT_TRUE(Frm->ORVOpenFile());
+    QApplication::processEvents();
+    auto& t = *Frm->ORVRichText->RtfText();
+    EXPECT_EQ(Frm->ORVRichText->GetCPAbsolute(), 0);
+    EXPECT_EQ(t.VertScroll, 0);
+    EXPECT_EQ(Status("stLine"), "Line: 1");
+    EXPECT_TRUE(Frm->Saved());
+}
+
 // The page's lines wrap at the editor's window, as a browser shows the page, and follow the
 // window when it is made narrower or wider.
 TEST_F(MainWindowTest, LinesWrapAtTheWindowAndFollowItsWidth) {

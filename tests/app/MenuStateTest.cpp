@@ -71,7 +71,7 @@ TEST_F(MenuStateTest, ANewTextStartsInTheProgramsFontWhateverFileWasReadBefore) 
         c.then();
         EXPECT_EQ(TypingFont(), startFont);
         EXPECT_EQ(Frm->ORVRichText->RtfText()->CurrentAttr.Size, 10);
-        Key("End");
+        Key("Ctrl+End");
         QTest::keyClicks(Frm->ORVRichText, "x");
         const std::string page = app.file("page" + std::to_string(n++) + ".htm");
         dialogs.AnswerSave(page);

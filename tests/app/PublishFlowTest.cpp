@@ -197,6 +197,10 @@ TEST_F(PublishFlowTest, APageIsChangedAndPublishedAgainOverItself) {
 
     ReopenAndExpectPicture(page, 30);
     EXPECT_TRUE(Frm->Saved());
+    // The page opens at its start: the second part goes after the first.
+    ShowWithTheEditorFocused();
+    QTest::keySequence(Frm->ORVRichText, QKeySequence("Ctrl+End"));
+    QApplication::processEvents();
     Type(" second ");
     ASSERT_TRUE(Frm->InsertPictureFile(app.file("other/b.bmp")));
     dialogs.AnswerColor(TColor(0x00FF00));
