@@ -210,8 +210,8 @@ private:
     bool FInTitle = false;
     bool FTitleAtStart = true;
     bool FAfterCR = false;
-    bool FUtf8 = false;
-    bool FTitleRead = false;            // this read set the title                 // the page said it is UTF-8 (byte-order mark, meta tag)
+    bool FUtf8 = false;                 // the page said it is UTF-8 (byte-order mark, meta tag)
+    bool FTitleRead = false;            // this read set the title
     std::int32_t FBaseSize = 10;
     std::int32_t FBaseFont = 0;
     std::int32_t FBaseSizeIndex = 2;
