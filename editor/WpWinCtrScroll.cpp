@@ -146,9 +146,8 @@ void TWPCustomRtfEdit::UpdateVertScrollBar() {
     const bool shorter = h < FLastTextHeight && !t->LayoutDeferred();
     FLastTextHeight = h;
     if (shorter && h > t->ScreenHeight) {
-        const std::int32_t last = std::max<std::int32_t>(t->TextHeight - t->LayoutHeight, 0);
-        if (t->VertScroll > last) {
-            t->VertScroll = last;
+        if (t->VertScroll > t->LastVertScroll()) {
+            t->VertScroll = t->LastVertScroll();
             t->Repaint();
         }
     }

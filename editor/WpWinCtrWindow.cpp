@@ -130,12 +130,11 @@ void TWPCustomRtfEdit::UpdateTextAreaSize() {
 void TWPCustomRtfEdit::KeepViewOnText() {
     TWPRTFTextInput* t = FRtfText.get();
     if (t->UpdateLock) return;
-    auto last = [t] { return std::max<std::int32_t>(t->TextHeight - t->LayoutHeight, 0); };
-    if (t->VertScroll <= last()) return;
+    if (t->VertScroll <= t->LastVertScroll()) return;
     // The height of a text laid out only in part is not its end yet.
     if (t->LayoutDeferred()) t->EnsureLayout();
-    if (t->VertScroll <= last()) return;
-    t->VertScroll = last();
+    if (t->VertScroll <= t->LastVertScroll()) return;
+    t->VertScroll = t->LastVertScroll();
     UpdateVertScrollBar();
     t->UpdateCaret();
     Invalidate();

@@ -3,6 +3,7 @@
 // class in its own files. Everything is measured through the platform canvas only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -313,6 +314,9 @@ public:
     // After the text became narrower (zoom, page width): a view scrolled past the text's right
     // edge scrolls back until that edge is at the view's right edge, or to the start.
     void ScrollBackToTheTextsEnd();
+    // The vertical scroll position that puts the end of the text at the view's bottom (0 for
+    // a text shorter than the view): the view never needs to stand further down.
+    std::int32_t LastVertScroll() const { return std::max<std::int32_t>(TextHeight - LayoutHeight, 0); }
     void VScroll(std::uint8_t code, int pos);
     void HScroll(std::uint8_t code, int pos);
     void ShowCursor();
