@@ -11,15 +11,8 @@
 
 namespace {
 
-class TableCommandsTest : public rttest::ToolBarTest {
+class TableCommandsTest : public rttest::ShownToolBarTest {
 protected:
-    void SetUp() override {
-        rttest::ToolBarTest::SetUp();
-        Bar->show();
-        Show(400, 200);
-        Edit->ForceFocus = true;
-        Edit->SetWPToolBar(Bar.get());
-    }
     void Click(int group, int num) {
         Edit->UpdateEnvironment();
         QTest::mouseClick(Bar->IconButton(group, num), Qt::LeftButton);

@@ -12,15 +12,8 @@
 
 namespace {
 
-class TableEditingTest : public rttest::ToolBarTest {
+class TableEditingTest : public rttest::ShownToolBarTest {
 protected:
-    void SetUp() override {
-        rttest::ToolBarTest::SetUp();
-        Bar->show();
-        Show(400, 200);
-        Edit->ForceFocus = true;
-        Edit->SetWPToolBar(Bar.get());
-    }
     PTParagraph Par(int i) { return T().ParagraphAt(i); }
     bool Bold(int par) {
         const PTLine l = Par(par)->FirstLine;

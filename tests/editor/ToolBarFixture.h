@@ -25,6 +25,18 @@ protected:
     void Click(int group, int num) { QTest::mouseClick(Bar->IconButton(group, num), Qt::LeftButton); }
 };
 
+// The bar and a 400 x 200 editor shown, the editor taking the keys and the bar attached.
+class ShownToolBarTest : public ToolBarTest {
+protected:
+    void SetUp() override {
+        ToolBarTest::SetUp();
+        Bar->show();
+        Show(400, 200);
+        Edit->ForceFocus = true;
+        Edit->SetWPToolBar(Bar.get());
+    }
+};
+
 // "plain bold big" in 10 pt Arial, bold and 14 pt DejaVu Serif, then a centred paragraph;
 // the cursor at the start and the bar attached.
 class FormattedToolBarTest : public ToolBarTest {

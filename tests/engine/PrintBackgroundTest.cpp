@@ -18,6 +18,17 @@ std::vector<std::string> ColouredFills(const std::vector<TDrawCall>& calls) {
     return out;
 }
 
+// The first page rendered for a preview at 50 and 100 % shows the page's colour nowhere.
+void ExpectPreviewsOnWhite(TWPPrinterEngine& engine) {
+    for (std::int32_t zoom : {50, 100}) {
+        SCOPED_TRACE(zoom);
+        TRecordingDevice preview;
+        TCanvas pc(preview);
+        engine.RenderPage(&pc, TRect{0, 0, 2000, 2000}, 0, wprfWholePage, zoom);
+        EXPECT_EQ(ColouredFills(preview.Calls()), std::vector<std::string>{});
+    }
+}
+
 // Draws nothing; covers its rectangle as a bitmap does, or not, as a metafile.
 class InklessObject : public TWPObject {
 public:
@@ -52,13 +63,7 @@ TEST_F(PrintFixture, ATableOnAColouredPagePrintsOnWhite) {
         ASSERT_EQ(Prn->Sheets.size(), 1u);
         EXPECT_EQ(ColouredFills(Prn->Sheets[0]), std::vector<std::string>{});
         if (mode == rm1440) {
-            for (std::int32_t zoom : {50, 100}) {
-                SCOPED_TRACE(zoom);
-                TRecordingDevice preview;
-                TCanvas pc(preview);
-                E.RenderPage(&pc, TRect{0, 0, 2000, 2000}, 0, wprfWholePage, zoom);
-                EXPECT_EQ(ColouredFills(preview.Calls()), std::vector<std::string>{});
-            }
+            ExpectPreviewsOnWhite(E);
         }
         // The screen shows the colour behind every cell, from the row's left to its right.
         Dev.Clear();
@@ -98,13 +103,7 @@ TEST_F(PrintFixture, PicturesOnAColouredPagePrintOnWhite) {
     EXPECT_EQ(SheetTexts(), (std::vector<std::string>{"before|a|b|after"}));
     ASSERT_EQ(Prn->Sheets.size(), 1u);
     EXPECT_EQ(ColouredFills(Prn->Sheets[0]), std::vector<std::string>{});
-    for (std::int32_t zoom : {50, 100}) {
-        SCOPED_TRACE(zoom);
-        TRecordingDevice preview;
-        TCanvas pc(preview);
-        E.RenderPage(&pc, TRect{0, 0, 2000, 2000}, 0, wprfWholePage, zoom);
-        EXPECT_EQ(ColouredFills(preview.Calls()), std::vector<std::string>{});
-    }
+    ExpectPreviewsOnWhite(E);
     // On the screen the colour shows around both.
     Dev.Clear();
     T->Paint();
