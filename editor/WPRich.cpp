@@ -121,6 +121,9 @@ void TWPCustomRichText::SetWPToolBar(TWPCustomToolCtrl* t) {
     if (!t) return;
     LinkTool(t);
     t->SetUpdateObject(this);
+    // The colours go with the editor: a table left from the editor shown before would be
+    // offered for this text, and would dangle once that editor is gone.
+    t->SetColorTable(&Header().Colors);
 }
 
 void TWPCustomRichText::DetachRuler(QPointer<TWPBasicRulerType>& link) {
