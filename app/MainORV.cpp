@@ -248,10 +248,17 @@ void TMainORVFrm::ORVTitleEnter() { PlaySoundSync(joinPath(FAppPath, "ORVtitle.w
 
 void TMainORVFrm::FormCreate() {
     BuildTitle();
-    // Centred by the screen's size, as the window starts at the screen's corner.
-    ORVTitle->move(static_cast<int>(Round(Screen().Width * 0.5 - ORVTitle->width() * 0.5)),
-                   static_cast<int>(Round(Screen().Height * 0.5 - ORVTitle->height() * 0.5)));
     setGeometry(2, 0, 795, 592);
+    // Centred by the screen's size, as the window starts at the screen's corner. On a screen
+    // much larger than the window that place lies beyond the window's edge, where the start
+    // screen would be cut off or unseen: it is then centred in the window instead.
+    QRect title(static_cast<int>(Round(Screen().Width * 0.5 - ORVTitle->width() * 0.5)),
+                static_cast<int>(Round(Screen().Height * 0.5 - ORVTitle->height() * 0.5)),
+                ORVTitle->width(), ORVTitle->height());
+    if (!rect().contains(title))
+        title.moveTo(static_cast<int>(Round(width() * 0.5 - title.width() * 0.5)),
+                     static_cast<int>(Round(height() * 0.5 - title.height() * 0.5)));
+    ORVTitle->move(title.topLeft());
     // A word list that cannot be read is an empty list, so start-up always completes.
     GuardedCall([&] { FWords.LoadAllWords(joinPath(FAppPath, TWordList::FileName)); });
     FSaved = true;
