@@ -124,10 +124,10 @@ std::int32_t TWPHTMLReader::ParseNumber(std::string_view value, std::int32_t def
     return any ? static_cast<std::int32_t>(n) : def;
 }
 
-std::string TWPHTMLReader::DecodeAttrValue(std::string_view raw) {
+std::string TWPHTMLReader::DecodeAttrValue(std::string_view raw, std::size_t limit) {
     std::string out;
-    out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
+    out.reserve(std::min(raw.size(), limit));
+    for (std::size_t i = 0; i < raw.size() && out.size() < limit; ++i) {
         if (raw[i] != '&') {
             out += raw[i];
             continue;
@@ -550,8 +550,8 @@ void TWPHTMLReader::ParseTag() {
     bool quoted = false;
     bool singleQuoted = false;  // a value that began with "'", up to the next "'"
     bool sawLT = false;
-    auto store = [&](std::string& s, int c) {
-        if (slot < AttrSlots && static_cast<int>(s.size()) < MaxAttrText) {
+    auto store = [&](std::string& s, int c, int limit = MaxAttrText) {
+        if (slot < AttrSlots && static_cast<int>(s.size()) < limit) {
             s.push_back(static_cast<char>(c));
             FSlotsTouched = std::max(FSlotsTouched, slot + 1);
         }
@@ -566,7 +566,7 @@ void TWPHTMLReader::ParseTag() {
         const std::size_t at = static_cast<std::size_t>(std::min(slot, AttrSlots - 1));
         if (singleQuoted) {
             if (c == '\'') singleQuoted = false;
-            else store(FAttrValues[at], c);
+            else store(FAttrValues[at], c, MaxAttrSpelling);
             return;
         }
         if (c == '\'' && inValue && !valueStarted && !quoted) {
@@ -588,7 +588,7 @@ void TWPHTMLReader::ParseTag() {
                 return;
             }
             valueStarted = true;
-            store(FAttrValues[at], c);
+            store(FAttrValues[at], c, MaxAttrSpelling);
             return;
         }
         if (isBlank(c)) {
@@ -692,12 +692,30 @@ const std::string* TWPHTMLReader::FindRawAttribute(std::string_view name) const 
     return nullptr;
 }
 
+namespace {
+// A file's name is as long as the file system lets it be; its "%XX" escapes are its bytes.
+std::size_t valueLimit(std::string_view name) {
+    return SameText(name, "SRC") || SameText(name, "BACKGROUND") ? std::string::npos
+                                                                  : static_cast<std::size_t>(TWPHTMLReader::MaxAttrText);
+}
+}  // namespace
+
 std::optional<std::string> TWPHTMLReader::FindAttribute(std::string_view name) const {
-    if (const std::string* raw = FindRawAttribute(name)) return DecodeAttrValue(*raw);
+    if (const std::string* raw = FindRawAttribute(name)) return DecodeAttrValue(*raw, valueLimit(name));
     return std::nullopt;
 }
 
-std::optional<std::string> TWPHTMLReader::GetAttribute(std::string_view name) { return FindAttribute(name); }
+std::optional<std::string> TWPHTMLReader::GetAttribute(std::string_view name) {
+    // The objects' texts (a caption, a field's name and text) are the page's characters; SRC
+    // names a file, whose name stays the bytes the file system knows. The raw value is
+    // converted before its references are decoded, so a reference's bytes are never taken
+    // for UTF-8.
+    if (FUtf8 && !SameText(name, "SRC")) {
+        if (const std::string* raw = FindRawAttribute(name)) return DecodeAttrValue(Utf8Text(*raw), valueLimit(name));
+        return std::nullopt;
+    }
+    return FindAttribute(name);
+}
 
 void TWPHTMLReader::DispatchTag(bool endTag, std::string_view name) {
     if (FActiveObject) {

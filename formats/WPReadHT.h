@@ -67,6 +67,10 @@ public:
     static constexpr int AttrSlots = 11;
     static constexpr int MaxAttrText = 127;
     static constexpr int MaxEntityName = 20;
+    // The bytes of a value as the page spells it: room for MaxAttrText characters even when
+    // each is written as a reference (a Thai letter is "&#3619;"), so a value is cut at its
+    // characters, not at the length of their spelling.
+    static constexpr int MaxAttrSpelling = MaxAttrText * (MaxEntityName + 2);
     static constexpr int MaxListDepth = 15;
     static constexpr int SpanColumns = 101;
     static constexpr int MaxColumns = 255;
@@ -77,7 +81,8 @@ public:
     // Title text, the active object, or the paragraph.
     void PrintChar(int c) override;
     int ReadText(TStream* stream, PTParagraph& firstParagraph) override;
-    // The current tag's attribute of that name (ASCII case ignored), its entities decoded.
+    // The current tag's attribute of that name (ASCII case ignored), its entities decoded; in
+    // a UTF-8 page as code-page text (PrintUtf8's rule), except SRC, a file name.
     std::optional<std::string> GetAttribute(std::string_view name) override;
     // Offered the BACKGROUND of the body; this program supplies no picture (false).
     virtual bool LoadBackground(TPicture*& picture, const std::string& value);
@@ -88,8 +93,9 @@ public:
     // Decimal digits of value up to a blank, other characters skipped, saturating; def
     // without any digit.
     static std::int32_t ParseNumber(std::string_view value, std::int32_t def);
-    // &amp; &lt; &gt; &quot; and numeric references decoded; every other "&" kept.
-    static std::string DecodeAttrValue(std::string_view raw);
+    // &amp; &lt; &gt; &quot; and numeric references decoded; every other "&" kept. The value
+    // ends after `limit` characters.
+    static std::string DecodeAttrValue(std::string_view raw, std::size_t limit = MaxAttrText);
 
 private:
     struct TListLevel {
