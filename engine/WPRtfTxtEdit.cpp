@@ -90,6 +90,15 @@ void splitLineAt(TWPRTFText& t, PTLine line, int pos) {
     cutLine(line, pos);
 }
 
+// The number text a numbered paragraph starts with, in its first line.
+int numberTextLength(PTParagraph par) {
+    const PTLine line = par->FirstLine;
+    if (!par->Numbering || !line || !line->Attrs) return 0;
+    int n = 0;
+    while (n < line->Length && (line->Attrs[n].Style & afsNumbers)) ++n;
+    return n;
+}
+
 int paragraphLength(PTParagraph par) {
     int n = 0;
     for (PTLine l = par ? par->FirstLine : nullptr; l; l = l->Next) n += l->Length;
@@ -407,6 +416,9 @@ bool TWPRTFText::InsertParagraphsAtCursor(PTParagraph& par, PTLine& line, PTPara
     };
     if (!par || !line || (par->Flags & parTableCell)) return refuse();
     pos = clampInt(pos, 0, line->Length);
+    // A number is rebuilt only at the start of its paragraph: text put before or inside it
+    // goes after it, as typed text does, or the old number would stay inside the text.
+    if (line == par->FirstLine) pos = std::max(pos, numberTextLength(par));
     if ((first->Flags & parTableCell) && (paragraphLength(par) > 0 || par->Next)) {
         if (!SplitParagraph(par, line, pos)) return refuse();
         par = par->Next;
@@ -428,6 +440,8 @@ bool TWPRTFText::InsertParagraphsAtCursor(PTParagraph& par, PTLine& line, PTPara
 
     const bool atStart = pos == 0 && line == par->FirstLine;
     const TParagraph former = *par;
+    // Continuing another paragraph, the first one leaves its number behind, as at a join.
+    if (!atStart) RemoveJoinedNumberText(first->FirstLine);
     if (PTLine fl = first->FirstLine) {
         line->Next = fl;
         fl->Prev = line;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EditorFixture.h"
+#include "platform/testing/FakeClipboard.h"
 
 using edtest::EditorTest;
 
@@ -141,4 +142,49 @@ TEST_F(NumberedTypingTest, UndoOfAJoinGivesBothItemsBack) {
     ASSERT_EQ(Text(), "1.\tonetwo|2.\tthree");
     E().Undo();
     EXPECT_EQ(Text(), "1.\tone|2.\ttwo|3.\tthree");
+}
+
+// Pasting into a list: a number stays the one number at its item's start, and a pasted item
+// that continues another paragraph leaves its number behind.
+TEST_F(NumberedTypingTest, PastedTextKeepsTheNumbersAtTheItemStarts) {
+    wptest::TFakeClipboard clip;
+    const std::string word = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 word}";
+    const std::string row = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 \\trowd\\cellx1000\\intbl c\\cell\\row\\pard d}";
+    struct PasteCase {
+        const char* Name;
+        int CopyFrom, CopyLength;   // -1: the word above, -2: the row above is on the clipboard
+        int Par, Pos;               // where it is pasted
+        std::string Expected;
+    };
+    const PasteCase cases[] = {
+        {"a word at the start of an item, before its number", -1, 0, 1, 0, "1.\tone|2.\twordtwo|3.\tthree|plain"},
+        {"a word inside a number", -1, 0, 2, 1, "1.\tone|2.\ttwo|3.\twordthree|plain"},
+        {"an item with its number into a plain paragraph", 7, 6, 3, 2, "1.\tone|2.\ttwo|3.\tthree|pltwoain"},
+        {"an item with its number at the end of another", 7, 6, 0, 6, "1.\tonetwo|2.\ttwo|3.\tthree|plain"},
+        {"two items into a plain paragraph", 7, 15, 3, 2, "1.\tone|2.\ttwo|3.\tthree|pltwo|1.\tthreeain"},
+        {"two items at the start of an item", 7, 15, 1, 0, "1.\tone|2.\ttwo|3.\tthreetwo|4.\tthree|plain"},
+        {"a table row at the start of an item", -2, 0, 2, 0, "1.\tone|2.\ttwo||4.\tc|dthree|plain"},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 \\wpsnr97 one\\par two\\par three\\par\\pard plain}");
+        Image();
+        const std::string original = Text();
+        clip.Content = {};
+        if (c.CopyFrom < 0) {
+            clip.Content.Rtf = c.CopyFrom == -1 ? word : row;
+        } else {
+            T().SetSelection(c.CopyFrom, c.CopyLength);
+            E().CopyToClipboard();
+            T().SetSelection(0, 0);
+        }
+        Cursor(c.Par, c.Pos);
+        E().PasteFromClipboard();
+        EXPECT_EQ(Text(), c.Expected);
+        // No old number is left inside the text for a later renumber to take away.
+        T().UpdateNumbering();
+        EXPECT_EQ(Text(), c.Expected);
+        E().Undo();
+        EXPECT_EQ(Text(), original);
+    }
 }
