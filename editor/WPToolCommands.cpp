@@ -44,23 +44,28 @@ private:
     bool FRelease = false;
 };
 
-void TableCommand(TWPToolCommandHost& host, TObject* Sender, int num, TReleaseIcon& release) {
+// Whether the command may have changed the text: marking rows or a column only selects, and
+// the table-size dialog reports its own insertion (a cancelled one changes nothing).
+bool TableCommand(TWPToolCommandHost& host, TObject* Sender, int num, TReleaseIcon& release) {
     TWPCustomRtfEdit& edit = host.CommandEdit();
     TWPRTFTextInput& t = *edit.RtfText();
     const PTParagraph cell = t.CursorPar;
+    const bool inCell = cell && (cell->Flags & parTableCell);
     switch (num) {
         case 1:
             release.Set();
             host.ExecuteTableSelect(Sender);
             t.Repaint();
-            break;
+            // Typing after the table is not taken back with it.
+            t.NewUndoGroup();
+            return false;
         case 7:
             release.Set();
             t.SelectTableRows(cell, 1);
             // Deleting or formatting the marked cells is an undo step apart from the typing
             // before.
             t.NewUndoGroup();
-            break;
+            return false;
         case 8:
             release.Set();
             t.InsertTableRow(cell);
@@ -80,15 +85,17 @@ void TableCommand(TWPToolCommandHost& host, TObject* Sender, int num, TReleaseIc
             release.Set();
             t.SelectTableColumn(cell);
             t.NewUndoGroup();
-            break;
+            return false;
         case 12:
             release.Set();
             t.SelectTableColumn(cell);
             t.DeleteTableColumn();
             break;
         default:
-            break;
+            return false;
     }
+    // Outside a table the row and column commands find no cells to work on.
+    return inCell;
 }
 
 void IconPressed(TWPToolCommandHost& host, TObject* Sender, TWpSelNr& Typ, int group, int num, TReleaseIcon& release) {
@@ -205,7 +212,7 @@ void IconPressed(TWPToolCommandHost& host, TObject* Sender, TWpSelNr& Typ, int g
             if (num == 1 || (num >= 7 && num <= 10) || num == 12) release.Set();
             Typ = 0;
             if (!edit.BeforeChange()) return;
-            TableCommand(host, Sender, num, release);
+            if (!TableCommand(host, Sender, num, release)) return;
             // Typing after a row was inserted or deleted is not taken back with the row.
             t.NewUndoGroup();
             edit.Change();
