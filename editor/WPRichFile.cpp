@@ -420,8 +420,11 @@ void TWPCustomRichText::ExecutePrintDialog() {
     dialog->MaxPage = pages;
     dialog->FromPage = 1;
     dialog->ToPage = pages;
-    if (!dialog->Execute()) return;
     TWPPrinterEngine& p = PrintParameter();
+    dialog->Copies = std::max(1, p.NumberOfCopies);
+    if (!dialog->Execute()) return;
+    // The copies the user asked for are the job's (and stay for the next print).
+    p.NumberOfCopies = std::max(1, dialog->Copies);
     p.PageRange = wprAllPages;
     // The job lays the text out for the paper, which can take more pages than the screen's
     // count: all pages and a typed range end where the printed text ends.
@@ -443,5 +446,8 @@ void TWPCustomRichText::ExecutePrintDialog() {
 
 void TWPCustomRichText::ExecutePrinterSetup() {
     TComponentPtr<TPrinterSetupDialog> dialog(TComponent::Create<TPrinterSetupDialog>(this));
-    dialog->Execute();
+    TWPPrinterEngine& p = PrintParameter();
+    dialog->Copies = std::max(1, p.NumberOfCopies);
+    // The copies chosen here are the next print's.
+    if (dialog->Execute()) p.NumberOfCopies = std::max(1, dialog->Copies);
 }

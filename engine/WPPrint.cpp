@@ -143,23 +143,33 @@ std::int32_t TWPPrinterEngine::PrintedPageCount() {
 
 void TWPPrinterEngine::PageLoop(const TPageRenderer& render, bool setFieldPage) {
     TPrinter& prn = Printer();
+    // A device that makes no copies of its own gets the sheets once per copy: the whole
+    // selection per copy when collated, else each page's copies one after the other.
+    const std::int32_t copies = prn.MakesCopies() ? 1 : prn.Copies();
+    const bool collate = prn.Collates();
+    const std::int32_t rounds = collate ? copies : 1, sheetsPerPage = collate ? 1 : copies;
     bool printed = false;
-    for (const TWPPageRangePair& r : Ranges) {
-        if (r.From == 0) continue;
-        const std::int64_t to = r.To == 0 ? r.From : r.To;
-        for (std::int64_t p = std::max<std::int64_t>(r.From, 1); p <= to; ++p) {
-            if (!PageSelected(p)) continue;
-            // A page that does not exist ends the range before it takes a sheet.
-            PTParagraph par;
-            PTLine line;
-            PageStart(static_cast<std::int32_t>(p - 1), par, line);
-            if (!par) break;
-            if (printed) prn.NewPage();
-            if (setFieldPage) Text->FieldPageNumber = static_cast<std::int32_t>(p);
-            const bool more = render(static_cast<std::int32_t>(p - 1));
-            printed = true;
-            // The text ended on this page: the next range may still ask for earlier pages.
-            if (!more) break;
+    for (std::int32_t round = 0; round < rounds; ++round) {
+        for (const TWPPageRangePair& r : Ranges) {
+            if (r.From == 0) continue;
+            const std::int64_t to = r.To == 0 ? r.From : r.To;
+            for (std::int64_t p = std::max<std::int64_t>(r.From, 1); p <= to; ++p) {
+                if (!PageSelected(p)) continue;
+                // A page that does not exist ends the range before it takes a sheet.
+                PTParagraph par;
+                PTLine line;
+                PageStart(static_cast<std::int32_t>(p - 1), par, line);
+                if (!par) break;
+                bool more = true;
+                for (std::int32_t k = 0; k < sheetsPerPage; ++k) {
+                    if (printed) prn.NewPage();
+                    if (setFieldPage) Text->FieldPageNumber = static_cast<std::int32_t>(p);
+                    more = render(static_cast<std::int32_t>(p - 1));
+                    printed = true;
+                }
+                // The text ended on this page: the next range may still ask for earlier pages.
+                if (!more) break;
+            }
         }
     }
 }

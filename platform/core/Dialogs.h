@@ -92,6 +92,8 @@ public:
     using TComponent::TComponent;
     std::string ClassName() const override { return "TPrinterSetupDialog"; }
     bool Execute();
+    // The copies shown, and as the user left them.
+    int Copies = 1;
 };
 
 // Find and replace options.

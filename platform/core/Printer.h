@@ -18,6 +18,11 @@ public:
     void SetTitle(const std::string& t) { FTitle = t; }
     std::int32_t Copies() const { return FCopies; }
     void SetCopies(std::int32_t n) { FCopies = n < 1 ? 1 : n; }
+    // Whether the device itself makes the copies it is given. One that cannot (a PDF file)
+    // prints each sheet once: its caller sends the sheets again for every further copy, all
+    // of a document before the next copy when Collates, else every sheet's copies together.
+    virtual bool MakesCopies() const { return true; }
+    virtual bool Collates() const { return true; }
 
     // False without a usable device, and also when the device reports no resolution, so
     // that callers dividing by the resolution never see 0 from an available printer.

@@ -21,6 +21,9 @@ public:
     bool PrintsToPdf() const { return FPdf; }
     QPrinter& QtPrinter() { return *FPrinter; }
     TCanvas& Canvas() override { return *FCanvas; }
+    // As the print dialog left the device: a PDF file makes no copies of its own.
+    bool MakesCopies() const override { return FPrinter->supportsMultipleCopies(); }
+    bool Collates() const override { return FPrinter->collateCopies(); }
 
 protected:
     bool DeviceAvailable() const override { return true; }

@@ -185,12 +185,14 @@ bool TQtDialogs::ExecutePrint(TPrintDialog& Dialog) {
     QPrinter fallback;
     QPrinter& qp = qtPrinter ? qtPrinter->QtPrinter() : fallback;
     QPrintDialog dlg(&qp, dialogParent());
-    QAbstractPrintDialog::PrintDialogOptions opts = QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
+    QAbstractPrintDialog::PrintDialogOptions opts =
+        QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
     if (Dialog.Options & poPageNums) opts |= QAbstractPrintDialog::PrintPageRange;
     if (Dialog.Options & poSelection) opts |= QAbstractPrintDialog::PrintSelection;
     dlg.setOptions(opts);
     if (Dialog.MaxPage > 0) dlg.setMinMax(std::max(1, Dialog.MinPage), Dialog.MaxPage);
     if (Dialog.FromPage > 0) dlg.setFromTo(Dialog.FromPage, std::max(Dialog.FromPage, Dialog.ToPage));
+    qp.setCopyCount(std::max(1, Dialog.Copies));
     if (dlg.exec() != QDialog::Accepted) return false;
     switch (dlg.printRange()) {
     case QAbstractPrintDialog::Selection: Dialog.PrintRange = prSelection; break;
@@ -205,12 +207,19 @@ bool TQtDialogs::ExecutePrint(TPrintDialog& Dialog) {
     return true;
 }
 
-bool TQtDialogs::ExecutePrinterSetup(TPrinterSetupDialog&) {
+bool TQtDialogs::ExecutePrinterSetup(TPrinterSetupDialog& Dialog) {
     auto* qtPrinter = dynamic_cast<TQtPrinter*>(&Printer());
     QPrinter fallback;
-    QPrintDialog dlg(qtPrinter ? &qtPrinter->QtPrinter() : &fallback, dialogParent());
+    QPrinter& qp = qtPrinter ? qtPrinter->QtPrinter() : fallback;
+    QPrintDialog dlg(&qp, dialogParent());
     dlg.setWindowTitle(QObject::tr("Print Setup"));
-    return dlg.exec() == QDialog::Accepted;
+    // The printer, its paper and the copies; which pages print is the print command's.
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                   QAbstractPrintDialog::PrintCollateCopies);
+    qp.setCopyCount(std::max(1, Dialog.Copies));
+    if (dlg.exec() != QDialog::Accepted) return false;
+    Dialog.Copies = std::max(1, qp.copyCount());
+    return true;
 }
 
 // ---------------------------------------------------------------- find and replace

@@ -126,18 +126,20 @@ void TScriptedDialogs::AnswerColor(std::optional<TColor> color) {
     FAnswers.push_back(a);
 }
 
-void TScriptedDialogs::AnswerPrint(std::optional<TPrintRange> range, int fromPage, int toPage) {
+void TScriptedDialogs::AnswerPrint(std::optional<TPrintRange> range, int fromPage, int toPage, int copies) {
     TAnswer a{dkPrint};
     a.Confirmed = range.has_value();
     a.Range = range.value_or(prAllPages);
     a.From = fromPage;
     a.To = toPage;
+    a.Copies = copies;
     FAnswers.push_back(a);
 }
 
-void TScriptedDialogs::AnswerPrinterSetup(bool confirmed) {
+void TScriptedDialogs::AnswerPrinterSetup(bool confirmed, int copies) {
     TAnswer a{dkPrinterSetup};
     a.Confirmed = confirmed;
+    a.Copies = copies;
     FAnswers.push_back(a);
 }
 
@@ -232,10 +234,12 @@ bool TScriptedDialogs::ExecutePrint(TPrintDialog& Dialog) {
     c.Options = Dialog.Options;
     c.MinPage = Dialog.MinPage;
     c.MaxPage = Dialog.MaxPage;
+    c.Copies = Dialog.Copies;
     Calls.push_back(c);
     const auto a = Next(dkPrint);
     if (!a || !a->Confirmed) return false;
     Dialog.PrintRange = a->Range;
+    if (a->Copies > 0) Dialog.Copies = a->Copies;
     if (a->Range == prPageNums) {
         Dialog.FromPage = a->From;
         Dialog.ToPage = a->To;
@@ -243,10 +247,14 @@ bool TScriptedDialogs::ExecutePrint(TPrintDialog& Dialog) {
     return true;
 }
 
-bool TScriptedDialogs::ExecutePrinterSetup(TPrinterSetupDialog&) {
-    Calls.push_back(TDialogCall{dkPrinterSetup});
+bool TScriptedDialogs::ExecutePrinterSetup(TPrinterSetupDialog& Dialog) {
+    TDialogCall c{dkPrinterSetup};
+    c.Copies = Dialog.Copies;
+    Calls.push_back(c);
     const auto a = Next(dkPrinterSetup);
-    return a && a->Confirmed;
+    if (!a || !a->Confirmed) return false;
+    if (a->Copies > 0) Dialog.Copies = a->Copies;
+    return true;
 }
 
 void TScriptedDialogs::ShowFind(TFindDialog& Dialog) {

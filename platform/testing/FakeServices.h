@@ -111,6 +111,7 @@ struct TDialogCall {
     int FilterIndex = 0;
     std::uint32_t Options = 0;
     int MinPage = 0, MaxPage = 0;
+    int Copies = 0;            // the copies a print or printer set-up dialog showed
 };
 
 // Scripted answers, used in the order given. A dialog whose kind does not match the next
@@ -128,8 +129,9 @@ public:
     void AnswerSave(std::optional<std::string> file, int filterIndex = 0);
     void AnswerColor(std::optional<TColor> color);
     // Range and pages chosen (nullopt: Cancel).
-    void AnswerPrint(std::optional<TPrintRange> range, int fromPage = 0, int toPage = 0);
-    void AnswerPrinterSetup(bool confirmed);
+    // copies 0: the copies as the dialog showed them.
+    void AnswerPrint(std::optional<TPrintRange> range, int fromPage = 0, int toPage = 0, int copies = 0);
+    void AnswerPrinterSetup(bool confirmed, int copies = 0);
 
     std::vector<TDialogCall> Calls;
     bool AllAnswered() const { return FAnswers.empty(); }
@@ -165,6 +167,7 @@ private:
         TColor Color = 0;
         TPrintRange Range = prAllPages;
         int From = 0, To = 0;
+        int Copies = 0;
     };
     std::optional<TAnswer> Next(TDialogKind kind);
     static TDialogCall FileCall(TDialogKind kind, const TOpenDialog& d);

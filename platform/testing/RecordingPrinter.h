@@ -20,6 +20,11 @@ public:
                  std::int32_t offsetX, std::int32_t offsetY, std::int32_t printableWidth, std::int32_t printableHeight);
     bool DeviceIsAvailable = true;
     bool FailBeginDoc = false;   // BeginDoc raises EPrinter, as a refused job does
+    // A device that makes its copies itself (as a printer does), or not (as a PDF file).
+    bool DeviceMakesCopies = true;
+    bool DeviceCollates = true;
+    bool MakesCopies() const override { return DeviceMakesCopies; }
+    bool Collates() const override { return DeviceCollates; }
 
     struct TJob {
         std::string Title;

@@ -415,6 +415,29 @@ TEST_F(RichTextPrint, ASelectionRangeIsAskedForAndCancelPrintsNothing) {
     EXPECT_EQ(Dialogs.Calls.back().Kind, dkPrinterSetup);
 }
 
+TEST_F(RichTextPrint, TheCopiesChosenInThePrintOrPrinterSetUpDialogAreTheJobs) {
+    // The print dialog: its copies go to the job and are shown the next time.
+    Dialogs.AnswerPrint(prPageNums, 2, 3, 3);
+    E().ExecutePrintDialog();
+    EXPECT_EQ(Dialogs.Calls.back().Copies, 1);
+    ASSERT_FALSE(Prn->Jobs.empty());
+    EXPECT_EQ(Prn->Jobs.back().Copies, 3);
+    EXPECT_EQ(Sheets(), 2);
+    Dialogs.AnswerPrint(prAllPages);
+    E().ExecutePrintDialog();
+    EXPECT_EQ(Dialogs.Calls.back().Copies, 3);
+    EXPECT_EQ(Prn->Jobs.back().Copies, 3);
+
+    // The printer set-up: its copies are the next Print's; Cancel keeps them as they were.
+    Dialogs.AnswerPrinterSetup(true, 2);
+    E().ExecutePrinterSetup();
+    EXPECT_EQ(Dialogs.Calls.back().Copies, 3);
+    Dialogs.AnswerPrinterSetup(false, 5);
+    E().ExecutePrinterSetup();
+    E().Print();
+    EXPECT_EQ(Prn->Jobs.back().Copies, 2);
+}
+
 TEST_F(RichTextPrint, FromTheHeaderOrFooterBeingEditedTheBodysPagesPrint) {
     E().SetWorkOnText(1);
     E().InputString("Head");

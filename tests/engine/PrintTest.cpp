@@ -202,6 +202,48 @@ TEST_P(PrintSheets, TitleAndCopiesGoToThePrinterBeforeTheJob) {
     EXPECT_EQ(Prn->Jobs[1].Copies, 1);
 }
 
+TEST_P(PrintSheets, ADeviceThatMakesNoCopiesGetsTheSheetsOncePerCopy) {
+    T->SetScreenResMode(GetParam());
+    BuildPages(3);
+    struct Case {
+        bool makesCopies, collates;
+        std::int32_t copies;
+        const char* list;   // nullptr: all pages
+        std::vector<std::string> pages;
+    };
+    std::vector<std::string> fields;
+    E.PrintHeader = [&](TObject*, TCanvas*, int, int, int, int, int, int) {
+        fields.push_back("P" + std::to_string(T->FieldPageNumber));
+    };
+    const Case cases[] = {
+        {true, true, 2, nullptr, {"P1", "P2", "P3"}},   // the printer makes them
+        {false, true, 1, nullptr, {"P1", "P2", "P3"}},
+        {false, true, 2, nullptr, {"P1", "P2", "P3", "P1", "P2", "P3"}},
+        {false, false, 2, nullptr, {"P1", "P1", "P2", "P2", "P3", "P3"}},
+        {false, true, 2, "3,1-2,7", {"P3", "P1", "P2", "P3", "P1", "P2"}},
+        {false, false, 3, "2", {"P2", "P2", "P2"}},
+        {false, true, 2, "9", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.makesCopies << c.collates << c.copies << (c.list ? c.list : "all"));
+        ClearPrinter();
+        fields.clear();
+        Prn->DeviceMakesCopies = c.makesCopies;
+        Prn->DeviceCollates = c.collates;
+        E.NumberOfCopies = c.copies;
+        E.PageRange = c.list ? wprPageList : wprAllPages;
+        E.PageList = c.list ? c.list : "";
+        E.Print();
+        ASSERT_EQ(Prn->Jobs.size(), 1u);
+        EXPECT_EQ(Prn->Jobs[0].Copies, c.copies);
+        EXPECT_TRUE(Prn->Jobs[0].Ended);
+        if (c.pages.empty()) continue;
+        EXPECT_EQ(SheetPages(), c.pages);
+        // Every copy of a page has that page's number for its fields.
+        EXPECT_EQ(fields, c.pages);
+    }
+}
+
 // ---------------------------------------------------------------- restores
 
 namespace {

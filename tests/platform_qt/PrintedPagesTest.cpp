@@ -344,3 +344,35 @@ TEST_F(PrintedPages, SheetsMarginsHeaderFieldsAndPicturesInsideThePage) {
         }
     }
 }
+
+TEST_F(PrintedPages, APdfHoldsEveryCopyAskedFor) {
+    // A PDF makes no copies of its own: the job writes them, collated or not.
+    const std::string rtf = rtfHead("\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440") +
+                            "\\pard\\plain\\f0\\fs24 L0001 first\\par\\page L0002 second\\par}";
+    struct Case {
+        bool collate;
+        std::vector<std::string> starts;
+    };
+    const Case cases[] = {{true, {"L0001", "L0002", "L0001", "L0002"}}, {false, {"L0001", "L0001", "L0002", "L0002"}}};
+    for (TWPScreenResMode mode : {rm1440, rmNormal}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode == rm1440 ? "twips" : "pixels") + (c.collate ? " collated" : " by page"));
+            Load(rtf, mode);
+            const std::string path = UsePrinter("copies.pdf");
+            printer->QtPrinter().setCollateCopies(c.collate);
+            EXPECT_FALSE(printer->MakesCopies());
+            engine.NumberOfCopies = 2;
+            engine.Print();
+            const int pages = pdfPages(path);
+            if (pages < 0) GTEST_SKIP() << "pdfinfo is not installed";
+            std::vector<std::string> starts;
+            for (int k = 1; k <= pages; ++k) {
+                const auto t = pdfText(path, k);
+                ASSERT_TRUE(t);
+                const auto w = tokens(*t, 'L');
+                starts.push_back(w.empty() ? "" : w.front());
+            }
+            EXPECT_EQ(starts, c.starts);
+        }
+    }
+}
