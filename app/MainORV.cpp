@@ -215,6 +215,13 @@ void TMainORVFrm::SetForms(TviewerFrm* viewer, TORVImgDlg* imgDlg, TaboutBox* ab
     FTemplates = templates;
 }
 
+void TMainORVFrm::BringToFront() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TMainORVFrm::BuildTitle() {
     ORVTitle = new QFrame(this);
     ORVTitle->setObjectName("ORVTitle");

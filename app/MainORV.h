@@ -40,6 +40,9 @@ public:
     explicit TMainORVFrm(const std::string& appPath, QWidget* parent = nullptr);
     ~TMainORVFrm() override;
 
+    // A later start of the program asked for this window: shown, raised and activated; a
+    // minimised window comes back as it was, a maximised or full-screen one keeps its size.
+    void BringToFront();
     // The forms made after this one; each may stay null (the command then does nothing).
     void SetForms(TviewerFrm* viewer, TORVImgDlg* imgDlg, TaboutBox* about, TtemplateDlg* templates);
 

@@ -44,11 +44,7 @@ int main(int argc, char** argv) {
     TaboutBox aboutBox(&MainORVFrm);
     TtemplateDlg templateDlg(appPath, &MainORVFrm);
     MainORVFrm.SetForms(&viewerFrm, &ORVImgDlg, &aboutBox, &templateDlg);
-    justOne.OnActivate = [&MainORVFrm] {
-        MainORVFrm.showNormal();
-        MainORVFrm.raise();
-        MainORVFrm.activateWindow();
-    };
+    justOne.OnActivate = [&MainORVFrm] { MainORVFrm.BringToFront(); };
 
     // The program ends with its main window, whatever other window is open.
     MainORVFrm.OnClosed = [&] {

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "editor/WPEditorInit.h"
 #include "platform/core/Files.h"
 #include "platform/core/Screen.h"
+#include "platform/qt/QtJustOne.h"
 #include "platform/testing/FakeServices.h"
 #include "platform/testing/TestSupport.h"
 
@@ -81,4 +83,42 @@ TEST_F(StartUpTest, ScreenshotOfTheStartOnAWideScreen) {
     const QPoint page(panel.left() - 20, panel.center().y());
     EXPECT_EQ(QColor(shot.pixel(page)).lightness(), 255);
     EXPECT_EQ(frm->childAt(panel.center()), static_cast<QWidget*>(frm->Image1));
+}
+
+// A second start of the program asks the running one to come forward: a minimised window
+// comes back as it was before, and a maximised or full-screen one keeps its size.
+TEST_F(StartUpTest, ASecondStartBringsTheWindowForwardAsItWas) {
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(app.path()));
+    struct Case {
+        const char* name;
+        Qt::WindowStates before, after;
+    };
+    const Case cases[] = {
+        {"normal", Qt::WindowNoState, Qt::WindowNoState},
+        {"maximised", Qt::WindowMaximized, Qt::WindowMaximized},
+        {"full screen", Qt::WindowFullScreen, Qt::WindowFullScreen},
+        {"minimised", Qt::WindowMinimized, Qt::WindowNoState},
+        {"minimised from maximised", Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMaximized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frm = StartOn(1024, 768);
+        TPBJustOne running("qvword-startup-test");
+        int asked = 0;
+        running.OnActivate = [&] {
+            ++asked;
+            frm->BringToFront();
+        };
+        ASSERT_TRUE(running.Claim());
+        frm->show();
+        frm->setWindowState(c.before);
+        QApplication::processEvents();
+        TPBJustOne second("qvword-startup-test");
+        EXPECT_FALSE(second.Claim());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 3000));
+        EXPECT_EQ(frm->windowState(), c.after);
+        EXPECT_TRUE(frm->isVisible());
+    }
+    qputenv("XDG_RUNTIME_DIR", runtimeDir);
 }
