@@ -140,6 +140,19 @@ void BM_FinderFindAll(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderFindAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same on the calling thread alone, without the look-ahead on other threads.
+void BM_FinderFindAllOneThread(benchmark::State& state) {
+    auto text = corpus().Build();
+    const int threads = TWPTextFinder::ScanThreads;
+    TWPTextFinder::ScanThreads = 1;
+    TWPTextFinder f;
+    f.Document = text.get();
+    findAllHits(state, f);
+    TWPTextFinder::ScanThreads = threads;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_FinderFindAllOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One pass over every record without a hit: the scan alone, without the work of a hit.
 void BM_FinderScanNoHit(benchmark::State& state) {
     auto text = corpus().Build();

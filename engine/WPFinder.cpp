@@ -1,13 +1,18 @@
 // Find and replace (TWPTextFinder). The search walks the document's own line records with a
 // (line, index) cursor; nothing is copied. A search text without wildcards, compared by the
 // built-in rules, is looked for by a scan over whole records and paragraphs that tests
-// sixteen places at once and hands out its hits in batches (ScanRun); other searches find
+// sixteen places at once and hands out its hits in batches (ScanRun; a long run of Next over
+// a long text scans the paragraphs ahead on several threads, ScanAhead); other searches find
 // the first character of each part (memchr over each record) and compare the rest
 // character by character across record ends.
 #include "engine/WPFinder.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <typeinfo>
 
 #if defined(__SSE2__)
@@ -244,6 +249,13 @@ constexpr bool HasWide = true;
 #pragma GCC pop_options
 #endif
 
+// What a thread waiting for another's next step does between two looks.
+inline void spinPause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
 bool processorScans32() {
 #if defined(WP_FINDER_SCAN32)
     __builtin_cpu_init();
@@ -253,9 +265,21 @@ bool processorScans32() {
 #endif
 }
 
+// The processors this process may run on (not all the machine has, when it is bound to
+// some), at most 4: past that, handing out the hits on the calling thread takes most of
+// the time.
+int scanThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                  : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cpus, 1, 4);
+}
+
 }  // namespace
 
 bool TWPTextFinder::WideScan = processorScans32();
+int TWPTextFinder::ScanThreads = scanThreads();
 
 // ---------------------------------------------------------------- character tests
 
@@ -398,12 +422,14 @@ TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
 // A part without wildcards compared by the built-in rules, with no attribute conditions,
 // from run onward: each record's bytes are scanned in place, 16 or 32 windows at a time
 // (engine/WPFinderScan.inc), and only the windows that run past a record's end are compared
-// across records. Hits are taken
-// one after another, each search going on from the end of the hit before, as Next would, and
-// the walk goes on into the next paragraphs (onePar: it stops at the end of run's). Up to max
-// hits go to out and the count is the answer; run is left where the search goes on. Fewer
-// than max means the walk reached its end: past the chain's end run.Par is null.
-int TWPTextFinder::ScanRun(TRun& run, const TPartScan& scan, TFound* out, int max, bool onePar) {
+// across records. Hits are taken one after another, each search going on from the end of the
+// hit before, as Next would, and the walk goes on into the next paragraphs (onePar: it stops
+// at the end of run's; stop: it stops before that paragraph). Up to max hits go to out and
+// the count is the answer; run is left where the search goes on. Fewer than max means the
+// walk reached its end: run then stands at the start of stop, or past the chain's end with
+// run.Par null. Reads the records only, so scans of different paragraphs may run at once.
+int TWPTextFinder::ScanRun(TRun& run, const TPartScan& scan, TFound* out, int max, bool onePar,
+                           PTParagraph stop) const {
     TScanPart part;
     part.M = static_cast<int>(scan.Folded.size());
     part.Folded = reinterpret_cast<const unsigned char*>(scan.Folded.data());
@@ -420,9 +446,9 @@ int TWPTextFinder::ScanRun(TRun& run, const TPartScan& scan, TFound* out, int ma
         part.VerifyWant = scan.VerifyWant.data();
     }
 #if defined(WP_FINDER_SCAN32)
-    if (WideScan) return scan32::scanRecords(part, run, out, max, onePar);
+    if (WideScan) return scan32::scanRecords(part, run, out, max, onePar, stop);
 #endif
-    return scan16::scanRecords(part, run, out, max, onePar);
+    return scan16::scanRecords(part, run, out, max, onePar, stop);
 }
 
 bool TWPTextFinder::FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start,
@@ -650,7 +676,7 @@ inline void TWPTextFinder::TakeHit(const THit& h) {
 inline void TWPTextFinder::AnswerBatch() {
     const TFound& h = FBatch[static_cast<std::size_t>(FBatchNext++)];
     CurrentPar = h.Par;
-    ParStart = h.ParStart;
+    ParStart = h.ParStart + FBatchBase;
     FParIndex = h.ParIndex;
     FSeekPar = h.Par;
     FSeekLine = h.Line;
@@ -667,14 +693,39 @@ void TWPTextFinder::FindScanned() {
         if (!continues) {
             const TCur c = Seek(CurrentPar, Offset);
             FRun = TRun{CurrentPar, ParStart, FParIndex, c.Line, c.Idx, c.K - c.Idx};
+            FAheadNext = FAheadCount = 0;
+            FAheadShort = false;
         }
-        // A replace-all changes the paragraph after every hit: one at a time there. A scan
-        // that reached the chain's end left FRun past it, and finds nothing more there.
-        const int count = ScanRun(FRun, FFirstScan, FBatch.data(), Replacing ? 1 : kBatch, false);
         FBatchWhole = WholeWord;
-        FBatchCount = count;
-        FBatchNext = 0;
-        if (count == 0) {
+        FBatchCount = FBatchNext = FBatchBase = 0;
+        while (FBatchCount == 0) {
+            if (FBatch.size() < kBatch) FBatch.resize(kBatch);
+            if (FGapOpen) {
+                FBatchCount = ScanRun(FGap, FFirstScan, FBatch.data(), kBatch, false, FGapStop);
+                FGapOpen = FBatchCount == kBatch;
+                continue;
+            }
+            if (FAheadNext < FAheadCount) {
+                TAhead& a = FAhead[static_cast<std::size_t>(FAheadNext++)];
+                FBatch.swap(a.Hits);
+                FBatchCount = a.Count;
+                FBatchBase = a.Base;
+                if (a.Cut) {
+                    FGap = a.End;
+                    FGap.ParStart += a.Base;
+                    FGapStop = a.Stop;
+                    FGapOpen = true;
+                }
+                continue;
+            }
+            // A scan that reached the chain's end left FRun past it, and finds nothing more.
+            if (!FRun.Par) break;
+            if (continues && !Replacing && ScanThreads > 1 && !FAheadShort && ScanAhead()) continue;
+            // A replace-all changes the paragraph after every hit: one at a time there.
+            FBatchCount = ScanRun(FRun, FFirstScan, FBatch.data(), Replacing ? 1 : kBatch, false);
+            break;
+        }
+        if (FBatchCount == 0) {
             // Past the chain's end, as the walk over the paragraphs leaves it.
             CurrentPar = nullptr;
             ParStart = FRun.ParStart;
@@ -685,6 +736,124 @@ void TWPTextFinder::FindScanned() {
         }
     }
     AnswerBatch();
+}
+
+// Scans the paragraphs from FRun on in parts of kPartPars paragraphs, up to kMaxParts of them,
+// several at once, and queues the parts' hits; false (nothing done) when fewer than two whole
+// parts are left. A part's hits are those a scan from FRun would find, as no hit crosses a
+// paragraph's end and each paragraph's search starts at its beginning. This thread walks the
+// chain to find where the parts start while the other threads scan those found, then takes
+// parts as they do, so that a busy processor that runs the others late costs little more
+// than one thread's scan. All are joined before this returns.
+bool TWPTextFinder::ScanAhead() {
+    constexpr int kPartPars = 1024;
+    constexpr int kMaxParts = 32;
+    constexpr std::size_t kPartHits = 1u << 13;
+    constexpr std::size_t kChunk = 2048;
+    auto after = [](PTParagraph p, int count) {
+        for (; p && count > 0; --count) p = p->Next;
+        return p;
+    };
+    // Part k ends where part k + 1 starts (null: the chain's end); part 0 starts at FRun.
+    std::array<PTParagraph, kMaxParts + 1> starts{};
+    starts[1] = after(FRun.Par, kPartPars);
+    starts[2] = after(starts[1], kPartPars);
+    if (!starts[2]) {
+        // What is left only gets shorter while this search goes on.
+        FAheadShort = true;
+        return false;
+    }
+    if (FAhead.size() < kMaxParts) FAhead.resize(kMaxParts);
+    ++FLookAheads;
+    // Parts below `bounded` have both ends found; once the walk is over it is the parts' count.
+    std::atomic<int> bounded{2};
+    std::atomic<bool> walked{false};
+
+    // Part k's hits get ParStart counted from its first paragraph (part 0: from FRun's).
+    auto scanPart = [&](int k) {
+        TAhead& a = FAhead[static_cast<std::size_t>(k)];
+        PTParagraph first = starts[static_cast<std::size_t>(k)];
+        TRun run = k == 0 ? FRun : TRun{first, 0, FRun.ParIndex + k * kPartPars, first->FirstLine, 0, 0};
+        PTParagraph stop = starts[static_cast<std::size_t>(k + 1)];
+        a.Count = 0;
+        a.Cut = false;
+        try {
+            for (;;) {
+                if (a.Hits.size() < static_cast<std::size_t>(a.Count) + kChunk) {
+                    if (a.Hits.size() >= kPartHits) {
+                        a.Cut = true;
+                        break;
+                    }
+                    a.Hits.resize(std::min(kPartHits, std::max(2 * a.Hits.size(), a.Hits.size() + kChunk)));
+                }
+                const int room = static_cast<int>(a.Hits.size()) - a.Count;
+                const int got = ScanRun(run, FFirstScan, a.Hits.data() + a.Count, room, false, stop);
+                a.Count += got;
+                if (got < room) break;
+            }
+        } catch (...) {
+            // Out of memory for the hits: the part ends where its scan stopped.
+            a.Cut = true;
+        }
+        a.End = run;
+        a.Stop = stop;
+        a.StopStart = run.ParStart;
+        a.StopIndex = run.ParIndex;
+        if (a.Cut) {
+            // The paragraphs the scan did not reach still count for the positions after them.
+            int k = run.LineStart;
+            for (PTLine l = run.Line; l; l = l->Next) k += l->Length;
+            a.StopStart += k + 1;
+            ++a.StopIndex;
+            for (PTParagraph p = run.Par->Next; p != stop; p = p->Next, ++a.StopIndex)
+                a.StopStart += paragraphLength(p) + 1;
+        }
+    };
+    std::atomic<int> nextPart{0};
+    auto takeParts = [&]() noexcept {
+        for (;;) {
+            const int k = nextPart.fetch_add(1, std::memory_order_relaxed);
+            // Waits for the walk to find where part k ends, or to end without part k.
+            for (int spins = 0; k >= bounded.load(std::memory_order_acquire); ++spins) {
+                if (walked.load(std::memory_order_acquire) && k >= bounded.load(std::memory_order_acquire)) return;
+                if (spins < 64)
+                    spinPause();
+                else
+                    std::this_thread::yield();
+            }
+            scanPart(k);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < ScanThreads; ++k) {
+        try {
+            threads.emplace_back(takeParts);
+        } catch (...) {
+            break;  // no more threads to be had: the parts are taken by the others
+        }
+    }
+    int parts = 2;
+    while (parts < kMaxParts && starts[static_cast<std::size_t>(parts)]) {
+        starts[static_cast<std::size_t>(parts + 1)] = after(starts[static_cast<std::size_t>(parts)], kPartPars);
+        bounded.store(++parts, std::memory_order_release);
+    }
+    walked.store(true, std::memory_order_release);
+    takeParts();
+    for (auto& t : threads) t.join();
+
+    // The parts in order, each counted on from the one before.
+    int base = 0;
+    for (int k = 0; k < parts; ++k) {
+        TAhead& a = FAhead[static_cast<std::size_t>(k)];
+        a.Base = base;
+        base += a.StopStart;
+    }
+    // The scan goes on after the last part, or past the chain's end.
+    const PTParagraph end = starts[static_cast<std::size_t>(parts)];
+    FRun = TRun{end, base, FAhead[static_cast<std::size_t>(parts - 1)].StopIndex, end ? end->FirstLine : nullptr, 0, 0};
+    FAheadNext = 0;
+    FAheadCount = parts;
+    return true;
 }
 
 bool TWPTextFinder::SearchBackwardIn(PTParagraph par, int limit, THit& hit) {

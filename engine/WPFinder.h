@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/WPRtfTxt.h"
 #include "platform/core/Classes.h"
@@ -82,6 +83,9 @@ public:
     // Whether the plain scan may test 32 places at once: set at start-up when the processor
     // can; tests turn it off to run the scan of 16.
     static bool WideScan;
+    // How many threads a search for many hits in a long text may scan with (1: the calling
+    // thread alone); set at start-up from the processor count, at most 4.
+    static int ScanThreads;
 
     // ---------------------------------------------------------------- set by the owner
     TTextHeader* Header = nullptr;
@@ -109,6 +113,8 @@ protected:
     // records are then compared one character at a time through them. Every derived class is
     // taken to override them unless it answers false here.
     virtual bool OwnComparison() const;
+    // How many times a search scanned the paragraphs ahead on several threads.
+    int FLookAheads = 0;
 
 private:
     struct TCur {
@@ -171,14 +177,19 @@ private:
     bool MeetsOptions(const TAttr& pattern, const TAttr* attr) const;
     bool MatchAt(TCur c, std::string_view part, TCur& end);
     bool FindPartForward(TCur c, const std::string& part, const TPartScan& scan, TCur& start, TCur& end);
-    int ScanRun(TRun& run, const TPartScan& scan, TFound* out, int max, bool onePar);
+    int ScanRun(TRun& run, const TPartScan& scan, TFound* out, int max, bool onePar,
+                PTParagraph stop = nullptr) const;
+    bool ScanAhead();
     bool ScansWhole() const;
     void FindScanned();
     bool BatchContinues(PTParagraph par, int from) const;
     void AnswerBatch();
     [[gnu::noinline]] bool NextSearched(const std::string& text);
     void TakeHit(const THit& h);
-    void DropBatch() { FBatchCount = FBatchNext = 0; }
+    void DropBatch() {
+        FBatchCount = FBatchNext = FAheadNext = FAheadCount = 0;
+        FGapOpen = false;
+    }
     TCur Seek(PTParagraph par, int k) const;
     bool FindPartBackward(PTParagraph par, int limit, const std::string& part, const TPartScan& scan, TCur& start,
                           TCur& end);
@@ -201,11 +212,35 @@ private:
     // attribute conditions only, and like the hit valid only while the text is unchanged:
     // seating the finder, replacing and a new search text drop it.
     static constexpr int kBatch = 128;
-    std::array<TFound, kBatch> FBatch{};
+    std::vector<TFound> FBatch = std::vector<TFound>(kBatch);
     int FBatchCount = 0;
     int FBatchNext = 0;                 // the next hit to answer
+    int FBatchBase = 0;                 // added to the ParStart of the batch's hits
     bool FBatchWhole = false;
     TRun FRun;
+
+    // A search that goes on past a whole batch is after many hits: the paragraphs ahead are
+    // then split into parts scanned at once on several threads (ScanAhead), and their hits
+    // become the next batches in turn. FRun is then where the scan goes on after the last.
+    struct TAhead {
+        std::vector<TFound> Hits;
+        int Count = 0;
+        int Base = 0;                   // added to the ParStart of the part's hits
+        TRun End;                       // where the part's scan stopped (ParStart as its hits')
+        PTParagraph Stop = nullptr;     // the next part's first paragraph
+        int StopStart = 0;              // its ParStart, counted as the part's hits'
+        int StopIndex = 0;              // its index (past the chain's end: one more than the last)
+        bool Cut = false;               // the scan stopped at End, short of Stop (too many hits)
+    };
+    std::vector<TAhead> FAhead;
+    int FAheadNext = 0;
+    int FAheadCount = 0;
+    bool FAheadShort = false;           // what is left of the chain is too short to split
+    // After the hits of a part that was cut short, the rest of it is scanned here, from FGap
+    // up to FGapStop, before the next part's hits.
+    bool FGapOpen = false;
+    TRun FGap;
+    PTParagraph FGapStop = nullptr;
 
     PTParagraph FUndoPar = nullptr;     // recorded for undo in this replace-all
     bool FUndoIndexKnown = false;       // FParIndex is CurrentPar's index in the document

@@ -357,6 +357,79 @@ TEST_F(Finder, ATextAcrossTwoLongRecordsAtEverySplit) {
     }
 }
 
+// A long run of Next over a long text scans the paragraphs ahead on several threads: the
+// hits, their positions and the search's end must be those of comparing one character at a
+// time, also where a part holds more hits than it keeps, past what one look-ahead takes, and
+// when an option changes on the way.
+TEST_F(Finder, ScansAheadOnSeveralThreadsAgreeWithComparingEachCharacter) {
+    struct ByCharacter : TWPTextFinder {};
+    struct Counting : TWPTextFinder {
+        bool OwnComparison() const override { return false; }
+        int LookAheads() const { return FLookAheads; }
+    };
+    struct KeepThreads {
+        int Old = TWPTextFinder::ScanThreads;
+        ~KeepThreads() { TWPTextFinder::ScanThreads = Old; }
+    } keepThreads;
+    TWPTextFinder::ScanThreads = 3;
+    auto doc = [](int pars, auto par) {
+        std::string d;
+        for (int i = 0; i < pars; ++i) d += (i ? "\n" : "") + par(i);
+        return d;
+    };
+    struct Case {
+        const char* Name;
+        std::string Doc;
+        const char* Search;
+        bool WholeWord;
+    };
+    const Case cases[] = {
+        {"sparse hits across records",
+         doc(7000, [](int i) { return "par " + std::to_string(i) + (i % 7 ? " x|y" : " Nee|dle|") + " needles"; }),
+         "needle", false},
+        {"whole words", doc(7000, [](int i) { return std::string(i % 3 ? "needle" : "needles") + " ab|needle"; }),
+         "needle", true},
+        {"parts with more hits than they keep",
+         doc(7000, [](int) { return std::string(40, 'a') + "|" + std::string(21, 'A'); }), "aa", false},
+        {"more paragraphs than one look-ahead",
+         doc(80000, [](int i) { return i % 100 ? std::string("p") : std::string("a needle"); }), "needle", false},
+    };
+    std::unique_ptr<TWPRTFText> other = TWPRTFText::Create<TWPRTFText>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        makeDoc(*T, c.Doc);
+        makeDoc(*other, c.Doc);
+        Counting f;
+        f.Document = T.get();
+        ByCharacter ref;
+        ref.Document = other.get();
+        for (const int from : {0, 5}) {
+            SCOPED_TRACE(from);
+            f.WholeWord = ref.WholeWord = c.WholeWord;
+            f.MoveTo(from);
+            ref.MoveTo(from);
+            int hits = 0;
+            for (;;) {
+                // Half-way through, whole words are switched: the hits found ahead with the
+                // old option must not be answered.
+                if (from && hits == 300) f.WholeWord = ref.WholeWord = !c.WholeWord;
+                const bool a = f.Next(c.Search);
+                ASSERT_EQ(a, ref.Next(c.Search)) << "hit " << hits;
+                ASSERT_EQ((std::pair{f.FoundPosition(), f.FoundLength()}),
+                          (std::pair{ref.FoundPosition(), ref.FoundLength()}))
+                    << "hit " << hits;
+                if (!a) break;
+                ++hits;
+            }
+            EXPECT_GT(hits, 100);
+            // From beyond the end the search goes back as it does after one thread's search.
+            ASSERT_EQ(f.Prior(c.Search), ref.Prior(c.Search));
+            EXPECT_EQ(f.FoundPosition(), ref.FoundPosition());
+        }
+        EXPECT_GT(f.LookAheads(), 0);
+    }
+}
+
 // The scans that read whole records must find what comparing one character at a time finds,
 // the way a derived finder compares: random documents, searches in both directions and
 // replacements.
