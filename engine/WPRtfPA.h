@@ -510,6 +510,9 @@ private:
         PTParagraph target = nullptr;
     };
     TWalkEnd RunLayout(PTParagraph start, LayoutState& st, bool paged, const TWalkGoal& goal, PTParagraph& stop);
+    // A cell's row flags checked against its neighbours: those without the neighbour they
+    // name go (a cell left alone is a paragraph again). True when any went.
+    bool RepairRowFlags(PTParagraph p);
     void FinishWalk(TWalkEnd end, PTParagraph stop, const LayoutState& st);
     bool FindIncrementalStart(PTParagraph& p0, bool& fromTail);
     void InitStateBefore(PTParagraph p0, LayoutState& st);

@@ -143,6 +143,18 @@ static void SetParRects(PTParagraph p, std::int32_t top, std::int32_t bottom) {
         }
 }
 
+bool TWPRTFTextPaint::RepairRowFlags(PTParagraph p) {
+    std::uint16_t f = p->Flags;
+    if ((f & 0x4) && !(p->Next && (p->Next->Flags & 0x2))) f &= ~0x000C;
+    if ((f & 0x2) && !(p->Prev && (p->Prev->Flags & 0x4))) f &= ~0x0002;
+    if ((f & 0x6) && !(f & 0x8)) f &= ~0x0006;
+    if ((f & 0x8) && !(f & 0x6)) f &= ~0x0008;
+    if (f == p->Flags) return false;
+    p->Flags = f;
+    p->SpaceAfter = 0;
+    return true;
+}
+
 // The walk of the layout from `start` with the state before it, in one pass: lines are
 // placed, pages broken and every paragraph numbered as soon as its page marks are final
 // (a row's cells at the row's end). It ends at the end of the chain, where the old layout
@@ -216,12 +228,8 @@ TWPRTFTextPaint::TWalkEnd TWPRTFTextPaint::RunLayout(PTParagraph start, LayoutSt
 
         // Row flags are repaired against the neighbours (first: they decide whose a
         // forced break is).
-        std::uint16_t f = p->Flags;
-        if ((f & 0x4) && !(p->Next && (p->Next->Flags & 0x2))) { f &= ~0x000C; p->SpaceAfter = 0; }
-        if ((f & 0x2) && !(p->Prev && (p->Prev->Flags & 0x4))) { f &= ~0x0002; p->SpaceAfter = 0; }
-        if ((f & 0x6) && !(f & 0x8)) { f &= ~0x0006; p->SpaceAfter = 0; }
-        if ((f & 0x8) && !(f & 0x6)) { f &= ~0x0008; p->SpaceAfter = 0; }
-        p->Flags = f;
+        RepairRowFlags(p);
+        const std::uint16_t f = p->Flags;
 
         if (ForcedBreakBefore(p)) {
             matched = !dirty && p->FirstLine->Y == st.y;

@@ -618,9 +618,12 @@ bool TWPRTFTextPaint::DeleteSelection() {
         // Joining a row's cell away leaves the cell after it without its neighbour, and
         // layout then takes its row flags: it is saved first so that undo, which puts it back
         // last, finds its row whole again.
+        PTParagraph leftInRow = nullptr;
         if (!cellsInside && isCell(ep) && (ep->Flags & parCellHasNext) && ep->Next &&
-            (ep->Next->Flags & parCellHasPrev))
-            SaveUndo(ep->Next, undoParAndText, wpuDeletion);
+            (ep->Next->Flags & parCellHasPrev)) {
+            leftInRow = ep->Next;
+            SaveUndo(leftInRow, undoParAndText, wpuDeletion);
+        }
         SaveUndo(ep, between, wpuDeletion);
         for (PTParagraph p = ep->Prev; p && p != sp; p = p->Prev) SaveUndo(p, between, wpuDeletion);
         // A start paragraph whose box goes with whole rows below has its properties saved too.
@@ -671,6 +674,9 @@ bool TWPRTFTextPaint::DeleteSelection() {
             removeHead(*this, el, epos);
             // What is left of the end paragraph's number goes with its properties.
             if (endsInFirstLine) RemoveJoinedNumberText(el);
+            // The cell after the one joined away was wrapped and sized as a member of its
+            // row: alone it is an ordinary paragraph, wrapped at the full width.
+            if (leftInRow && RepairRowFlags(leftInRow)) MarkForReformat(leftInRow);
         }
         MarkForReformat(sp);
     }
