@@ -313,7 +313,7 @@ void TWPCustomRichText::UpdateEnvironment() {
 
 void TWPCustomRichText::UpdateRulerOffset() {
     TWPRTFTextInput* t = RtfText();
-    if (TWPBasicRulerType* r = FRuler.data()) {
+    if (TWPBasicRulerType* r = FRuler.data(); r && ShownOn(*r)) {
         const std::int64_t rulerLeft = r->mapToGlobal(QPoint(0, 0)).x();
         const std::int64_t editLeft = mapToGlobal(QPoint(0, 0)).x();
         const std::int64_t v = static_cast<std::int64_t>(t->ScaleToScreen(t->HorzScroll)) - (rulerLeft - editLeft) + t->XOffset;
@@ -526,6 +526,13 @@ void TWPCustomRichText::ExecuteTableSelect(TObject* Sender) {
 
 void TWPCustomRichText::RepaintRuler() {
     if (FRuler) FRuler->repaint();
+}
+
+bool TWPCustomRichText::ShownOn(const TWPCustomToolCtrl& bar) const { return bar.UpdateObject() == this; }
+
+bool TWPCustomRichText::ShownOn(const TWPBasicRulerType& ruler) const {
+    const auto* r = dynamic_cast<const TWPCustomRuler*>(&ruler);
+    return !r || r->Editor() == static_cast<const TWPRulerEditor*>(this);
 }
 
 bool TWPCustomRichText::SetModeLoading() const {

@@ -161,6 +161,8 @@ public:
     void RepaintRuler() override;
     bool SetModeLoading() const override;
     bool& HiddenToggle() override { return FHiddenToggle; }
+    bool ShownOn(const TWPCustomToolCtrl& bar) const override;
+    bool ShownOn(const TWPBasicRulerType& ruler) const override;
     void ParagraphAttrChanged(TWPSetModeControl& a) override;
     void CharacterAttrChanged(TWPSetModeControl& a) override;
     void AttributesApplied() override { Change(); }

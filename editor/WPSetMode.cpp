@@ -244,7 +244,7 @@ void TWPSetModeControl::UpdateParagraph(TObject*) {
         FLastPar = par;
     }
 
-    if (ToolBar && ToolsAllowed()) {
+    if (ToolBar && ToolsAllowed() && Component->ShownOn(*ToolBar)) {
         static constexpr int alignIcon[] = {1, 4, 2, 3};   // by TParAlign
         int listValue = 0;
         if (FParCopy.Align <= paralBlock) {
@@ -268,7 +268,7 @@ void TWPSetModeControl::UpdateParagraph(TObject*) {
         }
     }
 
-    if (Ruler && ToolsAllowed()) {
+    if (Ruler && ToolsAllowed() && Component->ShownOn(*Ruler)) {
         int x = 0, w = 0;
         Engine->CellRect(par, x, w);
         if (auto* r = dynamic_cast<TWPCustomRuler*>(Ruler)) {
@@ -292,7 +292,7 @@ void TWPSetModeControl::UpdateCharacter(TObject*) {
     FAttrMask = 0;
     if (!Active()) return;
 
-    if (ToolBar && ToolsAllowed()) {
+    if (ToolBar && ToolsAllowed() && Component->ShownOn(*ToolBar)) {
         const std::uint32_t styles = Engine->CurrentAttr.Style;
         const bool selection = Engine->SelStartPar && Engine->SelEndPar;
         bool anyDown = false;

@@ -41,6 +41,10 @@ public:
     // The setters changed the text itself (not only the typing attribute): a change of the
     // document like any edit.
     virtual void AttributesApplied() {}
+    // Whether the toolbar and the ruler show this component now: one tool shared by several
+    // editors shows the one that refreshed it last, and the others leave it alone.
+    virtual bool ShownOn(const TWPCustomToolCtrl&) const { return true; }
+    virtual bool ShownOn(const TWPBasicRulerType&) const { return true; }
 };
 
 // The six border bytes of a paragraph.

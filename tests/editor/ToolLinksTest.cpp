@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 
 #include "editor/WPRuler.h"
 #include "editor/WPToolBar.h"
@@ -86,6 +87,55 @@ TEST_F(ToolLinksTest, ABarHandedToAnotherEditorTakesItsColours) {
     A->UpdateEnvironment();
     EXPECT_EQ(Bar->ColorTable(), &A->Header().Colors);
     EXPECT_EQ(Bar->ColorShown(wpsTextColor), 1);
+}
+
+// What the program does to the editor without the focus leaves the tools showing the focused
+// one, whose text their commands change; the other shows on them when it takes the focus.
+TEST_F(ToolLinksTest, TheToolsShowTheFocusedEditorWhateverHappensInTheOther) {
+    struct Case {
+        const char* Name;
+        std::function<void(TWPRichText&)> Act;
+    };
+    const Case cases[] = {
+        {"cursor placed", [](TWPRichText& e) { e.SetCPAbsolute(1); }},
+        {"selection", [](TWPRichText& e) { e.RtfText()->SetSelection(0, 4); }},
+        {"undo", [](TWPRichText& e) { e.RtfText()->Undo(); }},
+        {"text set",
+         [](TWPRichText& e) {
+             e.SetTextFromBuffer("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\li2880\\b\\fs36 new\\par}");
+             e.SetCPAbsolute(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Focus(B.get());
+        Focus(A.get());
+        ASSERT_EQ(Size(), "10");
+        c.Act(*B);
+        QApplication::processEvents();
+        EXPECT_EQ(Size(), "10");
+        EXPECT_EQ(Font(), "Arial");
+        EXPECT_FALSE(Down(wpgStyles, 2));
+        EXPECT_TRUE(Down(wpgAlign, 1));
+        EXPECT_EQ(Ruler->Marker(imLeftIndent).Value(), 720);
+        EXPECT_EQ(Bar->UpdateObject(), A.get());
+        EXPECT_EQ(Ruler->Editor(), static_cast<TWPRulerEditor*>(A.get()));
+    }
+    // The bar's commands reach the focused text only.
+    Click(wpgStyles, 3);
+    EXPECT_TRUE(Down(wpgStyles, 3));
+    QTest::keyClicks(A.get(), "z");
+    const PTLine la = A->RtfText()->FirstPar->FirstLine;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(la->Text.get()), la->Length), "aaaa aaaaz");
+    EXPECT_TRUE(Style(A.get(), 9) & afsItalic);
+    EXPECT_FALSE(Style(A.get(), 8) & afsItalic);
+    for (PTParagraph p = B->RtfText()->FirstPar; p; p = p->Next)
+        for (int i = 0; i < p->FirstLine->Length; ++i) EXPECT_FALSE(p->FirstLine->Attrs[i].Style & afsItalic);
+    Focus(B.get());
+    EXPECT_EQ(Size(), "18");
+    EXPECT_TRUE(Down(wpgStyles, 2));
+    EXPECT_FALSE(Down(wpgStyles, 3));
+    EXPECT_EQ(Ruler->Marker(imLeftIndent).Value(), 2880);
 }
 
 }  // namespace
