@@ -399,6 +399,9 @@ protected:
     void MarkLayoutDirty(PTParagraph par);
     std::int32_t PageLayout(bool paged);
     bool CellBounds(PTParagraph par, std::int32_t& left, std::int32_t& right);
+    // The twips left of a row's first cell (its left indent and the view's pad) and the width
+    // its 255ths share out.
+    void RowExtentTw(const TParObjectTable* cell, std::int64_t pad, std::int64_t& offset, std::int64_t& width);
     bool MeasureObject(const TAttr& a, std::int32_t& w, std::int32_t& h, std::int32_t& asc);
     static bool ParHasTab(PTParagraph par, int slot) { return (par->TabSet & TabBit(slot)) != 0; }
     void FreeLineRec(PTLine line);

@@ -404,12 +404,8 @@ void TWPRTFTextPaint::CellRect(PTParagraph par, int& x, int& w) {
     std::int64_t pad = 0;
     if (XOffset != 0 && !(OptionFlags & wpoRenderingPage) && ScreenPPI > 0)
         pad = MulDiv(XOffset, 1440, ScreenPPI);
-    std::int64_t offset = pad, reduction = 0;
-    if (const TWPRowRec* row = RowList.RecordOf(cell->RowId)) {
-        offset = static_cast<std::int64_t>(row->Left) + pad;
-        reduction = offset + row->Right;
-    }
-    const std::int64_t width = static_cast<std::int64_t>(WrapWidthTw) - reduction;
+    std::int64_t offset = 0, width = 0;
+    RowExtentTw(cell, pad, offset, width);
     std::int64_t left = cell->CellLeft * width / 255;
     const std::int64_t span = (static_cast<std::int64_t>(cell->CellLeft) + cell->CellWidth) * width / 255 - left;
     left += offset;

@@ -272,18 +272,36 @@ std::int32_t TWPRTFTextPaint::RightIndentPx(PTParagraph par) {
     return MulDiv(par->IndentRight, Header.XRes, 1440);
 }
 
+void TWPRTFTextPaint::RowExtentTw(const TParObjectTable* cell, std::int64_t pad, std::int64_t& offset,
+                                  std::int64_t& width) {
+    offset = pad;
+    std::int64_t reduction = 0;
+    if (const TWPRowRec* row = RowList.RecordOf(cell->RowId)) {
+        offset = row->Left + pad;
+        reduction = offset + row->Right;
+    }
+    width = static_cast<std::int64_t>(WrapWidthTw) - reduction;
+    // The room right of a row is kept from the page. A view narrower than the page (word wrap
+    // in a narrow window) would take all it lacks from the cells: they shrink to nothing, then
+    // run backwards, and text stands outside them where no click reaches it. The right room
+    // gives way first: the row keeps the width it has on the page while the view holds it,
+    // else the view's width right of its left edge; never less than a twip a share.
+    const std::int64_t textTw =
+        static_cast<std::int64_t>(Header.PageWidth()) - Header.LeftMargin() - Header.RightMargin();
+    std::int64_t onPage = textTw - reduction;
+    if (onPage <= 0) onPage = textTw - offset;
+    if (width < onPage) width = std::min(onPage, static_cast<std::int64_t>(WrapWidthTw) - offset);
+    width = std::max<std::int64_t>(width, 255);
+}
+
 bool TWPRTFTextPaint::CellBounds(PTParagraph par, std::int32_t& left, std::int32_t& right) {
     TWPRTFTextPaint& t = *this;
     TParObjectTable* cell = FindParObjectTable(par);
     if (!cell) return false;
     std::int32_t pad = 0;
     if (t.XOffset != 0 && !(t.OptionFlags & wpoRenderingPage)) pad = MulDiv(t.XOffset, 1440, t.ScreenPPI);
-    std::int32_t offset = pad, reduction = 0;
-    if (const TWPRowRec* row = RowList.RecordOf(cell->RowId)) {
-        offset = row->Left + pad;
-        reduction = offset + row->Right;
-    }
-    const std::int64_t width = static_cast<std::int64_t>(t.WrapWidthTw) - reduction;
+    std::int64_t offset = 0, width = 0;
+    RowExtentTw(cell, pad, offset, width);
     const std::int32_t base = t.ScaleToLayout(t.OriginX);
     auto edge = [&](std::int32_t units) -> std::int32_t {
         const std::int64_t tw = static_cast<std::int64_t>(units) * width / 255 + offset;
