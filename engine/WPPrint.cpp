@@ -149,7 +149,20 @@ void TWPPrinterEngine::PageLoop(const TPageRenderer& render, bool setFieldPage) 
     const bool collate = prn.Collates();
     const std::int32_t rounds = collate ? copies : 1, sheetsPerPage = collate ? 1 : copies;
     bool printed = false;
-    for (std::int32_t round = 0; round < rounds; ++round) {
+    // Prints page p on as many sheets as it takes; false when the text ended on it.
+    auto printPage = [&](std::int64_t p) {
+        bool more = true;
+        for (std::int32_t k = 0; k < sheetsPerPage; ++k) {
+            if (printed) prn.NewPage();
+            if (setFieldPage) Text->FieldPageNumber = static_cast<std::int32_t>(p);
+            more = render(static_cast<std::int32_t>(p - 1));
+            printed = true;
+        }
+        return more;
+    };
+    // The pages the ranges select, in their order; visit answers false when the text ended
+    // on the page.
+    auto walk = [&](const std::function<bool(std::int64_t)>& visit) {
         for (const TWPPageRangePair& r : Ranges) {
             if (r.From == 0) continue;
             const std::int64_t to = r.To == 0 ? r.From : r.To;
@@ -160,17 +173,21 @@ void TWPPrinterEngine::PageLoop(const TPageRenderer& render, bool setFieldPage) 
                 PTLine line;
                 PageStart(static_cast<std::int32_t>(p - 1), par, line);
                 if (!par) break;
-                bool more = true;
-                for (std::int32_t k = 0; k < sheetsPerPage; ++k) {
-                    if (printed) prn.NewPage();
-                    if (setFieldPage) Text->FieldPageNumber = static_cast<std::int32_t>(p);
-                    more = render(static_cast<std::int32_t>(p - 1));
-                    printed = true;
-                }
                 // The text ended on this page: the next range may still ask for earlier pages.
-                if (!more) break;
+                if (!visit(p)) break;
             }
         }
+    };
+    if (prn.LastPageFirst()) {
+        std::vector<std::int64_t> pages;
+        walk([&](std::int64_t p) {
+            pages.push_back(p);
+            return true;
+        });
+        for (std::int32_t round = 0; round < rounds; ++round)
+            for (auto it = pages.rbegin(); it != pages.rend(); ++it) printPage(*it);
+    } else {
+        for (std::int32_t round = 0; round < rounds; ++round) walk(printPage);
     }
 }
 

@@ -23,6 +23,9 @@ public:
     // of a document before the next copy when Collates, else every sheet's copies together.
     virtual bool MakesCopies() const { return true; }
     virtual bool Collates() const { return true; }
+    // Whether the pages were asked for last page first. The device prints the sheets in the
+    // order they come: the caller sends them in that order.
+    virtual bool LastPageFirst() const { return false; }
 
     // False without a usable device, and also when the device reports no resolution, so
     // that callers dividing by the resolution never see 0 from an available printer.

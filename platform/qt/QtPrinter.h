@@ -24,6 +24,7 @@ public:
     // As the print dialog left the device: a PDF file makes no copies of its own.
     bool MakesCopies() const override { return FPrinter->supportsMultipleCopies(); }
     bool Collates() const override { return FPrinter->collateCopies(); }
+    bool LastPageFirst() const override { return FPrinter->pageOrder() == QPrinter::LastPageFirst; }
 
 protected:
     bool DeviceAvailable() const override { return true; }

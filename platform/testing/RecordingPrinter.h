@@ -25,6 +25,8 @@ public:
     bool DeviceCollates = true;
     bool MakesCopies() const override { return DeviceMakesCopies; }
     bool Collates() const override { return DeviceCollates; }
+    bool PagesLastFirst = false;
+    bool LastPageFirst() const override { return PagesLastFirst; }
 
     struct TJob {
         std::string Title;

@@ -202,11 +202,11 @@ TEST_P(PrintSheets, TitleAndCopiesGoToThePrinterBeforeTheJob) {
     EXPECT_EQ(Prn->Jobs[1].Copies, 1);
 }
 
-TEST_P(PrintSheets, ADeviceThatMakesNoCopiesGetsTheSheetsOncePerCopy) {
+TEST_P(PrintSheets, SheetsForCopiesTheDeviceCannotMakeAndInTheOrderAskedFor) {
     T->SetScreenResMode(GetParam());
     BuildPages(3);
     struct Case {
-        bool makesCopies, collates;
+        bool makesCopies, collates, lastFirst;
         std::int32_t copies;
         const char* list;   // nullptr: all pages
         std::vector<std::string> pages;
@@ -216,20 +216,27 @@ TEST_P(PrintSheets, ADeviceThatMakesNoCopiesGetsTheSheetsOncePerCopy) {
         fields.push_back("P" + std::to_string(T->FieldPageNumber));
     };
     const Case cases[] = {
-        {true, true, 2, nullptr, {"P1", "P2", "P3"}},   // the printer makes them
-        {false, true, 1, nullptr, {"P1", "P2", "P3"}},
-        {false, true, 2, nullptr, {"P1", "P2", "P3", "P1", "P2", "P3"}},
-        {false, false, 2, nullptr, {"P1", "P1", "P2", "P2", "P3", "P3"}},
-        {false, true, 2, "3,1-2,7", {"P3", "P1", "P2", "P3", "P1", "P2"}},
-        {false, false, 3, "2", {"P2", "P2", "P2"}},
-        {false, true, 2, "9", {}},
+        {true, true, false, 2, nullptr, {"P1", "P2", "P3"}},   // the printer makes them
+        {false, true, false, 1, nullptr, {"P1", "P2", "P3"}},
+        {false, true, false, 2, nullptr, {"P1", "P2", "P3", "P1", "P2", "P3"}},
+        {false, false, false, 2, nullptr, {"P1", "P1", "P2", "P2", "P3", "P3"}},
+        {false, true, false, 2, "3,1-2,7", {"P3", "P1", "P2", "P3", "P1", "P2"}},
+        {false, false, false, 3, "2", {"P2", "P2", "P2"}},
+        {true, true, true, 2, nullptr, {"P3", "P2", "P1"}},
+        {true, true, true, 1, "3,1-2,7", {"P2", "P1", "P3"}},
+        {false, true, true, 2, "2-9", {"P3", "P2", "P3", "P2"}},
+        {false, false, true, 2, nullptr, {"P3", "P3", "P2", "P2", "P1", "P1"}},
+        {false, true, false, 2, "9", {}},
+        {true, true, true, 1, "9", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.makesCopies << c.collates << c.copies << (c.list ? c.list : "all"));
+        SCOPED_TRACE(::testing::Message() << c.makesCopies << c.collates << c.lastFirst << c.copies
+                                          << (c.list ? c.list : "all"));
         ClearPrinter();
         fields.clear();
         Prn->DeviceMakesCopies = c.makesCopies;
         Prn->DeviceCollates = c.collates;
+        Prn->PagesLastFirst = c.lastFirst;
         E.NumberOfCopies = c.copies;
         E.PageRange = c.list ? wprPageList : wprAllPages;
         E.PageList = c.list ? c.list : "";
@@ -237,7 +244,10 @@ TEST_P(PrintSheets, ADeviceThatMakesNoCopiesGetsTheSheetsOncePerCopy) {
         ASSERT_EQ(Prn->Jobs.size(), 1u);
         EXPECT_EQ(Prn->Jobs[0].Copies, c.copies);
         EXPECT_TRUE(Prn->Jobs[0].Ended);
-        if (c.pages.empty()) continue;
+        if (c.pages.empty()) {
+            EXPECT_TRUE(fields.empty());
+            continue;
+        }
         EXPECT_EQ(SheetPages(), c.pages);
         // Every copy of a page has that page's number for its fields.
         EXPECT_EQ(fields, c.pages);

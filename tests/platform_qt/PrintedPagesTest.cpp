@@ -345,21 +345,26 @@ TEST_F(PrintedPages, SheetsMarginsHeaderFieldsAndPicturesInsideThePage) {
     }
 }
 
-TEST_F(PrintedPages, APdfHoldsEveryCopyAskedFor) {
-    // A PDF makes no copies of its own: the job writes them, collated or not.
+TEST_F(PrintedPages, APdfHoldsEveryCopyAskedForInTheOrderAskedFor) {
+    // A PDF makes no copies of its own and takes the sheets in the order they come: the job
+    // writes the copies, collated or not, last page first when asked.
     const std::string rtf = rtfHead("\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440") +
                             "\\pard\\plain\\f0\\fs24 L0001 first\\par\\page L0002 second\\par}";
     struct Case {
-        bool collate;
+        bool collate, lastFirst;
         std::vector<std::string> starts;
     };
-    const Case cases[] = {{true, {"L0001", "L0002", "L0001", "L0002"}}, {false, {"L0001", "L0001", "L0002", "L0002"}}};
+    const Case cases[] = {{true, false, {"L0001", "L0002", "L0001", "L0002"}},
+                          {false, false, {"L0001", "L0001", "L0002", "L0002"}},
+                          {true, true, {"L0002", "L0001", "L0002", "L0001"}}};
     for (TWPScreenResMode mode : {rm1440, rmNormal}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(mode == rm1440 ? "twips" : "pixels") + (c.collate ? " collated" : " by page"));
+            SCOPED_TRACE(std::string(mode == rm1440 ? "twips" : "pixels") + (c.collate ? " collated" : " by page") +
+                         (c.lastFirst ? " last first" : ""));
             Load(rtf, mode);
             const std::string path = UsePrinter("copies.pdf");
             printer->QtPrinter().setCollateCopies(c.collate);
+            printer->QtPrinter().setPageOrder(c.lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
             EXPECT_FALSE(printer->MakesCopies());
             engine.NumberOfCopies = 2;
             engine.Print();
