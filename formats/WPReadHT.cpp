@@ -245,13 +245,19 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
     FFillerBudget = FStreamSize / 2 + 65536;
     FScanBudget = 4 * FStreamSize + (1 << 20);
 
-    // A byte-order mark says the page is UTF-8; it is no text of the page.
+    // A byte-order mark says the page is UTF-8; it is no text of the page. One of UTF-16
+    // says the page is no single bytes at all: what is read is its markup as text, and the
+    // read fails, so that no save of it passes for the page.
+    bool utf16 = false;
     if (NextByte() >= 0) {
         UnreadChar();
         if (BufCount - BufIndex >= 3 && InBuffer[BufIndex] == 0xEF && InBuffer[BufIndex + 1] == 0xBB &&
             InBuffer[BufIndex + 2] == 0xBF) {
             BufIndex += 3;
             FUtf8 = true;
+        } else if (BufCount - BufIndex >= 2 && ((InBuffer[BufIndex] == 0xFF && InBuffer[BufIndex + 1] == 0xFE) ||
+                                                (InBuffer[BufIndex] == 0xFE && InBuffer[BufIndex + 1] == 0xFF))) {
+            utf16 = true;
         }
     }
 
@@ -312,6 +318,7 @@ int TWPHTMLReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
     SyncStream();
     Document->EndProgress();
     FAttrStack.clear();
+    if (utf16 && Result == wprOK) Result = wprCharFailed;
     return Result;
 }
 

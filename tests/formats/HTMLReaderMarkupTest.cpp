@@ -187,4 +187,34 @@ TEST(HTMLReaderMarkup, UTF8PagesGiveCodePageCharacters) {
     EXPECT_EQ(text.find_first_not_of('a'), pad.size());
 }
 
+// A page in UTF-16 (a byte-order mark of either order) is no page of single bytes: what the
+// reader makes of it is its markup as text. The read fails, so that no save of that text can
+// pass for the page; a page of single bytes that starts with the same two bytes as letters
+// has no such mark and reads as before.
+TEST(HTMLReaderMarkup, UTF16PagesFailTheRead) {
+    using namespace std::string_literals;
+    const struct {
+        std::string in;
+        bool fails;
+    } cases[] = {
+        {"\xFF\xFE<\0p\0>\0a\0<\0/\0p\0>\0"s, true},
+        {"\xFE\xFF\0<\0p\0>\0a\0<\0/\0p\0>"s, true},
+        {"\xFF\xFE"s, true},
+        {"<p>\xFF\xFE</p>"s, false},
+        {"\xFF<p>a</p>"s, false},
+        {"\xEF\xBB\xBF<p>a</p>"s, false},
+    };
+    for (const auto& c : cases) {
+        Read r(c.in);
+        EXPECT_EQ(r.reader.ReadText(&r.stream, r.chain) != 0, c.fails) << testing::PrintToString(c.in);
+    }
+    // Through the frame, as the program opens a file.
+    WPRegisterAllClasses();
+    auto t = TWPRTFText::Create<TWPRTFTextIo>();
+    t->TextLoadFormat = "HTML";
+    TMemoryStream page("\xFF\xFE<\0p\0>\0a\0"s);
+    t->LoadFromStream(page);
+    EXPECT_NE(t->IOResult, 0);
+}
+
 }  // namespace
