@@ -26,7 +26,8 @@ public:
     virtual void SetContent(const TClipboardContent& content) = 0;
     // RTF bytes, when RTF is offered (also under the other programs' RTF names).
     virtual std::optional<std::string> GetRtf() = 0;
-    // Plain text in the code page; characters the code page lacks are dropped.
+    // Plain text in the code page; characters the code page lacks are dropped, and text of
+    // which nothing is left counts as none.
     virtual std::optional<std::string> GetText() = 0;
     virtual bool HasPicture() = 0;
     // The picture as a bitmap or metafile; nullptr when none or when it cannot be had

@@ -85,7 +85,12 @@ std::optional<std::string> TQtClipboard::GetRtf() {
 std::optional<std::string> TQtClipboard::GetText() {
     const QMimeData* m = systemClipboard()->mimeData();
     if (!m || !m->hasText()) return std::nullopt;
-    return qStringToCp(m->text());
+    const QString text = m->text();
+    std::string bytes = qStringToCp(text);
+    // Text of which the code page holds nothing (emoji, CJK) is no text the document can
+    // take: pasted, it would only delete the selection, which typing it leaves.
+    if (bytes.empty() && !text.isEmpty()) return std::nullopt;
+    return bytes;
 }
 
 bool TQtClipboard::HasPicture() {

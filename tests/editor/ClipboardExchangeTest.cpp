@@ -162,4 +162,34 @@ TEST_F(ClipboardExchangeTest, PastedTextKeepsItsCharactersAndLinesInACell) {
     }
 }
 
+
+// Text of which the code page holds nothing (emoji, CJK) pastes as nothing, as a paste that
+// finds nothing does: the selection it was pasted over stays, as it does when those
+// characters are typed. Text with some characters the code page has replaces the selection
+// with them.
+TEST_F(ClipboardExchangeTest, TextTheCodePageCannotHoldLeavesTheSelection) {
+    Show(400, 300);
+    const struct {
+        const char* utf8;
+        const char* result;
+        bool kept;
+    } cases[] = {
+        {"\xF0\x9F\x98\x80\xE4\xB8\xAD", "before|*A1|*B1|*A2|*B2|after|", true},
+        {"x\xF0\x9F\x98\x80\xE0\xB8\x81", "bx\xA1|*A1|*B1|*A2|*B2|after|", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        Load(kTableDoc);
+        Image();
+        T().SetSelection(1, 5);   // "efore"
+        auto* m = new QMimeData;
+        m->setText(QString::fromUtf8(c.utf8));
+        QGuiApplication::clipboard()->setMimeData(m);
+        E().PasteFromClipboard();
+        EXPECT_EQ(Cells(), c.result);
+        EXPECT_EQ(T().SelStartPar != nullptr && T().SelEndPar != nullptr, c.kept);
+        EXPECT_EQ(T().UndoStack == nullptr, c.kept);
+    }
+}
+
 }  // namespace
