@@ -427,7 +427,13 @@ bool TWPRTFTextInput::ChangeSelectionAttr(const TAttr& attr, std::uint16_t mask)
 void TWPRTFTextInput::SetParNumberByte(int style, int level) {
     const auto number = static_cast<std::uint8_t>((style & 15) * 16 + (level & 15));
     std::vector<TAffectedPar> pars;
-    AffectedParagraphs(pars, false);
+    const TAffectedPath path = AffectedParagraphs(pars, false);
+    // A marked column's selection runs over the cells of the other columns between its first
+    // and last cell: those are not marked, and are left as they are.
+    if (path == TAffectedPath::Selection && MarkedCount > 0)
+        std::erase_if(pars, [](const TAffectedPar& a) {
+            return (a.Par->Flags & parTableCell) && !(a.Par->Flags & parMarkedCell);
+        });
     bool any = false;
     for (const TAffectedPar& a : pars)
         any = changePar(*this, a.Par, a.Index, undoParProps, wpuAttributes,

@@ -171,3 +171,35 @@ TEST_F(TableCommandsTest, RowsDeletedOrInsertedAcrossARowSpanLeaveNoCellCoveredB
 }
 
 }  // namespace
+
+// Bullets and numbers on marked cells reach the marked cells only, as every other paragraph
+// command does, not the cells between the first and the last of a marked column.
+TEST_F(TableCommandsTest, BulletsAndNumbersOnMarkedCellsReachOnlyThoseCells) {
+    struct Case {
+        int Mark, At, Numbering;   // the marking icon, the cursor's cell, the numbering icon
+        std::string After;
+    };
+    const Case cases[] = {
+        {10, 8, 1, "top/[a1|l\tb1|c1][a2|l\tb2|c2]end//"},    // middle column, bullets
+        // First column, numbers: the unnumbered cells between start the count again.
+        {10, 4, 2, "top/[1.\ta1|b1|c1][1.\ta2|b2|c2]end//"},
+        {7, 14, 2, "top/[a1|b1|c1][1.\ta2|2.\tb2|3.\tc2]end//"},   // second row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.After);
+        LoadTable();
+        const std::string before = Rows();
+        Edit->SetCPAbsolute(c.At);
+        Click(wpgTable, c.Mark);
+        ASSERT_GT(T().MarkedCount, 0);
+        Click(wpgNumbering, c.Numbering);
+        EXPECT_EQ(Rows(), c.After);
+        // Let up again, the icon takes the numbering off the same cells.
+        Click(wpgNumbering, c.Numbering);
+        EXPECT_EQ(Rows(), before);
+        Edit->Undo();
+        EXPECT_EQ(Rows(), c.After);
+        Edit->Undo();
+        EXPECT_EQ(Rows(), before);
+    }
+}
