@@ -6,6 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -14,6 +18,7 @@
 #include <functional>
 
 #include "app/MainORV.h"
+#include "app/TmpltDlg.h"
 #include "editor/WPPrTab1.h"
 #include "editor/WPRich.h"
 #include "editor/WPToolBar.h"
@@ -97,6 +102,30 @@ protected:
         }
         return {};
     }
+    // The window box of the page's red picture (empty when none is shown).
+    QRect RedBox() {
+        const QImage img = E().grab().toImage();
+        QRect r;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) r |= QRect(x, y, 1, 1);
+            }
+        return r;
+    }
+    void ClickThePicture() {
+        const QRect r = RedBox();
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(&E(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    }
+    // A press at from, moved to `to` and let go there, as a drag of the selection is made.
+    void Drag(QPoint from, QPoint to) {
+        E().MouseDown(mbLeft, ssLeft, from.x(), from.y());
+        E().MouseMove(ssLeft, from.x() + 4, from.y() + 3);
+        E().MouseMove(ssLeft, to.x(), to.y());
+        E().MouseUp(mbLeft, 0, to.x(), to.y());
+    }
     wptest::TFakeClipboard clipboard;
 };
 
@@ -139,6 +168,16 @@ TEST_F(ModifiedStateTest, WhatOnlyLooksOrIsCancelledLeavesAnOpenedPageSaved) {
              QTest::mouseRelease(&E(), Qt::LeftButton, {}, QPoint(120, 60));
          }},
         {"double click", [&] { QTest::mouseDClick(&E(), Qt::LeftButton, {}, QPoint(60, 20)); }},
+        {"right click", [&] { QTest::mouseClick(&E(), Qt::RightButton, {}, QPoint(60, 20)); }},
+        {"picture selected by a click", [&] { ClickThePicture(); }},
+        {"selection dropped onto itself", [&] {
+             E().RtfText()->SetSelection(1, 8);
+             Drag(CharPoint(E().RtfText()->FirstPar, 2), CharPoint(E().RtfText()->FirstPar, 5));
+         }},
+        {"Esc, Insert and page keys", [&] {
+             for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Insert, Qt::Key_Insert, Qt::Key_PageDown, Qt::Key_PageUp})
+                 QTest::keyClick(&E(), k);
+         }},
         {"select all, copy, hide selection", [&] {
              Run("Edit/Select All");
              Run("Edit/Copy");
@@ -149,6 +188,11 @@ TEST_F(ModifiedStateTest, WhatOnlyLooksOrIsCancelledLeavesAnOpenedPageSaved) {
              Run("View/Zoom Out");
              Run("View/Zoom Out");
              Run("View/Actual Size");
+         }},
+        {"replace dialog used to find only", [&] {
+             E().ShowReplaceDialog();
+             dialogs.PressFind("line", frDown);
+             dialogs.PressClose();
          }},
         {"find", [&] {
              E().ShowFindDialog();
@@ -256,11 +300,35 @@ TEST_F(ModifiedStateTest, EachChangeOfAnOpenedPageMarksItAndTheQuestionSavesIt) 
              const QPoint from = CharPoint(t.FirstPar, 1);
              PTParagraph to = t.FirstPar;
              for (int i = 0; i < 8 && to->Next; ++i) to = to->Next;
-             const QPoint at = CharPoint(to, 2);
-             E().MouseDown(mbLeft, ssLeft, from.x(), from.y());
-             E().MouseMove(ssLeft, from.x() + 4, from.y() + 3);
-             E().MouseMove(ssLeft, at.x(), at.y());
-             E().MouseUp(mbLeft, 0, at.x(), at.y());
+             Drag(from, CharPoint(to, 2));
+         }},
+        {"text dropped from outside", [&] {
+             QMimeData m;
+             m.setText("dropped");
+             const QPoint p(60, 20);
+             QDragEnterEvent enter(p, Qt::CopyAction, &m, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&E(), &enter);
+             QDragMoveEvent move(p, Qt::CopyAction, &m, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&E(), &move);
+             QDropEvent d(QPointF(p), Qt::CopyAction, &m, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&E(), &d);
+         }},
+        {"typing in a cell", [&] {
+             E().SetCPAbsolute(12);
+             QTest::keyClicks(&E(), "zz");
+         }},
+        {"picture deleted", [&] {
+             ClickThePicture();
+             QTest::keyClick(&E(), Qt::Key_Delete);
+         }},
+        {"word from the word menu", [&] {
+             t.SetSelection(1, 4);
+             Frm->SaveWordClick();
+             E().SetCPAbsolute(6);
+             Frm->WordPopupPopup();
+             ASSERT_NE(Frm->SelectWord, nullptr);
+             ASSERT_FALSE(Frm->SelectWord->actions().isEmpty());
+             Frm->SelectWord->actions().front()->trigger();
          }},
         {"font name list", [&] {
              t.SetSelection(0, 3);
@@ -281,12 +349,19 @@ TEST_F(ModifiedStateTest, EachChangeOfAnOpenedPageMarksItAndTheQuestionSavesIt) 
              box->setCurrentIndex(i);
              emit box->activated(i);
          }},
+        {"text colour list", [&] {
+             t.SetSelection(1, 3);
+             QToolButton* b = Frm->ORVToolBar->ColorButton(wpsTextColor);
+             ASSERT_NE(b, nullptr);
+             b->menu()->actions().at(3)->trigger();
+         }},
         {"italic icon", [&] {
              t.SetSelection(0, 3);
              Click(Frm->ORVToolBar->IconButton(wpgStyles, 3));
          }},
         {"centre icon", [&] { Click(Frm->ORVToolBar->IconButton(wpgAlign, 4)); }},
         {"bullet icon", [&] { Click(Frm->ORVToolBar->IconButton(wpgNumbering, 1)); }},
+        {"numbers icon", [&] { Click(Frm->ORVToolBar->IconButton(wpgNumbering, 2)); }},
         {"row inserted", [&] {
              E().SetCPAbsolute(12);
              Click(Frm->ORVToolBar->IconButton(wpgTable, 8));
@@ -363,6 +438,8 @@ TEST_F(ModifiedStateTest, EachChangeOfAnOpenedPageMarksItAndTheQuestionSavesIt) 
 // Yes to the save question, then a save that does not complete (its dialog cancelled, or the
 // page's folder gone): every document command stops and keeps the changes, still marked.
 TEST_F(ModifiedStateTest, ASaveQuestionWhoseSaveDoesNotCompleteKeepsEverything) {
+    TtemplateDlg templates(App);
+    Frm->SetForms(nullptr, nullptr, nullptr, &templates);
     struct Command {
         const char* name;
         std::function<void()> run;
@@ -374,6 +451,7 @@ TEST_F(ModifiedStateTest, ASaveQuestionWhoseSaveDoesNotCompleteKeepsEverything) 
         {"New icon", [&] { Click(Frm->ORVToolBar->IconButton(wpgFile, 2)); }},
         {"Open icon", [&] { Click(Frm->ORVToolBar->IconButton(wpgFile, 3)); }},
         {"Close icon", [&] { Click(Frm->ORVToolBar->IconButton(wpgFile, 5)); }},
+        {"Template menu", [&] { Run("File/Template..."); }},
         {"Exit menu", [&] {
              Run("File/Exit");
              QApplication::processEvents();
