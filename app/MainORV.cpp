@@ -152,6 +152,12 @@ TMainORVFrm::TMainORVFrm(const std::string& appPath, QWidget* parent)
     ORVRichText->SetShowPageBreak(false);
     ORVRichText->SetScrollBars(ssBoth);
     ORVRichText->SetWordWrap(true);
+    // The window's own set in place of the control's defaults: one-cell table resizing,
+    // object deletion and always-insert on, page keys only scrolling.
+    ORVRichText->SetEditOptions(wpTableResizing | wpTableColumnResizing | wpTableOneCellResizing | wpObjectMoving |
+                                wpObjectResizingWidth | wpObjectResizingHeight | wpObjectResizingKeepRatio |
+                                wpObjectSelecting | wpObjectDeletion | wpSpreadsheetCursorMovement | wpActivateUndo |
+                                wpActivateUndoHotkey | wpAlwaysInsert);
     TFont font = ORVRichText->Font();
     font.SetName("Arial");
     font.SetSize(10);

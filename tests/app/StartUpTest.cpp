@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "app/MainORV.h"
+#include "editor/WPRich.h"
+#include "engine/WPDefs.h"
 #include "editor/WPEditorInit.h"
 #include "platform/core/Files.h"
 #include "platform/core/Screen.h"
@@ -121,4 +123,35 @@ TEST_F(StartUpTest, ASecondStartBringsTheWindowForwardAsItWas) {
         EXPECT_TRUE(frm->isVisible());
     }
     qputenv("XDG_RUNTIME_DIR", runtimeDir);
+}
+
+// The page program's editor starts with the window's own edit options, not the control's
+// defaults: among them, Insert never switches to overwriting what is typed over.
+TEST_F(StartUpTest, TheEditorStartsWithTheWindowsEditOptions) {
+    auto frm = StartOn(1024, 768);
+    TWPRichText* ed = frm->ORVRichText;
+    const TWPEditOptions expected = wpTableResizing | wpTableColumnResizing | wpTableOneCellResizing | wpObjectMoving |
+                                    wpObjectResizingWidth | wpObjectResizingHeight | wpObjectResizingKeepRatio |
+                                    wpObjectSelecting | wpObjectDeletion | wpSpreadsheetCursorMovement |
+                                    wpActivateUndo | wpActivateUndoHotkey | wpAlwaysInsert;
+    EXPECT_EQ(ed->EditOptions(), expected);
+    EXPECT_EQ(ed->RtfText()->EditOptions, expected);
+
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
+    frm->ORVTitle->hide();
+    frm->activateWindow();
+    ed->setFocus();
+    if (!ed->hasFocus()) ed->ForceFocus = true;
+    QTest::keyClicks(ed, "abc");
+    QTest::keyClick(ed, Qt::Key_Home);
+    QTest::keyClick(ed, Qt::Key_Insert);
+    QTest::keyClick(ed, Qt::Key_Insert);
+    QTest::keyClick(ed, Qt::Key_Insert);
+    QTest::keyClicks(ed, "X");
+    EXPECT_TRUE(ed->Inserting());
+    std::string text;
+    ed->SelectAll();
+    ed->GetSelectedText(text);
+    EXPECT_EQ(text, "Xabc");
 }
