@@ -2,7 +2,9 @@
 // the overrides that keep the tools in step with the text.
 #include "editor/WPRich.h"
 
+#include <QHideEvent>
 #include <QMoveEvent>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "editor/WPPrTab1.h"
@@ -363,6 +365,33 @@ void TWPCustomRichText::moveEvent(QMoveEvent* e) {
             UpdateEnvironment();
             UpdateRulerOffset();
         }
+    });
+}
+
+// A hidden editor lets go of the tools that show it: their commands would change a text no
+// one sees. The focus, or being shown with it, brings it back to them. A window minimised
+// (a spontaneous hide) keeps them.
+void TWPCustomRichText::hideEvent(QHideEvent* e) {
+    TWPCustomRtfEdit::hideEvent(e);
+    if (e->spontaneous()) return;
+    GuardedCall([&] {
+        if (TWPCustomToolCtrl* t = FToolBar; t && t->UpdateObject() == this) {
+            t->SetUpdateObject(nullptr);
+            t->SetColorTable(nullptr);
+        }
+        for (TWPBasicRulerType* r : {FRuler.data(), FVertRuler.data()})
+            if (auto* cr = dynamic_cast<TWPCustomRuler*>(r); cr && cr->Editor() == this)
+                r->SetEditor(static_cast<TComponent*>(nullptr));
+    });
+}
+
+// Hidden, the editor may have kept the focus (nothing else took it): shown again it gets no
+// focus event, so it takes the tools back here.
+void TWPCustomRichText::showEvent(QShowEvent* e) {
+    TWPCustomRtfEdit::showEvent(e);
+    if (e->spontaneous()) return;
+    GuardedCall([&] {
+        if (!(ComponentState() & (csLoading | csDesigning)) && Focused()) UpdateEnvironment();
     });
 }
 

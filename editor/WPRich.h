@@ -182,6 +182,8 @@ protected:
     void shutdown() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void moveEvent(QMoveEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
 
 private:

@@ -64,6 +64,13 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(e->hasFocus());
     }
+    void Drag(TIndentMarker& m, int dx) {
+        const QPoint start = m.mapToGlobal(QPoint(4, 2));
+        m.MouseDown(mbLeft, 0, 4, 2);
+        const QPoint local = m.mapFromGlobal(QPoint(start.x() + dx, start.y()));
+        m.MouseMove(ssLeft, local.x(), local.y());
+        m.MouseUp(mbLeft, 0, local.x(), local.y());
+    }
     bool Down(int group, int num) { return Bar->IconButton(group, num)->isChecked(); }
     void Click(int group, int num) { QTest::mouseClick(Bar->IconButton(group, num), Qt::LeftButton); }
     std::string Size() { return Bar->FontSizeBox()->currentText().toStdString(); }
@@ -136,6 +143,38 @@ TEST_F(ToolLinksTest, TheToolsShowTheFocusedEditorWhateverHappensInTheOther) {
     EXPECT_TRUE(Down(wpgStyles, 2));
     EXPECT_FALSE(Down(wpgStyles, 3));
     EXPECT_EQ(Ruler->Marker(imLeftIndent).Value(), 2880);
+}
+
+// An editor hidden while the tools show it lets go of them: their commands reach no hidden
+// text, and it takes them back when it has the focus again.
+TEST_F(ToolLinksTest, AHiddenEditorLetsGoOfTheTools) {
+    Focus(B.get());
+    B->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(Bar->UpdateObject(), nullptr);
+    EXPECT_EQ(Ruler->Editor(), nullptr);
+    Click(wpgStyles, 3);
+    Drag(Ruler->Marker(imLeftIndent), 40);
+    EXPECT_FALSE(B->RtfText()->CurrentAttr.Style & afsItalic);
+    EXPECT_EQ(B->RtfText()->FirstPar->IndentLeft, 1440);
+    EXPECT_EQ(A->RtfText()->FirstPar->IndentLeft, 720);
+    EXPECT_EQ(Ruler->Marker(imLeftIndent).Value(), 1440) << "the marker goes back";
+
+    // Nothing else took the focus from the hidden editor: shown again, it takes the tools back.
+    B->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Bar->UpdateObject(), B.get());
+    Focus(B.get());
+    EXPECT_EQ(Bar->UpdateObject(), B.get());
+    EXPECT_EQ(Ruler->Editor(), static_cast<TWPRulerEditor*>(B.get()));
+    EXPECT_EQ(Size(), "14");
+    Drag(Ruler->Marker(imLeftIndent), 40);
+    EXPECT_GT(B->RtfText()->FirstPar->IndentLeft, 1440) << "the ruler works on the shown editor again";
+    // A hidden editor that the tools do not show leaves them to the one they show.
+    Focus(A.get());
+    B->hide();
+    EXPECT_EQ(Bar->UpdateObject(), A.get());
+    EXPECT_EQ(Ruler->Editor(), static_cast<TWPRulerEditor*>(A.get()));
 }
 
 }  // namespace
