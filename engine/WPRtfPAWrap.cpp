@@ -291,6 +291,9 @@ void TWPRTFTextPaint::RowExtentTw(const TParObjectTable* cell, std::int64_t pad,
     std::int64_t onPage = textTw - reduction;
     if (onPage <= 0) onPage = textTw - offset;
     if (width < onPage) width = std::min(onPage, static_cast<std::int64_t>(WrapWidthTw) - offset);
+    // A row wider than the page (the room on its right below 0) would run past a word-wrapped
+    // view, which never scrolls sideways: its last cells could be neither seen nor clicked.
+    if (WordWrap) width = std::min(width, static_cast<std::int64_t>(WrapWidthTw) - offset);
     width = std::max<std::int64_t>(width, 255);
 }
 

@@ -68,4 +68,38 @@ TEST_F(TableRoomTest, CellsOfARowNarrowerThanThePageKeepTheirWidthInANarrowWindo
     }
 }
 
+// A row wider than the page (its last edge at 12000 twips) in word-wrapped windows wider and
+// narrower than the page: the window never scrolls sideways, so the row fits it, and what is
+// typed in its last cell is where the caret shows.
+TEST_F(TableRoomTest, ARowWiderThanThePageFitsAWordWrappedWindow) {
+    Show(400, 200);
+    E().SetWordWrap(true);
+    Edit->SetTextFromBuffer("{\\rtf1\\ansi\\f0 top\\par"
+                            "\\trowd\\cellx3000\\cellx9000\\cellx12000\\intbl a\\cell b\\cell c\\cell\\row"
+                            "\\pard end\\par}");
+    const int page = T().Header.PageWidth() - T().Header.LeftMargin() - T().Header.RightMargin();
+    ASSERT_LT(page, 12000);
+    for (int width : {Px(page) + 150, Px(page) - 150}) {
+        SCOPED_TRACE(width);
+        Edit->resize(width, 200);
+        QApplication::processEvents();
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(rows[0].size(), 3u);
+        EXPECT_NEAR(rows[0][2].Right, width, 1);
+        EXPECT_GT(rows[0][2].Left, rows[0][1].Left);
+        Edit->SetCPAbsolute(4);
+        QTest::keyClick(Edit.get(), Qt::Key_End);   // in "a"
+        QTest::keyClick(Edit.get(), Qt::Key_Right);
+        QTest::keyClick(Edit.get(), Qt::Key_Right);
+        QTest::keyClick(Edit.get(), Qt::Key_Right);
+        QTest::keyClick(Edit.get(), Qt::Key_End);   // in "c"
+        QTest::keyClicks(Edit.get(), "xy");
+        ASSERT_EQ(T().CursorPar, rows[0][2].Par);
+        EXPECT_EQ(T().HorzScroll, 0);
+        EXPECT_GT(T().CaretX, rows[0][2].Left);
+        EXPECT_LT(T().CaretX, width);
+    }
+}
+
 }  // namespace
