@@ -186,7 +186,9 @@ struct TRtfCellEntry {
 };
 
 struct TReadTable {
-    static constexpr int MaxCells = 50;
+    // As many cells as a row holds: other programs write rows of more than 50 columns, whose
+    // cells past the last entry would have no edge and pile up beyond the row's end.
+    static constexpr int MaxCells = 255;
     std::array<TRtfCellEntry, MaxCells> Cells{};
     std::int32_t Defined = 0;                     // cells with a "\cellx"
     std::int32_t Current = 0;                     // the cell whose "\cell" comes next

@@ -96,17 +96,55 @@ TEST(RtfReaderTables, MergedCellsAndHostileRows) {
     Loaded negative("{\\rtf1\\trowd\\trleft500\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row}");
     EXPECT_EQ(cellOf(*negative.t, negative.first())->CellWidth, 127);
 
-    // More "\cell" than defined cells, and more "\cellx" than the 50 entries.
+    // More "\cell" than defined cells, and more "\cellx" than the 255 entries.
     std::string many = "{\\rtf1\\trowd\\cellx1000\\cellx2000";
     for (int i = 0; i < 60; ++i) many += "\\intbl x\\cell";
     many += "\\row\\trowd";
-    for (int i = 1; i <= 70; ++i) many += "\\clbrdrt\\cellx" + std::to_string(i * 100);
+    for (int i = 1; i <= 300; ++i) many += "\\clbrdrt\\cellx" + std::to_string(i * 100);
     many += "\\intbl y\\cell\\row}";
     Loaded hostile(many);
     EXPECT_EQ(hostile.result(), 0);
     const auto texts = hostile.texts();
     EXPECT_EQ(texts.size(), 62u);
     EXPECT_EQ(cellOf(*hostile.t, nth(hostile.first(), 5))->CellWidth, 10) << "a cell without an entry";
+}
+
+// Rows of more than 50 columns, as other programs write them (up to 63 and beyond): every cell
+// takes its own share of the row, in order, up to its right edge, none past the row's end.
+TEST(RtfReaderTables, EveryCellOfAWideRowHasItsOwnPlace) {
+    for (int columns : {51, 63, 120}) {
+        SCOPED_TRACE(columns);
+        std::string rtf = "{\\rtf1\\trowd";
+        for (int i = 1; i <= columns; ++i) rtf += "\\cellx" + std::to_string(i * 8000 / columns);
+        for (int i = 0; i < columns; ++i) rtf += "\\intbl c" + std::to_string(i) + "\\cell";
+        rtf += "\\row after}";
+        Loaded l(rtf);
+        ASSERT_EQ(l.texts().size(), static_cast<std::size_t>(columns) + 1);
+        std::vector<int> places;
+        int end = 0;
+        PTParagraph p = l.first();
+        for (int i = 0; i < columns; ++i, p = p->Next) {
+            const TParObjectTable* c = cellOf(*l.t, p);
+            EXPECT_EQ(c->CellLeft, end) << i;
+            EXPECT_GE(c->CellWidth, 1) << i;
+            end = c->CellLeft + c->CellWidth;
+            EXPECT_NEAR(end, 255 * (i + 1) / columns, 1) << i;
+            places.push_back(end);
+        }
+        EXPECT_EQ(end, 255);
+        // Saved and read again, the cells stand where they were.
+        TMemoryStream out;
+        l.t->TextSaveFormat = "RTF";
+        l.t->SaveToStream(out);
+        Loaded again(out.AsString());
+        std::vector<int> placesAgain;
+        p = again.first();
+        for (int i = 0; i < columns && p; ++i, p = p->Next) {
+            const TParObjectTable* c = cellOf(*again.t, p);
+            placesAgain.push_back(c->CellLeft + c->CellWidth);
+        }
+        EXPECT_EQ(placesAgain, places);
+    }
 }
 
 TEST(RtfReaderTables, ParInACellIsALineBreak) {
