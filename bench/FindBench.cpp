@@ -1,5 +1,6 @@
 // Find and replace on a 10 MB document: every occurrence of a word found with the finder's
-// Next, beside `grep -c -F -i` on the same text written as a plain file in the same run, and
+// Next (as it runs, scanning ahead on several threads, and on the calling thread alone),
+// beside `grep -c -F -i` on the same text written as a plain file in the same run, and
 // replace-all of its 100,000 hits (with and without undo recording), and one Undo of that
 // replace-all beside QTextDocument undoing the same replacements. BM_WalkLines is the floor:
 // visiting every line record of the document once; BM_FinderDenseHits the cost of one hit.
