@@ -117,17 +117,28 @@ const Corpus& corpus() {
     return c;
 }
 
+// The processor time of this process, all its threads, in milliseconds.
+double processCpuMs() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // Every hit of "needle" in the finder's document, one Next at a time, in each iteration;
-// the text is held, as the find dialog holds its own.
+// the text is held, as the find dialog holds its own. The counter all_threads_cpu_ms is the
+// processor time of every thread of the search, since the CPU column counts this one only.
 int findAllHits(benchmark::State& state, TWPTextFinder& f) {
     const std::string needle = "needle";
     int n = 0;
+    const double cpu = processCpuMs();
     for (auto _ : state) {
         n = 0;
         f.MoveTo(0);
         while (f.Next(needle)) ++n;
         benchmark::DoNotOptimize(n);
     }
+    state.counters["all_threads_cpu_ms"] = benchmark::Counter(processCpuMs() - cpu, benchmark::Counter::kAvgIterations);
     state.counters["hits"] = n;
     return n;
 }
