@@ -10,8 +10,8 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <typeinfo>
 
@@ -248,13 +248,6 @@ constexpr bool HasWide = true;
 }  // namespace scan32
 #pragma GCC pop_options
 #endif
-
-// What a thread waiting for another's next step does between two looks.
-inline void spinPause() {
-#if defined(__SSE2__)
-    _mm_pause();
-#endif
-}
 
 bool processorScans32() {
 #if defined(WP_FINDER_SCAN32)
@@ -739,35 +732,39 @@ void TWPTextFinder::FindScanned() {
 }
 
 // Scans the paragraphs from FRun on in parts of kPartPars paragraphs, up to kMaxParts of them,
-// several at once, and queues the parts' hits; false (nothing done) when fewer than two whole
-// parts are left. A part's hits are those a scan from FRun would find, as no hit crosses a
-// paragraph's end and each paragraph's search starts at its beginning. This thread walks the
-// chain to find where the parts start while the other threads scan those found, then takes
-// parts as they do, so that a busy processor that runs the others late costs little more
-// than one thread's scan. All are joined before this returns.
+// several at once, and queues the parts' hits; false (nothing done) when what is left is not
+// longer than one part. A part's hits are those a scan from FRun would find, as no hit crosses
+// a paragraph's end and each paragraph's search starts at its beginning. Each thread, this one
+// among them, takes the next part by walking the chain past it, then scans it, so that nothing
+// waits for a thread that a busy processor runs late: this one alone then takes every part,
+// at little more than one thread's cost. All are joined before this returns.
 bool TWPTextFinder::ScanAhead() {
     constexpr int kPartPars = 1024;
     constexpr int kMaxParts = 32;
     constexpr std::size_t kPartHits = 1u << 13;
     constexpr std::size_t kChunk = 2048;
-    auto after = [](PTParagraph p, int count) {
-        for (; p && count > 0; --count) p = p->Next;
-        return p;
-    };
-    // Part k ends where part k + 1 starts (null: the chain's end); part 0 starts at FRun.
+    // Part k runs from starts[k] (part 0: from FRun) up to starts[k + 1] (null: the chain's end).
     std::array<PTParagraph, kMaxParts + 1> starts{};
-    starts[1] = after(FRun.Par, kPartPars);
-    starts[2] = after(starts[1], kPartPars);
-    if (!starts[2]) {
+    starts[0] = FRun.Par;
+    std::mutex walking;
+    int taken = 0;
+    // The next part, found by walking past it; -1 when none is left.
+    auto takePart = [&]() {
+        std::lock_guard<std::mutex> lock(walking);
+        if (taken == kMaxParts || (taken > 0 && !starts[static_cast<std::size_t>(taken)])) return -1;
+        PTParagraph p = starts[static_cast<std::size_t>(taken)];
+        for (int i = 0; p && i < kPartPars; ++i) p = p->Next;
+        starts[static_cast<std::size_t>(taken + 1)] = p;
+        return taken++;
+    };
+    takePart();
+    if (!starts[1]) {
         // What is left only gets shorter while this search goes on.
         FAheadShort = true;
         return false;
     }
     if (FAhead.size() < kMaxParts) FAhead.resize(kMaxParts);
     ++FLookAheads;
-    // Parts below `bounded` have both ends found; once the walk is over it is the parts' count.
-    std::atomic<int> bounded{2};
-    std::atomic<bool> walked{false};
 
     // Part k's hits get ParStart counted from its first paragraph (part 0: from FRun's).
     auto scanPart = [&](int k) {
@@ -809,20 +806,8 @@ bool TWPTextFinder::ScanAhead() {
                 a.StopStart += paragraphLength(p) + 1;
         }
     };
-    std::atomic<int> nextPart{0};
     auto takeParts = [&]() noexcept {
-        for (;;) {
-            const int k = nextPart.fetch_add(1, std::memory_order_relaxed);
-            // Waits for the walk to find where part k ends, or to end without part k.
-            for (int spins = 0; k >= bounded.load(std::memory_order_acquire); ++spins) {
-                if (walked.load(std::memory_order_acquire) && k >= bounded.load(std::memory_order_acquire)) return;
-                if (spins < 64)
-                    spinPause();
-                else
-                    std::this_thread::yield();
-            }
-            scanPart(k);
-        }
+        for (int k; (k = takePart()) >= 0;) scanPart(k);
     };
     std::vector<std::thread> threads;
     for (int k = 1; k < ScanThreads; ++k) {
@@ -832,16 +817,12 @@ bool TWPTextFinder::ScanAhead() {
             break;  // no more threads to be had: the parts are taken by the others
         }
     }
-    int parts = 2;
-    while (parts < kMaxParts && starts[static_cast<std::size_t>(parts)]) {
-        starts[static_cast<std::size_t>(parts + 1)] = after(starts[static_cast<std::size_t>(parts)], kPartPars);
-        bounded.store(++parts, std::memory_order_release);
-    }
-    walked.store(true, std::memory_order_release);
+    scanPart(0);
     takeParts();
     for (auto& t : threads) t.join();
 
     // The parts in order, each counted on from the one before.
+    const int parts = taken;
     int base = 0;
     for (int k = 0; k < parts; ++k) {
         TAhead& a = FAhead[static_cast<std::size_t>(k)];
