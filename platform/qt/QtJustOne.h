@@ -19,7 +19,8 @@ public:
     // come to the front and this process should end.
     bool Claim();
     std::function<void()> OnActivate;
-    // Where the socket lies: in the user's private runtime directory when there is one.
+    // Where the socket lies: in the user's private runtime directory, or else in a folder of
+    // the user's own in the temporary folder; empty (no guard) when neither is private.
     QString SocketPath() const { return FPath; }
 
 private:

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -31,6 +36,31 @@ TEST(JustOne, ASocketLeftByACrashedRunDoesNotStopTheNextStart) {
     TPBJustOne probe("qvword-stale");
     wptest::writeFile(probe.SocketPath().toStdString(), "");   // not a listening socket
     EXPECT_TRUE(probe.Claim());
+}
+
+// A socket where other users may write could be theirs: it lies in a folder only this user
+// may write to, or the guard stands down.
+TEST(JustOne, TheSocketNeverLiesWhereOthersMayWrite) {
+    wptest::TempDir runtime, temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(temp.path()));
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
+    chmod(runtime.path().c_str(), 01777);
+    TPBJustOne shared("qvword-shared");
+    const QString own = QDir(QString::fromStdString(temp.path())).filePath(QString("qvword-runtime-%1").arg(getuid()));
+    EXPECT_EQ(QFileInfo(shared.SocketPath()).absolutePath(), own);
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    EXPECT_TRUE(shared.Claim());
+
+    // Our own folder made writable by others no longer counts either.
+    chmod(own.toLocal8Bit().constData(), 0777);
+    TPBJustOne opened("qvword-opened");
+    EXPECT_TRUE(opened.SocketPath().isEmpty());
+    EXPECT_TRUE(opened.Claim());
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
 }
 
 TEST(StatusBar, ItemsByNameWithTheirWidthsAndClicks) {
