@@ -55,6 +55,11 @@ std::string WPSniffReaderClass(TStream& stream) {
     std::uint8_t c = 0;
     bool rtf = false;
     bool got = stream.ReadByte(c);
+    // A UTF-8 byte-order mark before the opening brace, as some programs write it.
+    if (got && c == 0xEF) {
+        std::uint8_t b1 = 0, b2 = 0;
+        if (stream.ReadByte(b1) && b1 == 0xBB && stream.ReadByte(b2) && b2 == 0xBF) got = stream.ReadByte(c);
+    }
     while (got && (c == ' ' || c == 10 || c == 13 || c == 9 || c == 8)) got = stream.ReadByte(c);
     if (got && c == '{') {
         char next[4];

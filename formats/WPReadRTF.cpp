@@ -358,6 +358,15 @@ int TWPRtfReader::ReadText(TStream* stream, PTParagraph& firstParagraph) {
     FDepth = 0;
     FTabKind = 0;
 
+    // A UTF-8 byte-order mark some programs write before the opening brace is no text of
+    // the file (RTF is 7-bit).
+    if (NextChar() >= 0) {
+        UnreadChar();
+        if (BufCount - BufIndex >= 3 && InBuffer[BufIndex] == 0xEF && InBuffer[BufIndex + 1] == 0xBB &&
+            InBuffer[BufIndex + 2] == 0xBF)
+            BufIndex += 3;
+    }
+
     const std::uint8_t r = MainLoop();
     if (r != wprOK) Result = r;
 

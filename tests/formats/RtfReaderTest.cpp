@@ -105,6 +105,28 @@ TEST(RtfReader, ResultsAndWhereTheStreamStops) {
     EXPECT_EQ(d.stream.Position(), 13);
 }
 
+// Some programs write RTF with a UTF-8 byte-order mark before the opening brace. It is no
+// text of the file (RTF is 7-bit): read as bytes it put three Thai letters before the text,
+// which every save kept, and a file without an extension was taken for plain text. The same
+// bytes inside the text stay what they are.
+TEST(RtfReader, AByteOrderMarkBeforeTheFileIsNoText) {
+    const struct {
+        const char* format;
+        std::string in;
+        Texts out;
+    } cases[] = {
+        {"RTF", "\xEF\xBB\xBF{\\rtf1 a\\u3585?b}", {"a\xA1" "b"}},
+        {"AUTO", "\xEF\xBB\xBF{\\rtf1 a\\u3585?b}", {"a\xA1" "b"}},
+        {"RTF", "{\\rtf1 a\xEF\xBB\xBF" "b}", {"a\xEF\xBB\xBF" "b"}},
+        {"AUTO", "\xEF\xBB{\\rtf1 a}", {"\xEF\xBB{\\rtf1 a}"}},   // no mark: plain text
+    };
+    for (const auto& c : cases) {
+        Loaded l(c.in, c.format);
+        EXPECT_EQ(l.result(), 0) << testing::PrintToString(c.in);
+        EXPECT_EQ(l.texts(), c.out) << c.format << " " << testing::PrintToString(c.in);
+    }
+}
+
 TEST(RtfReader, WithoutHeaderOrDocumentRaisesAndLeavesNoProgressLevel) {
     WPRegisterAllClasses();
     auto doc = TWPRTFText::Create<>();
