@@ -73,8 +73,10 @@ void TWPRTFTextInput::InputString(std::string_view text) {
     if (OptionFlags & wpoCursorBlocked) return;
     if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
     const TViewShift shift = ShiftOfKey(text);
-    const std::int32_t heightBefore = TextHeight;
+    const std::int32_t heightBefore = TextHeight, wrapBefore = WrapWidth;
     std::uint8_t cls = ProcessInputChars(text);
+    // A scroll bar shown or hidden by the change gave every line a new wrap width.
+    const bool rewrapped = WrapWidth != wrapBefore;
     // Lines of the cursor paragraph kept their heights, yet the text's height changed (an
     // empty paragraph after it was measured along): the text below moved.
     if ((cls == wprcChangedLines || cls == wprcParagraph) && TextHeight != heightBefore) {
@@ -95,7 +97,9 @@ void TWPRTFTextInput::InputString(std::string_view text) {
                 }
                 NumberingPending = false;
             } else {
-                if (cls == wprcView) {
+                if (rewrapped && cls != wprcNothing) {
+                    Repaint();
+                } else if (cls == wprcView) {
                     if (!RepaintShifted(shift)) Repaint();
                 } else if ((cls == wprcChangedLines || cls == wprcParagraph) && CursorPar) {
                     for (PTLine l = CursorPar->FirstLine; l; l = l->Next) {

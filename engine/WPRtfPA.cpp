@@ -244,6 +244,19 @@ void TWPRTFTextPaint::ReformatMarked(bool remeasure) {
     }
     ReformatMarksCleared();
     CalcLayout(0);
+    // The layout can show or hide the vertical scroll bar, which changes the wrap width
+    // while this reformat holds the engine: the lines wrap again at the new width now.
+    for (int again = 0; again < 2 && FPendingReformatAll && !UpdateLock && !(OptionFlags & wpoNoCanvas); ++again) {
+        RunPendingReformatAll();
+        FullReformatWidth = WrapWidth;
+        remeasure = true;
+        {
+            TFlagGuard lock(LayoutSuppressed);
+            walk();
+        }
+        ReformatMarksCleared();
+        CalcLayout(0);
+    }
     if (!PaintSuppressed) {
         if (OnCaretPosChanged) OnCaretPosChanged(Owner);
         if (OnCharAttrChanged && !(OptionFlags & wpoRenderingPage)) {
@@ -285,6 +298,8 @@ void TWPRTFTextPaint::ReformatAll() {
         if (OnCaretPosChanged) OnCaretPosChanged(Owner);
         if (OnCharAttrChanged && !(OptionFlags & wpoRenderingPage)) OnCharAttrChanged(Owner);
     }
+    // A scroll bar that the layout showed or hid changed the wrap width meanwhile.
+    if (FPendingReformatAll && !Busy && !LayoutSuppressed) ReformatMarked(true);
 }
 
 // The body put aside while a header or footer is edited is measured and wrapped for a new
@@ -337,8 +352,15 @@ int TWPRTFTextPaint::CalcLayout(int arg) {
     // Screen pixels at the current zoom in both modes.
     TextHeightScreen = LayoutInTwips ? ScaleToScreen(result) : result;
     if (!(OptionFlags & wpoNoScrollBarUpdate) && arg == 0) {
+        const bool pending = FPendingReformatAll;
         if (OnUpdateVertScrollBar) OnUpdateVertScrollBar(Owner);
         if (OnUpdateHorzScrollBar) OnUpdateHorzScrollBar(Owner);
+        // A scroll bar shown or hidden changed the wrap width: the lines wrap again now
+        // (a reformat running already does it when it ends).
+        if (!pending && FPendingReformatAll && !Busy && !FReformatRunning) {
+            ReformatMarked(true);
+            return TextHeight;
+        }
     }
     return result;
 }

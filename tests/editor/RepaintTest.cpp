@@ -72,14 +72,19 @@ protected:
 
     // A new shown editor at zoom z holding rtf.
     bool Wrap = false;
+    bool PageBreaks = true;   // shown: the view is painted anew after typing, not moved
+    TScrollStyle Bars = ssNone;
+    int Width = 360, Height = 220;
     TWPScreenResMode Mode = rmNormal;
 
-    void Start(const std::string& rtf, int z, int w = 360, int h = 220) {
+    void Start(const std::string& rtf, int z) {
         Edit.reset(TComponent::Create<TWPRichText>(nullptr));
-        Show(w, h);
+        Show(Width, Height);
         Edit->ForceFocus = true;
         Edit->SetWPToolBar(Bar.get());
         Edit->SetWordWrap(Wrap);
+        Edit->SetShowPageBreak(PageBreaks);
+        Edit->SetScrollBars(Bars);
         Edit->SetScreenResMode(Mode);
         Edit->SetZooming(z);
         Edit->SetTextFromBuffer(rtf);
@@ -112,6 +117,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Fresh.get()));
         Fresh->ForceFocus = true;
         Fresh->SetWordWrap(Wrap);
+        Fresh->SetShowPageBreak(PageBreaks);
+        Fresh->SetScrollBars(Bars);
         Fresh->SetScreenResMode(Mode);
         Fresh->SetZooming(E().Zooming());
         Fresh->SetTextFromBuffer(rtf);
@@ -157,6 +164,18 @@ protected:
                     EXPECT_NE(Rtf(), was);
                 }
                 const QImage edited = Painted(*Edit).copy();
+                if (Wrap) {
+                    // No wrapped line reaches under the scroll bar or past the view.
+                    for (PTParagraph p = T().FirstPar; p; p = p->Next) {
+                        if (p->Flags & parTableCell) continue;
+                        for (PTLine l = p->FirstLine; l; l = l->Next) {
+                            int k = l->Length;
+                            while (k > 0 && l->Text[k - 1] == ' ') --k;
+                            EXPECT_LE(T().CharXOnScreen(p, l, k), T().OriginX + T().ScreenWidth)
+                                << std::string(reinterpret_cast<const char*>(l->Text.get()), l->Length);
+                        }
+                    }
+                }
                 const Difference stale = Compare(edited, FreshImage());
                 EXPECT_EQ(stale.count, 0) << Describe(stale);
                 if (E().GetSelLength() == 0) {
@@ -288,6 +307,8 @@ TEST_F(RepaintTest, EditsShowWhatAFreshlyLoadedDocumentShows) {
          }},
     };
     Check(kMixed, steps, {100, 150}, "plain");
+    PageBreaks = false;
+    Check(kMixed, steps, {100}, "plain moved");
 }
 
 const char* const kWrapped =
@@ -401,6 +422,17 @@ TEST_F(RepaintTest, EditsOfWrappedAndAlignedLinesShowWhatAFreshlyLoadedDocumentS
              QApplication::processEvents();
              Key(Qt::Key_Backspace, 30);
          }},
+        {"zoomed in after typing", true, [&] {
+             QTest::keyClicks(Edit.get(), "abc ");
+             QApplication::processEvents();
+             Edit->SetZooming(E().Zooming() + E().Zooming() / 3);
+         }},
+        {"zoomed out after typing", true, [&] {
+             Key(Qt::Key_End);
+             QTest::keyClicks(Edit.get(), " abc");
+             QApplication::processEvents();
+             Edit->SetZooming(E().Zooming() - E().Zooming() / 3);
+         }},
         {"picture in wrapped text", true, [&] {
              Key(Qt::Key_Right, 20);
              Picture(30, 50);
@@ -408,6 +440,10 @@ TEST_F(RepaintTest, EditsOfWrappedAndAlignedLinesShowWhatAFreshlyLoadedDocumentS
     };
     Wrap = true;
     Check(kWrapped, steps, {100, 200}, "wrapped");
+    // As the page program shows its pages.
+    PageBreaks = false;
+    Bars = ssBoth;
+    Check(kWrapped, steps, {100, 200}, "wrapped moved");
 }
 
 }  // namespace
@@ -464,6 +500,40 @@ TEST_F(RepaintTest, DeletionsThatCutIntoARowShowWhatAFreshlyLoadedDocumentShows)
     Check(kRow, steps, {100}, "row");
     Wrap = true;
     Check(kRow, steps, {100, 200}, "row wrapped");
+}
+
+// A text that fits the view until it is zoomed in or a line is added: the scroll bar that
+// then appears takes its width from the lines, which wrap again at once.
+TEST_F(RepaintTest, LinesWrapAgainWhenTheScrollBarAppearsOrGoes) {
+    std::string text;
+    for (int i = 0; i < 7; ++i) {
+        text += "line " + std::to_string(i) + " ";
+        for (int k = 0; k < 14; ++k) text += std::string(1, static_cast<char>('a' + (k + i) % 26)) + "iii" + std::string(static_cast<std::size_t>(i % 3), 'm') + " ";
+        text += "\r";
+    }
+    const std::vector<Step> steps = {
+        {"zoomed in", false, [&] { Edit->SetZooming(E().Zooming() + E().Zooming() / 3); }},
+        {"lines added", true, [&] {
+             Key(Qt::Key_End, 1, Qt::ControlModifier);
+             Key(Qt::Key_Return, 8);
+         }},
+        {"lines deleted", false, [&] {
+             Key(Qt::Key_End, 1, Qt::ControlModifier);
+             Key(Qt::Key_Return, 8);
+             QApplication::processEvents();
+             Key(Qt::Key_Backspace, 8);
+         }},
+        {"zoomed out", false, [&] {
+             Edit->SetZooming(E().Zooming() + E().Zooming() / 3);
+             QApplication::processEvents();
+             Edit->SetZooming(100);
+         }},
+    };
+    Wrap = true;
+    Bars = ssBoth;
+    Check(text.c_str(), steps, {100}, "scroll bar");
+    PageBreaks = false;
+    Check(text.c_str(), steps, {100}, "scroll bar moved");
 }
 
 }  // namespace
