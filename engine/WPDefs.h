@@ -217,6 +217,9 @@ constexpr int WPFontCount = 100;          // index 99 is the spare entry AddFont
 constexpr int WPColorCount = 16;
 constexpr int WPTabCount = 64;
 constexpr std::int32_t WPFreeTabSortPos = 0xFFFFFF;
+// Page lengths (twips) that the page command and the RTF reader take: 200 inches. The
+// layout's sums of page lengths stay far inside 32 bits.
+constexpr std::int32_t WPMaxPageLength = 288000;
 
 // Page settings, fonts, colours and the document-wide tab-stop table of one text.
 class TTextHeader : public TPersistent {

@@ -60,8 +60,6 @@ struct TWPTableRows {
 };
 // A new table holds at most this many cells (255 columns at most).
 constexpr int WPMaxTableCells = 65535;
-// Page lengths the page command accepts (twips): 200 inches.
-constexpr std::int32_t WPMaxPageLength = 288000;
 // ================================================================ end of command types
 
 class TWPRTFTextInput : public TWPRTFTextPaint {

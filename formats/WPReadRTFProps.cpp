@@ -587,23 +587,24 @@ std::uint8_t TWPRtfReader::ApplyPropChange(std::int32_t index, std::int32_t valu
         break;
 
     // ------------------------------------------------------------ page and document
+    // A length beyond any paper is no page of a file worth keeping: it stays as it was.
     case ipPaperw:
-        if (value > 0) Header->SetPageWidth(value);
+        if (value > 0 && value <= WPMaxPageLength) Header->SetPageWidth(value);
         break;
     case ipPaperh:
-        if (value > 0) Header->SetPageHeight(value);
+        if (value > 0 && value <= WPMaxPageLength) Header->SetPageHeight(value);
         break;
     case ipMargl:
-        if (value >= 0) Header->SetLeftMargin(value);
+        if (value >= 0 && value <= WPMaxPageLength) Header->SetLeftMargin(value);
         break;
     case ipMargr:
-        if (value >= 0) Header->SetRightMargin(value);
+        if (value >= 0 && value <= WPMaxPageLength) Header->SetRightMargin(value);
         break;
     case ipMargt:
-        if (value >= 0) Header->SetTopMargin(value);
+        if (value >= 0 && value <= WPMaxPageLength) Header->SetTopMargin(value);
         break;
     case ipMargb:
-        if (value >= 0) Header->SetBottomMargin(value);
+        if (value >= 0 && value <= WPMaxPageLength) Header->SetBottomMargin(value);
         break;
     case ipFacingp: Header->FacingPages = true; break;
     case ipLandscape: Header->Landscape = true; break;

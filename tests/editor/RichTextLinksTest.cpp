@@ -438,6 +438,37 @@ TEST_F(RichTextPrint, TheCopiesChosenInThePrintOrPrinterSetUpDialogAreTheJobs) {
     EXPECT_EQ(Prn->Jobs.back().Copies, 2);
 }
 
+TEST_F(RichTextPrint, AFilesPageBeyondAnyPaperOpensShowsAndPrintsInBothModes) {
+    // A page 2147483647 twips wide, or with a left margin near that, made the layout's sums
+    // overflow in a twips text (on screen without wrapping, and in print).
+    const char* pages[] = {"\\paperw2147483647\\paperh2147483647\\margl0\\margr0\\margt0\\margb0",
+                           "\\paperw2147483647\\paperh15840\\margl2147483000\\margr0"};
+    for (const char* page : pages) {
+        for (TWPScreenResMode mode : {rmNormal, rm1440}) {
+            for (bool wrap : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << page << (mode == rm1440 ? " twips" : " pixels") << " wrap " << wrap);
+                const std::string path = Path("page.rtf");
+                WriteFile(path, std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}") + page +
+                                    "{\\footer \\pard Foot\\par}\\pard one two\\par three\\par}");
+                E().SetScreenResMode(mode);
+                E().SetWordWrap(wrap);
+                E().Clear();
+                E().LoadFromFile(path);
+                ASSERT_EQ(T().IOResult, 0);
+                EXPECT_EQ(Text(), "one two|three|");
+                E().grab();
+                Prn->Sheets.clear();
+                E().Print();
+                ASSERT_EQ(Sheets(), 1);
+                std::string printed;
+                for (const TDrawCall& c : Prn->Sheets[0])
+                    if (c.Kind == TDrawKind::Text) printed += c.Text;
+                EXPECT_NE(printed.find("three"), std::string::npos);
+            }
+        }
+    }
+}
+
 TEST_F(RichTextPrint, FromTheHeaderOrFooterBeingEditedTheBodysPagesPrint) {
     E().SetWorkOnText(1);
     E().InputString("Head");

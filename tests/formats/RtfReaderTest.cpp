@@ -276,6 +276,32 @@ TEST(RtfReader, PageSettings) {
     EXPECT_EQ(def.t->Header.PageHeight(), 15840);
 }
 
+TEST(RtfReader, PageLengthsBeyondAnyPaperLeaveThePageAsItWas) {
+    // 288000 twips (200 inches) is the longest page taken; the layout adds page lengths up,
+    // which lengths near the 32-bit limit would overflow.
+    const struct {
+        const char* page;
+        std::int32_t width, height, left, right, top, bottom;
+    } cases[] = {
+        {"\\paperw288000\\paperh288000\\margl288000\\margr0\\margt0\\margb288000", 288000, 288000, 288000, 0, 0, 288000},
+        {"\\paperw288001\\paperh2147483647\\margl2147483000\\margr288001\\margt2000000000\\margb2147483647", 12240,
+         15840, 1880, 1880, 1440, 1440},
+        {"\\paperw2147483647\\paperh16838\\margl1000\\margr2147483647", 12240, 16838, 1000, 1880, 1440, 1440},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        Loaded l(std::string("{\\rtf1") + c.page + " a}");
+        ASSERT_EQ(l.result(), 0);
+        const TTextHeader& h = l.t->Header;
+        EXPECT_EQ(h.PageWidth(), c.width);
+        EXPECT_EQ(h.PageHeight(), c.height);
+        EXPECT_EQ(h.LeftMargin(), c.left);
+        EXPECT_EQ(h.RightMargin(), c.right);
+        EXPECT_EQ(h.TopMargin(), c.top);
+        EXPECT_EQ(h.BottomMargin(), c.bottom);
+    }
+}
+
 // Parameters at the limits of 32 bits, with the word inside the input buffer and with the
 // word running across the buffer's end (read byte by byte there).
 // Body text with escapes is appended in runs inside the input buffer; where an escape
