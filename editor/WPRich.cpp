@@ -391,14 +391,21 @@ void TWPCustomRichText::showEvent(QShowEvent* e) {
     TWPCustomRtfEdit::showEvent(e);
     if (e->spontaneous()) return;
     GuardedCall([&] {
-        if (!(ComponentState() & (csLoading | csDesigning)) && Focused()) UpdateEnvironment();
+        if (!(ComponentState() & (csLoading | csDesigning)) && Focused()) {
+            UpdateEnvironment();
+            UpdateEditState();
+        }
     });
 }
 
 void TWPCustomRichText::focusInEvent(QFocusEvent* e) {
     TWPCustomRtfEdit::focusInEvent(e);
     GuardedCall([&] {
-        if (!(ComponentState() & (csLoading | csDesigning)) && Focused()) UpdateEnvironment();
+        if (!(ComponentState() & (csLoading | csDesigning)) && Focused()) {
+            UpdateEnvironment();
+            // The edit icons were told before the bar came to this editor.
+            UpdateEditState();
+        }
     });
 }
 
@@ -537,7 +544,8 @@ void TWPCustomRichText::DoToolbarSelection(TObject* Sender, TWpSelNr& Typ, const
 
 void TWPCustomRichText::DoEditState(TObject* Sender, bool selectionMarked, bool clipboardNotEmpty) {
     TWPCustomRtfEdit::DoEditState(Sender, selectionMarked, clipboardNotEmpty);
-    if (FToolBar) ToolbarEditState(*this, selectionMarked, clipboardNotEmpty);
+    // A bar shared by several editors tells about the one it shows.
+    if (FToolBar && FToolBar->UpdateObject() == this) ToolbarEditState(*this, selectionMarked, clipboardNotEmpty);
 }
 
 bool TWPCustomRichText::StartSpellCheck() {

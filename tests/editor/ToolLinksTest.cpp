@@ -177,4 +177,31 @@ TEST_F(ToolLinksTest, AHiddenEditorLetsGoOfTheTools) {
     EXPECT_EQ(Ruler->Editor(), static_cast<TWPRulerEditor*>(A.get()));
 }
 
+// The edit icons (Copy, Cut, Select all) tell about the focused editor's selection, whatever
+// the program selects in the other one, and follow the focus from one to the other.
+TEST_F(ToolLinksTest, TheEditIconsTellAboutTheFocusedEditorsSelection) {
+    auto copyOn = [&] { return Bar->IconAction(wpgEdit, 1)->isEnabled(); };
+    auto cutOn = [&] { return Bar->IconAction(wpgEdit, 2)->isEnabled(); };
+    Focus(A.get());
+    ASSERT_FALSE(copyOn());
+    B->SelectAll();
+    QApplication::processEvents();
+    EXPECT_FALSE(copyOn()) << "A has no selection";
+    EXPECT_FALSE(cutOn());
+    EXPECT_FALSE(Down(wpgEdit, 4));
+    B->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(B->hasFocus());
+    EXPECT_TRUE(copyOn()) << "B's selection";
+    EXPECT_TRUE(cutOn());
+    EXPECT_TRUE(Down(wpgEdit, 4));
+    A->RtfText()->SetSelection(0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(copyOn());
+    A->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(copyOn());
+    EXPECT_FALSE(Down(wpgEdit, 4));
+}
+
 }  // namespace
