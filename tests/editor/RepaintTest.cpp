@@ -300,6 +300,27 @@ TEST_F(RepaintTest, EditsShowWhatAFreshlyLoadedDocumentShows) {
              Key(Qt::Key_Up, 20, Qt::ShiftModifier);
              Key(Qt::Key_Delete);
          }},
+        {"typing at the end of a long line", true, [&] {
+             Key(Qt::Key_End);
+             QTest::keyClicks(Edit.get(), " and on and on");
+         }},
+        {"long line shortened", true, [&] {
+             Key(Qt::Key_End);
+             QApplication::processEvents();
+             Key(Qt::Key_Backspace, 40);
+         }},
+        {"selection clicked away", false, [&] {
+             Key(Qt::Key_Down, 3, Qt::ShiftModifier);
+             QApplication::processEvents();
+             QTest::mouseClick(Edit.get(), Qt::LeftButton, {}, QPoint(20, Edit->height() - 30));
+         }},
+        {"selection dragged shorter", false, [&] {
+             QTest::mousePress(Edit.get(), Qt::LeftButton, {}, QPoint(10, 8));
+             QTest::mouseMove(Edit.get(), QPoint(200, 120));
+             QApplication::processEvents();
+             QTest::mouseMove(Edit.get(), QPoint(60, 40));
+             QTest::mouseRelease(Edit.get(), Qt::LeftButton, {}, QPoint(60, 40));
+         }},
         {"zoom after edit", true, [&] {
              QTest::keyClicks(Edit.get(), "abc");
              QApplication::processEvents();
