@@ -175,6 +175,8 @@ void TWPRTFTextPaint::ClearMarkedCells() {
         any = true;
     }
     if (!any) return;
+    // A selected object whose character went with the cells' text is selected no more.
+    DropSelectionOfRemovedObject();
     // Positions inside the emptied cells fall to their starts.
     if (SelStartPar && SelStartLine && SelStartPar->Flags & parMarkedCell) {
         SelStartLine = SelStartPar->FirstLine;

@@ -355,6 +355,51 @@ TEST_F(ObjectEditingTest, APictureCutWithTheTextAroundItIsSelectedNoMore) {
     }
 }
 
+// A selected picture in table cells that are marked whole and then cut, cleared or deleted
+// goes with their text and is selected no more; undo brings it back, and it can go again.
+TEST_F(ObjectEditingTest, APictureInMarkedCellsThatAreEmptiedIsSelectedNoMore) {
+    Show(400, 160);
+    struct Case {
+        const char* how;
+        bool column;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"column, Ctrl+X", true, [&] { Key(Qt::Key_X, Qt::ControlModifier); }},
+        {"column, Delete", true, [&] { Key(Qt::Key_Delete); }},
+        {"row, clear", false, [&] { E().ClearSelection(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Load("{\\rtf1\\ansi\\trowd\\cellx1500\\cellx3000\\intbl ab\\cell cd\\cell\\row\\pard after}");
+        E().SetEditOptions(E().EditOptions() | wpObjectDeletion);
+        PTTextObj rec = InsertPicture(1);
+        ASSERT_NE(rec, nullptr);
+        ASSERT_EQ(Text(), "a\x01" "b|cd|after");
+        ClickObject(rec->Number);
+        if (c.column) T().SelectTableColumn(T().FirstPar);
+        else T().SelectTableRows(T().FirstPar, 1);
+        T().NewUndoGroup();
+        c.remove();
+        Image();
+        ExpectSound("after the removal");
+        EXPECT_EQ(Text().find('\x01'), std::string::npos) << Text();
+        EXPECT_EQ(T().SelectedObject, nullptr);
+        EXPECT_EQ(T().SelectedObjectNr, 0);
+        E().Undo();
+        Image();
+        ExpectSound("after undo");
+        ASSERT_EQ(Text(), "a\x01" "b|cd|after");
+        const std::vector<PTTextObj> back = ObjectsInText();
+        ASSERT_EQ(back.size(), 1u);
+        ClickObject(back[0]->Number);
+        Key(Qt::Key_Delete);
+        Image();
+        ExpectSound("delete after undo");
+        EXPECT_EQ(Text(), "ab|cd|after");
+    }
+}
+
 // Undo of the insertion while the new picture is selected takes the selection with it.
 TEST_F(ObjectEditingTest, UndoOfASelectedPicturesInsertionLeavesNothingSelected) {
     Show(400, 160);
