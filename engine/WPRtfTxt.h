@@ -230,6 +230,8 @@ public:
     // so that repeated questions near one place cost a few steps; the remembered indexes
     // are forgotten whenever the chain's links change (ChainChanged).
     std::int32_t ChainIndexOf(PTParagraph par);
+    // Statistics for tests: the paragraphs ChainIndexOf stepped to.
+    std::uint64_t IndexStepCount = 0;
     // Every function that links or unlinks paragraphs of a chain calls this.
     void ChainChanged() {
         FIndexHintCount = 0;
@@ -422,10 +424,11 @@ private:
     struct TIndexHint {
         PTParagraph Par = nullptr;
         std::int32_t Index = 0;
+        std::uint64_t Used = 0;   // FIndexHintClock when it last answered or was noted
     };
     std::array<TIndexHint, 8> FIndexHints{};
     int FIndexHintCount = 0;
-    int FIndexHintNext = 0;
+    std::uint64_t FIndexHintClock = 0;
     PTParagraph FIndexChain = nullptr;
     std::uint64_t FChainVersion = 0;
     static constexpr std::size_t kReformatMarksMax = 64;

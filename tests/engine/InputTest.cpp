@@ -379,3 +379,33 @@ TEST_F(InputTest, TheChainIndexFollowsEditsWithoutCounting) {
 }
 
 }  // namespace
+
+// Deleting a selection over many paragraphs records each of them for undo: their indexes are
+// found near the ones just recorded, not counted from the text's start, and undo gives the
+// text back. Spans: the whole text, from inside the first paragraph into the last, from the
+// middle to the end, and a run in the middle.
+TEST_F(InputTest, DeletingManyParagraphsFindsEachUndoIndexNearTheLast) {
+    constexpr int n = 3000;
+    struct Case {
+        int From, To;   // paragraph of the selection's start and end; the start is at offset 1
+    };
+    for (const Case c : {Case{0, n - 1}, Case{0, n - 2}, Case{n / 2, n - 1}, Case{1000, 2500}}) {
+        SCOPED_TRACE(std::to_string(c.From) + ".." + std::to_string(c.To));
+        T->Clear();
+        BuildLines(n);
+        const std::string before = Text();
+        T->SetSelectionMark(ParAt(c.From), ParAt(c.From)->FirstLine, 0, 1);
+        T->SetSelectionMark(ParAt(c.To), ParAt(c.To)->FirstLine, 1, 1);
+        CursorTo(c.To, 0, 1);
+        T->NewUndoGroup();
+        T->IndexStepCount = 0;
+        Key('\x7f');
+        EXPECT_LT(T->IndexStepCount, 20u * n) << "a walk per paragraph";
+        int pars = 0;
+        for (PTParagraph p = T->FirstPar; p; p = p->Next) ++pars;
+        EXPECT_EQ(pars, n - (c.To - c.From));
+        EXPECT_EQ(ParAt(c.From)->FirstLine->Length, static_cast<int>(("p" + std::to_string(c.To)).size()));
+        T->Undo();
+        EXPECT_EQ(Text(), before);
+    }
+}
