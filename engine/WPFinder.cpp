@@ -91,12 +91,13 @@ void retreat(C& c) {
 
 // Walks from `line`, which starts at offset `start` of its paragraph, to offset k.
 template <class C>
-C seekFrom(PTLine line, int start, int k) {
+C seekFrom(PTLine line, int start, int k, std::uint64_t* steps = nullptr) {
     C c;
     c.Line = line;
     while (c.Line->Next && k - start >= c.Line->Length) {
         start += c.Line->Length;
         c.Line = c.Line->Next;
+        if (steps) ++*steps;
     }
     c.Idx = std::min(k - start, static_cast<int>(c.Line->Length));
     c.K = start + c.Idx;
@@ -105,8 +106,8 @@ C seekFrom(PTLine line, int start, int k) {
 }
 
 template <class C>
-C seek(PTParagraph par, int k) {
-    return seekFrom<C>(par->FirstLine, 0, std::max(k, 0));
+C seek(PTParagraph par, int k, std::uint64_t* steps = nullptr) {
+    return seekFrom<C>(par->FirstLine, 0, std::max(k, 0), steps);
 }
 
 template <class C>
@@ -407,9 +408,9 @@ bool TWPTextFinder::MatchAt(TCur c, std::string_view part, TCur& end) {
 }
 
 TWPTextFinder::TCur TWPTextFinder::Seek(PTParagraph par, int k) const {
-    if (par != FSeekPar || !FSeekLine || k < FSeekLineStart) return seek<TCur>(par, k);
+    if (par != FSeekPar || !FSeekLine || k < FSeekLineStart) return seek<TCur>(par, k, &SeekStepCount);
     // The same walk as from the first record, begun at a record it passes through.
-    return seekFrom<TCur>(FSeekLine, FSeekLineStart, k);
+    return seekFrom<TCur>(FSeekLine, FSeekLineStart, k, &SeekStepCount);
 }
 
 // A part without wildcards compared by the built-in rules, with no attribute conditions,
@@ -1034,7 +1035,9 @@ void TWPTextFinder::Clear() {
 
 bool TWPTextFinder::HitIsProtected(PTLine& line, int& idx) {
     TKeep<bool> quiet(Document->ProtectionNotifyOff, true);
-    TCur c = seek<TCur>(CurrentPar, Offset);
+    // Within a replace-all nothing changed the text since the hit was found, so the seek may
+    // begin at the hit's record.
+    TCur c = Replacing ? Seek(CurrentPar, Offset) : seek<TCur>(CurrentPar, Offset, &SeekStepCount);
     line = c.Line;
     idx = c.Idx;
     for (int i = 0; i < FFoundLength && !atEnd(c); ++i, advance(c))
@@ -1048,9 +1051,8 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
     PTLine line = nullptr;
     int idx = 0;
     if (HitIsProtected(line, idx)) return false;
-    // The records of the paragraph change.
-    FSeekPar = nullptr;
     DropBatch();
+    if (!Replacing) FSeekPar = nullptr;
     const TAttr attr = HitAttr();
     if (!Replacing) Document->NewUndoGroup();
     // Within one replace-all a paragraph is recorded once: later records of the same group
@@ -1066,7 +1068,7 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
     FUndoPar = par;
     // Object characters leave the text: their controls must not stay on the screen.
     {
-        TCur c = seek<TCur>(par, Offset);
+        TCur c = Seek(par, Offset);
         for (int i = 0; i < FFoundLength && !atEnd(c); ++i, advance(c)) {
             const TAttr* a = attrPtr(c);
             if (a && (a->Style & afsIsObject) && charAt(c) == WPObjectChar) Document->HideTextObject(a->Tag);
@@ -1074,10 +1076,19 @@ bool TWPTextFinder::ReplaceFound(const std::string& replacement) {
     }
     const int n = static_cast<int>(replacement.size());
     const bool inOneRecord = idx + FFoundLength <= line->Length;
+    // The records of the paragraph change.
+    FSeekPar = nullptr;
     if (inOneRecord && line->Length - FFoundLength + n <= WPMaxLineLength) {
         // In place: the record keeps its place and no new records pile up.
         Document->ReplaceText(par, line, idx, FFoundLength, reinterpret_cast<const unsigned char*>(replacement.data()),
                               n, &attr);
+        // The records before it are as they were: a replace-all goes on seeking from it, so
+        // that many hits in one long paragraph do not each walk it from its start.
+        if (Replacing) {
+            FSeekPar = par;
+            FSeekLine = line;
+            FSeekLineStart = Offset - idx;
+        }
     } else {
         // Across records or beyond the line limit: the text goes in as records of its own.
         Document->DeleteChars(par, Offset, FFoundLength);
@@ -1140,6 +1151,8 @@ void TWPTextFinder::ReplaceAll(const std::string& search, const std::string& rep
         ++ReplaceCount;
         if (ReplaceCount % 30 == 0) {
             ProcessMessages();
+            // What ran meanwhile may have changed the records.
+            FSeekPar = nullptr;
             if (GetAsyncKeyState(VK_ESCAPE) < 0) break;
         }
     }

@@ -200,6 +200,11 @@ private:
     bool HitIsProtected(PTLine& line, int& idx);
     void Seat(PTParagraph par, int parStart, int offset, int index);
 
+public:
+    // Statistics for tests: the records the searches' seeks stepped over.
+    mutable std::uint64_t SeekStepCount = 0;
+
+private:
     // Where the last forward hit began: the next search in that paragraph seeks from there
     // instead of from its first record. Dropped whenever the finder is seated or replaces.
     PTParagraph FSeekPar = nullptr;

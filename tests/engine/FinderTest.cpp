@@ -695,3 +695,34 @@ TEST_F(FinderOnTheView, AHitSelectedByItsPositionIsTheFoundText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A replace-all over many hits in one paragraph of many records goes on from the record of
+// the hit before instead of walking the paragraph from its first record at every hit (it
+// walks again only after each look at the messages), and the result and its undo are those
+// of replacing hit by hit. Replacements shorter, as long as and longer than the hit.
+TEST_F(Finder, ReplaceAllInALongParagraphSeeksOnFromTheLastHit) {
+    constexpr int records = 2000;
+    for (const std::string replacement : {"x", "cat", "tiger"}) {
+        SCOPED_TRACE(replacement);
+        std::string doc, text, want;
+        for (int i = 0; i < records; ++i) {
+            doc += (i ? "|" : "") + std::string("a cat b cat");
+            text += "a cat b cat";
+            want += "a " + replacement + " b " + replacement;
+        }
+        Doc(doc);
+        T->EditOptions |= wpActivateUndo;
+        F.SeekStepCount = 0;
+        F.ReplaceAll("cat", replacement);
+        EXPECT_EQ(F.ReplaceCount, 2 * records);
+        EXPECT_LT(F.SeekStepCount, std::uint64_t{records} * records / 10) << "a walk from the paragraph's start per hit";
+        EXPECT_EQ(parTexts(*T), std::vector<std::string>{want});
+        T->Undo();
+        EXPECT_EQ(parTexts(*T), std::vector<std::string>{text}) << "undo";
+        T->EditOptions &= ~wpActivateUndo;
+    }
+}
+
+}  // namespace
