@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "ImageDifference.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Picture.h"
 
@@ -35,16 +36,9 @@ void SaveShot(const QImage& img, const std::string& name) {
 }
 
 int Differing(const QImage& a, const QImage& b, QPoint* first = nullptr) {
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const bool d = std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3 ||
-                           std::abs(qBlue(p) - qBlue(q)) > 3;
-            if (d && n == 0 && first) *first = QPoint(x, y);
-            n += d;
-        }
-    return n;
+    const wptest::Difference d = wptest::Compare(a, b);
+    if (first && d.count) *first = d.first;
+    return d.count;
 }
 
 std::string ManyLines(int n) {

@@ -17,30 +17,13 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Streams.h"
 #include "platform/testing/FakeClipboard.h"
+#include "tests/editor/ImageDifference.h"
 #include "tests/editor/RichTextFixture.h"
 
 namespace {
 
-// Pixels that differ by more than anti-aliasing drawn twice over itself, and the box around
-// them.
-struct Difference {
-    int count = 0;
-    QRect box;
-};
-
-Difference Compare(const QImage& a, const QImage& b) {
-    Difference d;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3 ||
-                std::abs(qBlue(p) - qBlue(q)) > 3) {
-                ++d.count;
-                d.box |= QRect(x, y, 1, 1);
-            }
-        }
-    return d;
-}
+using wptest::Compare;
+using wptest::Difference;
 
 void SaveShot(const QImage& img, const std::string& name) {
     QDir().mkpath(WP_SCREENSHOT_DIR);

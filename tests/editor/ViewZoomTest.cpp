@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "ImageDifference.h"
 
 using namespace edtest;
 
@@ -54,16 +55,7 @@ void SaveShot(const QImage& img, const std::string& name) {
     ASSERT_TRUE(img.save(QString::fromStdString(std::string(WP_SCREENSHOT_DIR) + "/" + name)));
 }
 
-// Pixels that differ by more than anti-aliasing drawn twice over itself.
-int Differing(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3 || std::abs(qBlue(p) - qBlue(q)) > 3;
-        }
-    return n;
-}
+int Differing(const QImage& a, const QImage& b) { return wptest::Compare(a, b).count; }
 
 const char* ModeName(TWPScreenResMode m) { return m == rm1440 ? "twips" : "pixels"; }
 
