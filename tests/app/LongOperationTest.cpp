@@ -22,11 +22,6 @@ protected:
         TMainWindowFixture::SetUp();
         ShowWithTheEditorFocused();
     }
-    void Run(const char* menu) {
-        QAction* a = Frm->MenuAction(menu);
-        ASSERT_NE(a, nullptr) << menu;
-        a->trigger();
-    }
     std::string Text() {
         std::string s;
         TWPRTFTextInput* t = Frm->ORVRichText->RtfText();

@@ -2,8 +2,10 @@
 // recording sound player: the set-up the app tests that drive the window share.
 #pragma once
 
+#include <QAction>
 #include <QFrame>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,17 @@ protected:
     void Type(const std::string& s) {
         Frm->ORVRichText->HandleNeeded();
         Frm->ORVRichText->InputString(s);
+    }
+    // Clicks a button of the window's toolbars, which must be there.
+    void Click(QToolButton* b) {
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Runs a menu command by its name, which must be there.
+    void Run(const char* menu) {
+        QAction* a = Frm->MenuAction(menu);
+        ASSERT_NE(a, nullptr) << menu;
+        a->trigger();
     }
 
     TempDir app;

@@ -45,15 +45,6 @@ protected:
         ShowWithTheEditorFocused();
     }
     TWPRichText& E() { return *Frm->ORVRichText; }
-    void Click(QToolButton* b) {
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void Run(const char* menu) {
-        QAction* a = Frm->MenuAction(menu);
-        ASSERT_NE(a, nullptr) << menu;
-        a->trigger();
-    }
     std::string Text() {
         std::string s;
         E().SelectAll();

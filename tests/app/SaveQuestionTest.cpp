@@ -28,15 +28,6 @@ protected:
         TMainWindowFixture::SetUp();
         ShowWithTheEditorFocused();
     }
-    void Click(QToolButton* b) {
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void Run(const char* menu) {
-        QAction* a = Frm->MenuAction(menu);
-        ASSERT_NE(a, nullptr) << menu;
-        a->trigger();
-    }
 };
 
 // Each row starts from a page just saved with "hello world hello" in it (and, where the row

@@ -37,13 +37,7 @@ protected:
         RefreshRulerFromEditor(*Ruler, *Edit);
     }
 
-    void Drag(TIndentMarker& m, int dx) {
-        const QPoint start = m.mapToGlobal(QPoint(4, 2));
-        m.MouseDown(mbLeft, 0, 4, 2);
-        const QPoint local = m.mapFromGlobal(QPoint(start.x() + dx, start.y()));
-        m.MouseMove(ssLeft, local.x(), local.y());
-        m.MouseUp(mbLeft, 0, local.x(), local.y());
-    }
+    void Drag(TIndentMarker& m, int dx) { rulertest::DragMarker(m, dx); }
 };
 
 TEST_F(RulerOnEditTest, TheCursorParagraphOnTheRuler) {

@@ -18,6 +18,15 @@
 
 namespace rulertest {
 
+// Drags a shown marker dx pixels sideways with the left button, as the mouse would.
+inline void DragMarker(TIndentMarker& m, int dx) {
+    const QPoint start = m.mapToGlobal(QPoint(4, 2));
+    m.MouseDown(mbLeft, 0, 4, 2);
+    const QPoint local = m.mapFromGlobal(QPoint(start.x() + dx, start.y()));
+    m.MouseMove(ssLeft, local.x(), local.y());
+    m.MouseUp(mbLeft, 0, local.x(), local.y());
+}
+
 class RulerEditorStub : public TComponent, public TWPRulerEditor {
 public:
     RulerEditorStub() : Text(TWPRTFText::Create<TWPRTFTextInput>()) {

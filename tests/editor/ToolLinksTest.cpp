@@ -12,6 +12,7 @@
 #include "editor/WPRuler.h"
 #include "editor/WPToolBar.h"
 #include "tests/editor/RichTextFixture.h"
+#include "tests/editor/RulerFixture.h"
 
 namespace {
 
@@ -64,13 +65,7 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(e->hasFocus());
     }
-    void Drag(TIndentMarker& m, int dx) {
-        const QPoint start = m.mapToGlobal(QPoint(4, 2));
-        m.MouseDown(mbLeft, 0, 4, 2);
-        const QPoint local = m.mapFromGlobal(QPoint(start.x() + dx, start.y()));
-        m.MouseMove(ssLeft, local.x(), local.y());
-        m.MouseUp(mbLeft, 0, local.x(), local.y());
-    }
+    void Drag(TIndentMarker& m, int dx) { rulertest::DragMarker(m, dx); }
     bool Down(int group, int num) { return Bar->IconButton(group, num)->isChecked(); }
     void Click(int group, int num) { QTest::mouseClick(Bar->IconButton(group, num), Qt::LeftButton); }
     std::string Size() { return Bar->FontSizeBox()->currentText().toStdString(); }

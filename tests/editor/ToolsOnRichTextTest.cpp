@@ -43,13 +43,7 @@ protected:
         rttest::RichTextTest::TearDown();
     }
     PTParagraph Par(int i) { return T().ParagraphAt(i); }
-    void Drag(TIndentMarker& m, int dx) {
-        const QPoint start = m.mapToGlobal(QPoint(4, 2));
-        m.MouseDown(mbLeft, 0, 4, 2);
-        const QPoint local = m.mapFromGlobal(QPoint(start.x() + dx, start.y()));
-        m.MouseMove(ssLeft, local.x(), local.y());
-        m.MouseUp(mbLeft, 0, local.x(), local.y());
-    }
+    void Drag(TIndentMarker& m, int dx) { rulertest::DragMarker(m, dx); }
     void ExpectRulerShows(PTParagraph p) {
         EXPECT_EQ(Ruler->Marker(imLeftIndent).Value(), p->IndentLeft);
         EXPECT_EQ(Ruler->Marker(imFirstIndent).Value(), p->IndentFirst);
