@@ -289,6 +289,7 @@ public:
     // Statistics for tests and benchmarks: lines PaintLine drew, paragraphs measured.
     std::int32_t PaintedLineCount = 0;
     std::int32_t MeasuredParCount = 0;
+    std::int32_t CharMetricsCount = 0;   // UpdateCharMetrics calls
 
     // ================================================================ scrolling, caret and selection
     // (engine/WPRtfPAScroll.cpp, engine/WPRtfPASelect.cpp, engine/WPRtfPACells.cpp)
@@ -448,6 +449,9 @@ protected:
     std::vector<TWPObject*> FFailedObjects;   // released when the outermost paint returns
 
 private:
+    // While ApplyAttrToSelection runs, SetCharAttr remembers the attribute it measured last.
+    bool FRunMetricsOn = false, FRunMetricsValid = false;
+    TAttr FRunMetricsAttr{};
     // SetSelection's work, without telling anyone.
     void PlaceSelection(int start, int length);
     // The background picture as it is tiled: a picture only a few pixels wide or high is

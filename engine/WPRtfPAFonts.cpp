@@ -77,6 +77,7 @@ void TWPRTFTextPaint::SelectAttrFont(const TAttr* attr) {
 
 void TWPRTFTextPaint::UpdateCharMetrics(const TAttr* attr) {
     if (!Canvas) return;
+    ++CharMetricsCount;
     SelectAttrFont(attr);
     std::int32_t widths[256];
     if (Canvas->GetCharWidth32(0, 255, widths)) {

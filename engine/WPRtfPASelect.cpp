@@ -110,7 +110,14 @@ void TWPRTFTextPaint::SetCharAttr(PTLine line, int pos, const TAttr& attr, std::
     const bool object = (a.Style & afsIsObject) != 0;
     const bool hiddenGone = (a.Style & afsHidden) && !(OptionFlags & wpoHiddenTextCounts);
     if (!object && CanMeasure()) {
-        UpdateCharMetrics(&a);
+        // A run of characters that end up in one attribute is measured once.
+        TAttr key = a;
+        key.Width = key.Height = key.Ascent = 0;
+        if (!FRunMetricsValid || !(key == FRunMetricsAttr)) {
+            UpdateCharMetrics(&a);
+            FRunMetricsAttr = key;
+            FRunMetricsValid = FRunMetricsOn;
+        }
         a.Height = static_cast<std::uint16_t>(std::max(FontHeight, 0));
         a.Ascent = static_cast<std::uint16_t>(std::max(FontAscent, 0));
         if (line->BaseLine < a.Ascent) line->BaseLine = a.Ascent;
@@ -133,6 +140,13 @@ void TWPRTFTextPaint::SetCharAttr(PTLine line, int pos, const TAttr& attr, std::
 }
 
 void TWPRTFTextPaint::ApplyAttrToSelection(const TAttr& attr, std::uint16_t mask) {
+    // Between the characters of the selection nothing else selects a font: the metrics of
+    // the last attribute measured hold for the next character that gets the same one.
+    struct RunMetrics {
+        TWPRTFTextPaint& t;
+        explicit RunMetrics(TWPRTFTextPaint& p) : t(p) { t.FRunMetricsOn = true; t.FRunMetricsValid = false; }
+        ~RunMetrics() { t.FRunMetricsOn = t.FRunMetricsValid = false; }
+    } runMetrics(*this);
     // A read-only text changes only the typing attribute.
     if (!ReadOnly && MarkedCount > 0) {
         for (PTParagraph p = FirstPar; p; p = p->Next) {

@@ -469,4 +469,49 @@ TEST_F(SelectionTest, ApplyingAttributes) {
     EXPECT_EQ(style(), afsProtected);
 }
 
+// Bold or a size over a long selection measures each run of characters that ends up in one
+// attribute once, not every character, and leaves every character measured as a full
+// re-measure measures it. Paragraphs of runs in two sizes, one run bold already.
+TEST_F(SelectionTest, AttributesOverALongSelectionMeasureEachRunOnce) {
+    constexpr int n = 150;
+    const std::string text = "aaaaabbbbbcccccdddddeeeeefffffggggghhhhhiiiiijjjjj";
+    struct Case {
+        const char* Name;
+        TAttr Attr;
+        std::uint16_t Mask;
+    };
+    TAttr bold{};
+    bold.Style = afsBold;
+    for (const Case& c : {Case{"bold", bold, 0x0040}, Case{"size", WithSize(2), 0x0004}}) {
+        SCOPED_TRACE(c.Name);
+        T->Clear();
+        std::vector<std::string> texts(n, text);
+        auto pars = Build(texts);
+        for (PTParagraph p : pars)
+            for (int i = 0; i < p->FirstLine->Length; ++i) {
+                p->FirstLine->Attrs[i].Size = static_cast<std::uint8_t>(i / 5 % 2 ? 14 : 10);
+                if (i >= 20 && i < 25) p->FirstLine->Attrs[i].Style |= afsItalic;
+            }
+        T->ReformatAll();
+        Select(pars.front(), 2, pars.back(), static_cast<int>(text.size()) - 2);
+        T->CharMetricsCount = 0;
+        T->ApplyAttrToSelection(c.Attr, c.Mask);
+        EXPECT_LT(T->CharMetricsCount, n * static_cast<int>(text.size()) / 2) << "one measure per character";
+        std::vector<TAttr> applied;
+        for (PTParagraph p : pars)
+            for (PTLine l = p->FirstLine; l; l = l->Next) {
+                applied.insert(applied.end(), l->Attrs.get(), l->Attrs.get() + l->Length);
+                for (int i = 0; i < l->Length; ++i) l->Attrs[i].Width = l->Attrs[i].Height = l->Attrs[i].Ascent = 0;
+            }
+        T->ReformatAll();
+        std::vector<TAttr> remeasured;
+        for (PTParagraph p : pars)
+            for (PTLine l = p->FirstLine; l; l = l->Next)
+                remeasured.insert(remeasured.end(), l->Attrs.get(), l->Attrs.get() + l->Length);
+        ASSERT_EQ(applied.size(), remeasured.size());
+        for (std::size_t k = 0; k < applied.size(); ++k) ASSERT_EQ(applied[k], remeasured[k]) << "at " << k;
+        EXPECT_EQ(pars[3]->FirstLine->Attrs[22].Style & (afsBold | afsItalic), c.Mask == 0x0040 ? afsBold | afsItalic : afsItalic);
+    }
+}
+
 }  // namespace
