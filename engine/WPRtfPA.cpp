@@ -303,24 +303,13 @@ void TWPRTFTextPaint::ReformatAll() {
 }
 
 // The body put aside while a header or footer is edited is measured and wrapped for a new
-// resolution or width as well, or it comes back laid out for the old ones. Wrapping frees
-// and makes lines: its put-aside cursor keeps its place as an offset in its paragraph.
+// resolution or width as well, or it comes back laid out for the old ones. Its put-aside
+// cursor is an offset in its paragraph, which wrapping leaves as it is.
 void TWPRTFTextPaint::FormatPutAsideBody() {
     if (!BodyPar || UpdateLock) return;
-    std::int32_t offset = BodyCursorPos;
-    if (BodyCursorPar)
-        for (PTLine l = BodyCursorPar->FirstLine; l && l != BodyCursorLine; l = l->Next) offset += l->Length;
     FormatChain(BodyPar);
     // Measured and wrapped now: nothing of it waits for the reformat of the active chain.
     for (PTParagraph p = BodyPar; p; p = p->Next) p->Flags &= ~parNeedsReformat;
-    if (!BodyCursorPar) return;
-    PTLine l = BodyCursorPar->FirstLine;
-    while (l->Next && offset > l->Length) {
-        offset -= l->Length;
-        l = l->Next;
-    }
-    BodyCursorLine = l;
-    BodyCursorPos = std::min<std::int32_t>(offset, l->Length);
 }
 
 void TWPRTFTextPaint::FormatChain(PTParagraph first) {

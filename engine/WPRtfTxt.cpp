@@ -145,6 +145,7 @@ void TWPRTFText::ResetAfterClear() {
     BodyCursorPar = nullptr;
     BodyCursorLine = nullptr;
     BodyCursorPos = 0;
+    BodyCursorInPar = false;
     MarkedCount = 0;
     Reformat(1);
 }
@@ -166,6 +167,10 @@ void TWPRTFText::SetTextPart(std::uint8_t part) {
             BodyCursorPar = CursorPar;
             BodyCursorLine = CursorLine;
             BodyCursorPos = CursorPos;
+            BodyCursorInPar = false;
+            for (PTParagraph p = FirstPar; p && !BodyCursorInPar; p = p->Next) BodyCursorInPar = p == CursorPar;
+            if (BodyCursorInPar)
+                for (PTLine l = CursorPar->FirstLine; l && l != CursorLine; l = l->Next) BodyCursorPos += l->Length;
             break;
         case 1: HeaderPar = FirstPar; break;
         default: FooterPar = FirstPar; break;
@@ -176,6 +181,24 @@ void TWPRTFText::SetTextPart(std::uint8_t part) {
         CursorPar = BodyCursorPar;
         CursorLine = BodyCursorLine;
         CursorPos = BodyCursorPos;
+        if (BodyCursorInPar) {
+            // The offset as a line and a place in it, in the lines the paragraph has now: the
+            // line it stood in when that still holds it (a line's end and the next line's
+            // start are one offset), else the first that does.
+            PTLine at = nullptr;
+            std::int32_t atPos = 0, start = 0;
+            for (PTLine l = CursorPar->FirstLine; l; start += l->Length, l = l->Next) {
+                const bool holds = BodyCursorPos >= start && (BodyCursorPos <= start + l->Length || !l->Next);
+                if (holds && (!at || l == BodyCursorLine)) {
+                    at = l;
+                    atPos = std::min<std::int32_t>(BodyCursorPos - start, l->Length);
+                }
+                if (BodyCursorPos < start) break;
+            }
+            CursorLine = at;
+            CursorPos = atPos;
+        }
+        BodyCursorLine = nullptr;
         TextPart = 0;
         return;
     }

@@ -331,9 +331,15 @@ public:
 
     PTParagraph FirstPar = nullptr;    // the active chain
     PTParagraph BodyPar = nullptr;     // the body while a header or footer is active
+    // The body's cursor while it is put aside: its paragraph and its offset there, since a
+    // re-wrap of the body meanwhile frees and makes lines. The line it stood in is only
+    // compared with the paragraph's lines on the way back, never read. A cursor paragraph
+    // that is not in the body (only the storage primitives leave one) is put back as it was,
+    // with BodyCursorPos then its place in BodyCursorLine.
     PTParagraph BodyCursorPar = nullptr;
     PTLine BodyCursorLine = nullptr;
     std::int32_t BodyCursorPos = 0;
+    bool BodyCursorInPar = false;
     PTParagraph HeaderPar = nullptr;
     PTParagraph FooterPar = nullptr;
 

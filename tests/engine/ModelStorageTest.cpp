@@ -298,6 +298,35 @@ TEST(ModelStorage, TextPartsKeepTheirChainsAndTheBodyCursor) {
     EXPECT_EQ(t->TextPart, 0);
 }
 
+// The body put aside while a header is edited may be wrapped anew meanwhile, which frees its
+// lines: its cursor comes back at the same place of its paragraph, in the lines it has then,
+// and in the line it stood in while that line is still there.
+TEST(ModelStorage, TheBodyCursorComesBackInTheLinesItsParagraphHasThen) {
+    auto t = TWPRTFText::Create<CountingText>();
+    setDoc(*t, {{"b1"}, {"ab", "cd", "ef"}});
+    PTParagraph par = t->FirstPar->Next;
+    t->CursorPar = par;
+    t->CursorLine = par->FirstLine->Next;
+    t->CursorPos = 0;
+    t->SetTextPart(1);
+    t->SetTextPart(0);
+    EXPECT_EQ(t->CursorLine, par->FirstLine->Next) << "the start of a line, not the end of the one before";
+    EXPECT_EQ(t->CursorPos, 0);
+
+    t->CursorLine = par->FirstLine->Next->Next;
+    t->CursorPos = 1;
+    t->SetTextPart(1);
+    // Wrapped anew: one line for the three.
+    setLineText(*t, par->FirstLine, "abcdef");
+    t->DeleteLine(par, par->FirstLine->Next->Next);
+    t->DeleteLine(par, par->FirstLine->Next);
+    ASSERT_EQ(par->FirstLine->Next, nullptr);
+    t->SetTextPart(0);
+    EXPECT_EQ(t->CursorPar, par);
+    EXPECT_EQ(t->CursorLine, par->FirstLine);
+    EXPECT_EQ(t->CursorPos, 5);
+}
+
 TEST(ModelStorage, ClearLeavesOneEmptyBodyParagraph) {
     auto t = TWPRTFText::Create<CountingText>();
     int undoKinds = 0;
