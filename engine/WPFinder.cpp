@@ -10,6 +10,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -260,20 +262,39 @@ bool processorScans32() {
 }
 
 // The processors this process may run on (not all the machine has, when it is bound to
-// some), at most 4: past that, handing out the hits on the calling thread takes most of
-// the time.
-int scanThreads() {
+// some).
+int processorsToRunOn() {
     cpu_set_t set;
     CPU_ZERO(&set);
     const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
                                                                   : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cpus, 1, 4);
+    return std::max(cpus, 1);
+}
+
+const int kProcessors = processorsToRunOn();
+
+// At most 4: past that, handing out the hits on the calling thread takes most of the time.
+int scanThreads() { return std::clamp(kProcessors, 1, 4); }
+
+// The processors that nothing runs on now: /proc/loadavg's fourth field counts the tasks
+// running or waiting to run, this thread among them. A thread started on a busy machine
+// waits for a processor, and the search then waits for it.
+int idleProcessors() {
+    int running = kProcessors;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        double a = 0, b = 0, c = 0;
+        int r = 0, total = 0;
+        if (std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &r, &total) == 5) running = r;
+        std::fclose(f);
+    }
+    return std::max(kProcessors - running, 0);
 }
 
 }  // namespace
 
 bool TWPTextFinder::WideScan = processorScans32();
 int TWPTextFinder::ScanThreads = scanThreads();
+bool TWPTextFinder::ScanThreadsFollowLoad = true;
 
 // ---------------------------------------------------------------- character tests
 
@@ -749,10 +770,14 @@ bool TWPTextFinder::ScanAhead() {
     starts[0] = FRun.Par;
     std::mutex walking;
     int taken = 0;
+    // Set when a part holds more hits than it keeps: the rest of it is then scanned on this
+    // thread, so scanning parts beyond it at once gains little, and no more are taken.
+    std::atomic<bool> dense{false};
     // The next part, found by walking past it; -1 when none is left.
     auto takePart = [&]() {
         std::lock_guard<std::mutex> lock(walking);
-        if (taken == kMaxParts || (taken > 0 && !starts[static_cast<std::size_t>(taken)])) return -1;
+        if (taken == kMaxParts || (taken > 0 && !starts[static_cast<std::size_t>(taken)]) || dense.load())
+            return -1;
         PTParagraph p = starts[static_cast<std::size_t>(taken)];
         for (int i = 0; p && i < kPartPars; ++i) p = p->Next;
         starts[static_cast<std::size_t>(taken + 1)] = p;
@@ -798,6 +823,7 @@ bool TWPTextFinder::ScanAhead() {
         a.StopStart = run.ParStart;
         a.StopIndex = run.ParIndex;
         if (a.Cut) {
+            dense.store(true);
             // The paragraphs the scan did not reach still count for the positions after them.
             int k = run.LineStart;
             for (PTLine l = run.Line; l; l = l->Next) k += l->Length;
@@ -811,7 +837,8 @@ bool TWPTextFinder::ScanAhead() {
         for (int k; (k = takePart()) >= 0;) scanPart(k);
     };
     std::vector<std::thread> threads;
-    for (int k = 1; k < ScanThreads; ++k) {
+    const int helpers = ScanThreadsFollowLoad ? std::min(ScanThreads - 1, idleProcessors()) : ScanThreads - 1;
+    for (int k = 0; k < helpers; ++k) {
         try {
             threads.emplace_back(takeParts);
         } catch (...) {
@@ -830,6 +857,9 @@ bool TWPTextFinder::ScanAhead() {
         a.Base = base;
         base += a.StopStart;
     }
+    // Hits this dense are handed out faster than several threads could help: the rest of the
+    // search stays on this thread.
+    if (dense.load()) FAheadShort = true;
     // The scan goes on after the last part, or past the chain's end.
     const PTParagraph end = starts[static_cast<std::size_t>(parts)];
     FRun = TRun{end, base, FAhead[static_cast<std::size_t>(parts - 1)].StopIndex, end ? end->FirstLine : nullptr, 0, 0};

@@ -84,8 +84,11 @@ public:
     // can; tests turn it off to run the scan of 16.
     static bool WideScan;
     // How many threads a search for many hits in a long text may scan with (1: the calling
-    // thread alone); set at start-up from the processor count, at most 4.
+    // thread alone); set at start-up from the processor count, at most 4. With
+    // ScanThreadsFollowLoad only as many start as there are processors idle at the time;
+    // tests turn it off to always start them.
     static int ScanThreads;
+    static bool ScanThreadsFollowLoad;
 
     // ---------------------------------------------------------------- set by the owner
     TTextHeader* Header = nullptr;
@@ -240,7 +243,8 @@ private:
     std::vector<TAhead> FAhead;
     int FAheadNext = 0;
     int FAheadCount = 0;
-    bool FAheadShort = false;           // what is left of the chain is too short to split
+    bool FAheadShort = false;           // no more look-ahead in this search: what is left is too
+                                        // short to split, or its hits too dense to gain by it
     // After the hits of a part that was cut short, the rest of it is scanned here, from FGap
     // up to FGapStop, before the next part's hits.
     bool FGapOpen = false;

@@ -369,9 +369,14 @@ TEST_F(Finder, ScansAheadOnSeveralThreadsAgreeWithComparingEachCharacter) {
     };
     struct KeepThreads {
         int Old = TWPTextFinder::ScanThreads;
-        ~KeepThreads() { TWPTextFinder::ScanThreads = Old; }
+        bool OldFollow = TWPTextFinder::ScanThreadsFollowLoad;
+        ~KeepThreads() {
+            TWPTextFinder::ScanThreads = Old;
+            TWPTextFinder::ScanThreadsFollowLoad = OldFollow;
+        }
     } keepThreads;
     TWPTextFinder::ScanThreads = 3;
+    TWPTextFinder::ScanThreadsFollowLoad = false;
     auto doc = [](int pars, auto par) {
         std::string d;
         for (int i = 0; i < pars; ++i) d += (i ? "\n" : "") + par(i);
