@@ -824,12 +824,9 @@ bool TWPTextFinder::ScanAhead() {
         a.StopIndex = run.ParIndex;
         if (a.Cut) {
             dense.store(true);
-            // The paragraphs the scan did not reach still count for the positions after them.
-            int k = run.LineStart;
-            for (PTLine l = run.Line; l; l = l->Next) k += l->Length;
-            a.StopStart += k + 1;
-            ++a.StopIndex;
-            for (PTParagraph p = run.Par->Next; p != stop; p = p->Next, ++a.StopIndex)
+            // The paragraphs the scan did not reach (from the one it stopped in) still count
+            // for the positions after them.
+            for (PTParagraph p = run.Par; p != stop; p = p->Next, ++a.StopIndex)
                 a.StopStart += paragraphLength(p) + 1;
         }
     };
