@@ -19,6 +19,7 @@
 #include "platform/core/BitmapFile.h"
 #include "formats/WPRegister.h"
 #include "platform/core/Canvas.h"
+#include "platform/core/Streams.h"
 #include "platform/qt/QtCanvasDevice.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/testing/TestSupport.h"
@@ -42,6 +43,25 @@ struct TPrintJobFixture : ::testing::Test {
         canvas = std::make_unique<TCanvas>(device);
     }
     void TearDown() override { SetPrinter(std::move(old)); }
+
+    // A text on the screen canvas read from `rtf` in `mode`, handed to the print engine.
+    void LoadText(const std::string& rtf, TWPScreenResMode mode = rm1440) {
+        text = TWPRTFText::Create<TWPRTFTextInput>();
+        text->Owner = &editor;
+        text->SetCanvas(canvas.get());
+        text->ScreenWidth = text->LayoutWidth = 800;
+        text->ScreenHeight = text->LayoutHeight = 600;
+        // Twips texts are laid out at the page's width, as their pages print.
+        text->WordWrap = mode != rm1440;
+        text->TextLoadFormat = "RTF";
+        TMemoryStream in(rtf);
+        text->LoadFromStream(in);
+        ASSERT_EQ(text->IOResult, 0);
+        text->SetScreenResMode(mode);
+        engine.Text = text.get();
+        engine.Editor = &editor;
+        engine.OwnerName = "Editor1";
+    }
 
     // Prints into the PDF file `name` of the folder, on sheets of `size` printable to their
     // edges; answers the file's path.

@@ -66,19 +66,7 @@ std::string reportRtf(int pages) {
 struct PdfJob : wptest::TPrintJobFixture {
     void SetUp() override {
         TPrintJobFixture::SetUp();
-        text = TWPRTFText::Create<TWPRTFTextInput>();
-        text->Owner = &editor;
-        text->SetCanvas(canvas.get());
-        text->ScreenWidth = text->LayoutWidth = 800;
-        text->ScreenHeight = text->LayoutHeight = 600;
-        text->TextLoadFormat = "RTF";
-        TMemoryStream in(reportRtf(120));
-        text->LoadFromStream(in);
-        ASSERT_EQ(text->IOResult, 0);
-        text->SetScreenResMode(rm1440);
-        engine.Text = text.get();
-        engine.Editor = &editor;
-        engine.OwnerName = "Editor1";
+        LoadText(reportRtf(120));
         engine.PrintTitle = "Quarterly report";
         engine.SetPrintHeaderFooter(wprOnAllPages);
         UsePrinter("report.pdf");

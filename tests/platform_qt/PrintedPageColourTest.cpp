@@ -14,21 +14,9 @@ namespace {
 struct ColouredPagePdf : wptest::TPrintJobFixture {
     void SetUp() override {
         TPrintJobFixture::SetUp();
-        text = TWPRTFText::Create<TWPRTFTextInput>();
-        text->Owner = &editor;
-        text->SetCanvas(canvas.get());
-        text->ScreenWidth = text->LayoutWidth = 800;
-        text->ScreenHeight = text->LayoutHeight = 600;
-        text->TextLoadFormat = "RTF";
-        TMemoryStream in(std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440 "
-            "\\pard\\plain\\f0\\fs24 Before\\par\\trowd\\cellx3000\\cellx6000\\cellx9000\\pard\\intbl\\plain\\f0\\fs24 Cell one\\cell Cell two\\cell Cell three\\cell\\row\\pard\\plain\\f0\\fs24 After\\par}"));
-        text->LoadFromStream(in);
-        ASSERT_EQ(text->IOResult, 0);
-        text->SetScreenResMode(rm1440);
+        LoadText("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440 "
+                 "\\pard\\plain\\f0\\fs24 Before\\par\\trowd\\cellx3000\\cellx6000\\cellx9000\\pard\\intbl\\plain\\f0\\fs24 Cell one\\cell Cell two\\cell Cell three\\cell\\row\\pard\\plain\\f0\\fs24 After\\par}");
         text->Color = 0xFFE0C0;   // the page's colour on the screen, a light blue
-        engine.Text = text.get();
-        engine.Editor = &editor;
-        engine.OwnerName = "Editor1";
         UsePrinter("coloured.pdf");
     }
 };

@@ -91,22 +91,8 @@ std::string tableRtf(int n) {
 
 struct PrintedPages : wptest::TPrintJobFixture {
     void Load(const std::string& rtf, TWPScreenResMode mode) {
-        text = TWPRTFText::Create<TWPRTFTextInput>();
-        text->Owner = &editor;
-        text->SetCanvas(canvas.get());
-        text->ScreenWidth = text->LayoutWidth = 800;
-        text->ScreenHeight = text->LayoutHeight = 600;
-        // Twips texts are laid out at the page's width, as their pages print.
-        text->WordWrap = mode != rm1440;
-        text->TextLoadFormat = "RTF";
-        TMemoryStream in(rtf);
-        text->LoadFromStream(in);
-        ASSERT_EQ(text->IOResult, 0);
-        text->SetScreenResMode(mode);
+        LoadText(rtf, mode);
         text->ReformatAll();
-        engine.Text = text.get();
-        engine.Editor = &editor;
-        engine.OwnerName = "Editor1";
     }
 
     // The first token of each page of the layout.
